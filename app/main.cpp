@@ -1,0 +1,2 @@
+#include "platform/log/Log.h"
+int main() { tu::Log::Info("twistup"); return 0; }
