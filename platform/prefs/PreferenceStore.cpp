@@ -1,0 +1,252 @@
+#include "platform/prefs/PreferenceStore.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "platform/fs/Files.h"
+#include "platform/log/Log.h"
+
+namespace tu {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kFormat = 1;
+
+// A float travels through JSON as a double. Going via the float's shortest decimal form keeps the file
+// readable ("0.1", not "0.10000000149011612") and still reads back to the very same float.
+double ForJson(float value) {
+    char buf[32];
+    auto written = std::to_chars(buf, buf + sizeof buf, value);
+    double d = value;
+    std::from_chars(buf, written.ptr, d);
+    return d;
+}
+
+bool ReadInt(const json& v, int32_t& out) {
+    constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    if (v.is_number_unsigned()) {
+        uint64_t u = v.get<uint64_t>();
+        if (u > uint64_t(hi)) return false;
+        out = int32_t(u);
+        return true;
+    }
+    if (!v.is_number_integer()) return false;
+    int64_t i = v.get<int64_t>();
+    if (i < lo || i > hi) return false;
+    out = int32_t(i);
+    return true;
+}
+
+bool ReadFloat(const json& v, float& out) {
+    if (!v.is_number()) return false;
+    double d = v.get<double>();
+    constexpr double fmax = std::numeric_limits<float>::max();
+    // Shortest decimal forms of the largest floats sit a hair above FLT_MAX; anything further is not ours.
+    if (!std::isfinite(d) || std::abs(d) > 3.5e38) return false;
+    out = float(std::clamp(d, -fmax, fmax));
+    return true;
+}
+
+}  // namespace
+
+PreferenceStore::PreferenceStore(fs::path folder) : mPath(std::move(folder) / kFileName) { Load(); }
+
+PreferenceStore::~PreferenceStore() { Flush(); }
+
+void PreferenceStore::Load() {
+    RemoveStaleTemporaries();
+    std::optional<std::string> text = files::Read(mPath);
+    if (!text) {
+        std::error_code ec;
+        if (fs::symlink_status(mPath, ec).type() == fs::file_type::not_found) return;  // first launch
+    }
+
+    json root = text ? json::parse(*text, nullptr, /*allow_exceptions=*/false) : json(nullptr);
+    size_t dropped = 0;
+    bool unusable = !root.is_object();
+    if (!unusable) {
+        auto section = [&](const char* name, auto read) {
+            auto s = root.find(name);
+            if (s == root.end()) return;
+            if (!s->is_object()) {
+                ++dropped;
+                return;
+            }
+            for (auto& [key, v] : s->items()) {
+                if (!read(key, v)) ++dropped;  // wrong type, out of range, or a key seen twice
+            }
+        };
+        section("ints", [&](const std::string& key, const json& v) {
+            int32_t i;
+            return ReadInt(v, i) && mValues.try_emplace(key, i).second;
+        });
+        section("floats", [&](const std::string& key, const json& v) {
+            float f;
+            return ReadFloat(v, f) && mValues.try_emplace(key, f).second;
+        });
+        section("strings", [&](const std::string& key, const json& v) {
+            return v.is_string() && mValues.try_emplace(key, v.get<std::string>()).second;
+        });
+        for (auto& [name, v] : root.items()) {
+            bool known = name == "ints" || name == "floats" || name == "strings";
+            if (name == "format") known = v.is_number_integer() && v.get<int64_t>() == kFormat;
+            if (!known) ++dropped;
+        }
+    }
+    if (!unusable && dropped == 0) return;
+
+    // Keep the original for a human to look at; the next write starts a clean file with what was readable.
+    fs::path aside = files::SetAside(mPath);
+    if (unusable) {
+        mValues.clear();
+        Log::Warning("Preferences file ", mPath.string(), text ? " is not valid" : " cannot be read",
+                     "; kept as ", aside.string(), ", starting empty");
+    } else {
+        Log::Warning("Preferences file ", mPath.string(), ": dropped ", dropped,
+                     " bad entries, kept the rest; original kept as ", aside.string());
+        mDirty = true;
+    }
+    if (aside.empty()) {
+        mDiskBlocked = true;
+        Log::Error("Preferences: cannot move ", mPath.string(),
+                   " aside; this run keeps preferences in memory so the file is not overwritten");
+    }
+}
+
+// A process killed mid-write leaves its "<file>.tmp<pid>" behind; clear those of processes that are gone.
+void PreferenceStore::RemoveStaleTemporaries() const {
+    const std::string prefix = mPath.filename().string() + ".tmp";
+    std::error_code ec;
+    for (fs::directory_iterator it(mPath.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        long pid = 0;
+        const char* first = name.data() + prefix.size();
+        const char* last = name.data() + name.size();
+        auto [ptr, err] = std::from_chars(first, last, pid);
+        if (err != std::errc() || ptr != last || pid <= 0 || pid == long(::getpid())) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code removeError;
+        fs::remove(it->path(), removeError);
+    }
+}
+
+template <typename T> const T* PreferenceStore::Find(std::string_view key) const {
+    auto it = mValues.find(key);
+    if (it == mValues.end()) return nullptr;
+    if (const T* v = std::get_if<T>(&it->second)) return v;
+    // Warn once per key: a reader asking every frame must not flood the log.
+    if (mTypeWarned.insert(std::string(key)).second)
+        Log::Warning("Preference \"", key, "\" is stored with another type; the reader gets its default");
+    return nullptr;
+}
+
+int32_t PreferenceStore::GetInt(std::string_view key, int32_t defaultValue) const {
+    const int32_t* v = Find<int32_t>(key);
+    return v ? *v : defaultValue;
+}
+
+float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const {
+    const float* v = Find<float>(key);
+    return v ? *v : defaultValue;
+}
+
+std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    const std::string* v = Find<std::string>(key);
+    return v ? *v : std::string(defaultValue);
+}
+
+template <typename T> void PreferenceStore::Set(std::string_view key, T value) {
+    auto it = mValues.find(key);
+    if (it == mValues.end()) {
+        mValues.emplace(std::string(key), Value(std::move(value)));
+    } else {
+        if (const T* old = std::get_if<T>(&it->second); old && *old == value) return;  // no write needed
+        it->second = std::move(value);
+        mTypeWarned.erase(it->first);
+    }
+    mDirty = IsPersistent();
+}
+
+void PreferenceStore::SetInt(std::string_view key, int32_t value) { Set(key, value); }
+
+void PreferenceStore::SetFloat(std::string_view key, float value) {
+    if (!std::isfinite(value)) {
+        Log::Warning("Preference \"", key, "\": refused a non-finite float, kept the old value");
+        return;
+    }
+    Set(key, value);
+}
+
+void PreferenceStore::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+
+bool PreferenceStore::HasKey(std::string_view key) const { return mValues.find(key) != mValues.end(); }
+
+void PreferenceStore::DeleteKey(std::string_view key) {
+    auto it = mValues.find(key);
+    if (it == mValues.end()) return;
+    mValues.erase(it);
+    mDirty = IsPersistent();
+}
+
+void PreferenceStore::DeleteAll() {
+    if (mValues.empty()) return;
+    mValues.clear();
+    mTypeWarned.clear();
+    mDirty = IsPersistent();
+}
+
+std::string PreferenceStore::Serialize() const {
+    json ints = json::object(), floats = json::object(), strings = json::object();
+    for (const auto& [key, value] : mValues) {
+        if (auto* i = std::get_if<int32_t>(&value)) ints[key] = *i;
+        else if (auto* f = std::get_if<float>(&value)) floats[key] = ForJson(*f);
+        else strings[key] = std::get<std::string>(value);
+    }
+    json root = json::object();
+    root["format"] = kFormat;
+    root["ints"] = std::move(ints);
+    root["floats"] = std::move(floats);
+    root["strings"] = std::move(strings);
+    // Invalid UTF-8 in a key or value becomes U+FFFD instead of throwing.
+    return root.dump(1, '\t', false, json::error_handler_t::replace) + "\n";
+}
+
+bool PreferenceStore::Write() {
+    std::string error;
+    if (!files::WriteAtomic(mPath, Serialize(), &error)) {
+        if (!mWriteFailing)
+            Log::Error("Cannot save preferences: ", error,
+                       ". The game goes on with them in memory and will keep trying quietly.");
+        mWriteFailing = true;
+        mFramesUntilRetry = kRetryFrames;
+        return false;
+    }
+    if (mWriteFailing) Log::Info("Preferences saved again to ", mPath.string());
+    mWriteFailing = false;
+    mDirty = false;
+    return true;
+}
+
+void PreferenceStore::EndFrame() {
+    if (!mDirty || mDiskBlocked) return;
+    if (mWriteFailing && --mFramesUntilRetry > 0) return;
+    Write();
+}
+
+bool PreferenceStore::Flush() {
+    if (!mDirty) return true;
+    if (mDiskBlocked) return false;
+    return Write();
+}
+
+}  // namespace tu
