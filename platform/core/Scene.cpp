@@ -184,12 +184,17 @@ std::unique_ptr<GameObject> Scene::CloneTree(const GameObject& src, CloneContext
 }
 
 GameObject& Scene::Instantiate(const GameObject& original, GameObject* parent) {
+    return Instantiate(original, parent, original.mActiveSelf);
+}
+
+GameObject& Scene::Instantiate(const GameObject& original, GameObject* parent, bool active) {
     std::unique_ptr<GameObject> copy;
     {
         CloneContext ctx;
         copy = CloneTree(original, ctx);
         ctx.Remap();
     }
+    copy->mActiveSelf = active;
     GameObject& ref = *copy;
     ref.mParent = parent;
     Siblings(parent).push_back(std::move(copy));

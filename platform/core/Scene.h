@@ -23,6 +23,8 @@ public:
     // are kept. The copy keeps the original's active flags; its hooks run when it lands in an active
     // hierarchy, after everything has been copied.
     GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    // The same, with the copy's own active flag set before any hook can run.
+    GameObject& Instantiate(const GameObject& original, GameObject* parent, bool active);
     // Deferred: hooks OnDisable now, OnDestroy and release at the end of the frame. Handles test
     // false at once and the object leaves its parent at once.
     void Destroy(GameObject& object);
