@@ -1,0 +1,37 @@
+#pragma once
+// Tuning of one solver. Iteration counts and relaxation factors are per substep.
+#include <glm/vec3.hpp>
+
+namespace tu::physics {
+
+// How the distance constraints of a rope are projected.
+enum class DistanceSolve {
+    // One tridiagonal Newton step per iteration over the whole chain (exact for the linearised
+    // constraints), so a long rope stays inextensible with few iterations. The relaxation factor is
+    // not used: an exact step needs none.
+    Chain,
+    // Classic Gauss-Seidel projections in red-black order (even segments, then odd), scaled by the
+    // relaxation factor. Cheap per iteration but a long chain converges slowly and visibly stretches.
+    Sequential,
+};
+
+struct SolverSettings {
+    int substeps = 1;
+    int distanceIterations = 60;
+    float distanceRelaxation = 1.5f;  // over-relaxation of the Sequential scheme
+    int collisionIterations = 30;
+    // Particle-particle contacts are solved Jacobi style: a particle in n contacts moves by the sum
+    // of their corrections times min(1, relaxation / n). Values above 1 speed up crowded contacts;
+    // a lone contact is never pushed past touching, so resting contacts do not bounce.
+    float collisionRelaxation = 2.0f;
+    DistanceSolve distanceSolve = DistanceSolve::Chain;
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+    float damping = 0.5f;          // fraction of velocity lost per second
+    float collisionMargin = 0.02f;  // pairs closer than this (surface to surface) become contacts
+    float particleFriction = 0.4f;  // rope on rope
+    // Compliance of the chain solve (inverse stiffness per unit impulse). Keeps the system regular
+    // when a rope is pulled straight between fixed ends; larger values make ropes visibly elastic.
+    float stretchCompliance = 1e-7f;
+};
+
+}  // namespace tu::physics
