@@ -1,2 +1,113 @@
+// twistup: the game executable. Windowed by default; --headless runs the same loop without a window.
+#include <SDL2/SDL.h>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "platform/fs/Files.h"
+#include "platform/input/Pointer.h"
 #include "platform/log/Log.h"
-int main() { tu::Log::Info("twistup"); return 0; }
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/random/Random.h"
+#include "platform/render/Screenshot.h"
+#include "platform/render/TestPattern.h"
+#include "platform/runtime/Engine.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+volatile std::sig_atomic_t gQuitRequested = 0;
+void OnSignal(int) { gQuitRequested = 1; }
+
+std::filesystem::path ScreenshotName(const std::filesystem::path& profile) {
+    char stamp[32];
+    std::time_t t = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+    return profile / "screenshots" / (std::string("twistup-") + stamp + "-" + std::to_string(SDL_GetTicks()) + ".png");
+}
+
+int RunHeadless(tu::Engine& engine, const tu::Options& o) {
+    const double frame = 1.0 / 60;
+    for (long i = 0; !gQuitRequested && (!o.frames || i < *o.frames); ++i) engine.Frame(frame);
+    return 0;
+}
+
+int RunWindowed(tu::Engine& engine, const tu::Options& o, const std::filesystem::path& profile) {
+    tu::Window window;
+    if (!window.Open({o.width, o.height, "TwistUp 3D", true})) return 1;
+    tu::TestPattern pattern;
+    if (!pattern.Init()) return 1;
+
+    bool screenshotDue = false;
+    std::filesystem::path screenshotPath = o.screenshotPath;
+    window.onKeyDown = [&](int key) {
+        if (key == SDLK_F12) {
+            screenshotDue = true;
+            screenshotPath = ScreenshotName(profile);
+        }
+    };
+    if (!o.screenshotPath.empty()) screenshotDue = true;
+
+    engine.AddHook(tu::Engine::Phase::Render, [&] {
+        glm::ivec2 size = window.drawableSize();
+        pattern.Draw(size.x, size.y, float(engine.clock().time()));
+        if (screenshotDue) {
+            screenshotDue = false;
+            tu::Image img = tu::ReadFramebuffer(size.x, size.y);
+            if (tu::WritePng(screenshotPath, img)) tu::Log::Info("Screenshot saved to ", screenshotPath.string());
+        }
+    });
+
+    uint64_t last = SDL_GetPerformanceCounter();
+    const double freq = double(SDL_GetPerformanceFrequency());
+    for (long i = 0; !gQuitRequested && (!o.frames || i < *o.frames); ++i) {
+        if (!window.PumpEvents()) break;
+        uint64_t now = SDL_GetPerformanceCounter();
+        double dt = i == 0 ? 1.0 / 60 : double(now - last) / freq;
+        last = now;
+        engine.Frame(dt);
+        window.Swap();
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    tu::ParseResult parsed = tu::ParseOptions(args);
+    if (parsed.help) {
+        std::fputs(tu::Usage(), stdout);
+        return 0;
+    }
+    if (!parsed.ok) {
+        std::fprintf(stderr, "twistup: %s\n%s", parsed.error.c_str(), tu::Usage());
+        return 2;
+    }
+    const tu::Options& o = parsed.options;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    if (o.seed) tu::Random::Global().Seed(*o.seed);
+
+    std::filesystem::path profile = o.profileDir.empty() ? tu::files::DefaultProfileDir() : std::filesystem::path(o.profileDir);
+    std::error_code ec;
+    std::filesystem::create_directories(profile, ec);
+    if (ec) tu::Log::Error("Cannot create the profile folder ", profile.string(), ": ", ec.message());
+
+    int rc = 0;
+    {
+        tu::Engine engine;
+        tu::PreferenceStore prefs(profile);
+        engine.AddHook(tu::Engine::Phase::Input, [] { tu::Pointer::Main().BeginFrame(); });
+        engine.AddHook(tu::Engine::Phase::EndFrame, [&] { prefs.EndFrame(); });
+        rc = o.headless ? RunHeadless(engine, o) : RunWindowed(engine, o, profile);
+        prefs.Flush();
+    }
+    SDL_Quit();
+    return rc;
+}

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Engine.h"
+
+using namespace tu;
+
+namespace {
+
+std::vector<std::string> gOrder;
+
+class Recorder : public Component {
+    TU_COMPONENT(Recorder)
+protected:
+    void FixedUpdate() override { gOrder.push_back("fixed"); }
+    void Update() override { gOrder.push_back("update"); }
+    void LateUpdate() override { gOrder.push_back("late"); }
+};
+
+TEST(Engine, FrameRunsPassesInOrder) {
+    gOrder.clear();
+    Engine engine;
+    engine.scene().CreateObject("r").AddComponent<Recorder>();
+    for (auto phase : {Engine::Phase::Input, Engine::Phase::Physics, Engine::Phase::AfterUpdate,
+                       Engine::Phase::Delivery, Engine::Phase::Render, Engine::Phase::EndFrame}) {
+        engine.AddHook(phase, [phase] { gOrder.push_back("hook" + std::to_string(int(phase))); });
+    }
+    engine.Frame(0.04);
+    EXPECT_EQ(gOrder, (std::vector<std::string>{"hook0", "fixed", "hook1", "update", "hook2", "late", "hook3",
+                                                "hook4", "hook5"}));
+}
+
+TEST(Engine, AdvanceRunsWholeFramesOfVirtualTime) {
+    Engine engine;
+    engine.Advance(1.0);
+    EXPECT_EQ(engine.clock().frameCount(), 60u);
+    EXPECT_EQ(engine.clock().fixedStepCount(), 25u);
+    engine.Advance(0.5);
+    EXPECT_EQ(engine.clock().frameCount(), 90u);
+    engine.Advance(-1);
+    EXPECT_EQ(engine.clock().frameCount(), 90u);
+}
+
+}  // namespace
