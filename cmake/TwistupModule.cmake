@@ -39,3 +39,28 @@ function(twistup_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark tu_warnings)
 endfunction()
+
+# A folder of game code: every .cpp in it is one static library tu_<name>; every .cpp in its tests/
+# folder goes into one test binary <name>_tests. The game folders call each other (the controller
+# reaches every manager and the managers reach the controller), so their libraries may depend on
+# each other in a cycle, which CMake resolves for static libraries.
+function(twistup_game_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(tu_${name} STATIC ${sources})
+    target_include_directories(tu_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(tu_${name} PUBLIC ${ARG_DEPS} PRIVATE tu_warnings)
+  else()
+    add_library(tu_${name} INTERFACE)
+    target_include_directories(tu_${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(tu_${name} INTERFACE ${ARG_DEPS})
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tests)
+    if(NOT ARG_LABELS)
+      set(ARG_LABELS unit)
+    endif()
+    twistup_test(${name}_tests SOURCES ${tests} DEPS tu_${name} ${ARG_TEST_DEPS} LABELS ${ARG_LABELS})
+  endif()
+endfunction()
