@@ -18,6 +18,7 @@
 namespace tu {
 namespace {
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 class PreferenceStoreTest : public ::testing::Test {
 protected:
@@ -159,7 +160,7 @@ TEST_F(PreferenceStoreTest, BadFilesAreSetAsideAndWhatIsReadableIsKept) {
         std::vector<std::string> kept;  // keys that must survive
     };
     const std::vector<Case> cases = {
-        {"garbage", std::string("\x00\xff\x13 not json at all", 21), {}},
+        {"garbage", "\x00\xff\x13 not json at all"s, {}},
         {"empty file", "", {}},
         {"truncated", R"({"format":1,"ints":{"LastLevel":12,"SOUND":)", {}},
         {"not an object", "[1,2,3]", {}},

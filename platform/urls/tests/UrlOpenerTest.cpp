@@ -16,6 +16,7 @@
 
 namespace tu {
 namespace {
+using namespace std::string_literals;
 
 struct Recorder {
     std::vector<std::vector<std::string>> runs;
@@ -61,7 +62,7 @@ TEST(UrlOpener, OpensOnlyWellFormedWebAndStoreLinks) {
         {"https://example.com/a b", false},
         {"https://example.com/\tx", false},
         {"https://example.com/x\n--help", false},
-        {std::string("https://example.com/\0x", 21), false},
+        {"https://example.com/\0x"s, false},
         {"https://example.com/\x7f", false},
         {"https://example.com/\x1b[2J", false},
         {"https://example.com/caf\xc3\xa9", false},
