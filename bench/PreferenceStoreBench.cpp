@@ -21,10 +21,16 @@ constexpr double kWriteBudgetMs = 2.0;
 void Fill(tu::PreferenceStore& s, int keys) {
     for (int i = 0; i < keys; ++i) {
         switch (i % 10) {
-            case 0: s.SetFloat("COIN" + std::to_string(i), 12345.0f + float(i)); break;
+            case 0:
+                s.SetFloat("COIN" + std::to_string(i), 12345.0f + float(i));
+                break;
             case 1:
-            case 2: s.SetString("LIST" + std::to_string(i), R"({"ropeList":[0,12,15,22,31,40,47,52,66,71]})"); break;
-            default: s.SetInt("ChallengePassed" + std::to_string(i * 10), i); break;
+            case 2:
+                s.SetString("LIST" + std::to_string(i), R"({"ropeList":[0,12,15,22,31,40,47,52,66,71]})");
+                break;
+            default:
+                s.SetInt("ChallengePassed" + std::to_string(i * 10), i);
+                break;
         }
     }
 }

@@ -8,20 +8,28 @@ namespace tu {
 
 const char* ToString(HapticPattern pattern) {
     switch (pattern) {
-        case HapticPattern::Success: return "success";
-        case HapticPattern::Warning: return "warning";
-        case HapticPattern::Failure: return "failure";
-        case HapticPattern::MediumImpact: return "medium impact";
+        case HapticPattern::Success:
+            return "success";
+        case HapticPattern::Warning:
+            return "warning";
+        case HapticPattern::Failure:
+            return "failure";
+        case HapticPattern::MediumImpact:
+            return "medium impact";
     }
     return "unknown";
 }
 
 float Haptics::ShakeOf(HapticPattern pattern) {
     switch (pattern) {
-        case HapticPattern::MediumImpact: return 0.012f;
-        case HapticPattern::Success: return 0.018f;
-        case HapticPattern::Warning: return 0.025f;
-        case HapticPattern::Failure: return 0.035f;
+        case HapticPattern::MediumImpact:
+            return 0.012f;
+        case HapticPattern::Success:
+            return 0.018f;
+        case HapticPattern::Warning:
+            return 0.025f;
+        case HapticPattern::Failure:
+            return 0.035f;
     }
     return 0.0f;
 }

@@ -3,8 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -58,9 +58,13 @@ bool ReadFloat(const json& v, float& out) {
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(fs::path folder) : mPath(std::move(folder) / kFileName) { Load(); }
+PreferenceStore::PreferenceStore(fs::path folder) : mPath(std::move(folder) / kFileName) {
+    Load();
+}
 
-PreferenceStore::~PreferenceStore() { Flush(); }
+PreferenceStore::~PreferenceStore() {
+    Flush();
+}
 
 void PreferenceStore::Load() {
     RemoveStaleTemporaries();
@@ -140,7 +144,8 @@ void PreferenceStore::RemoveStaleTemporaries() const {
     }
 }
 
-template <typename T> const T* PreferenceStore::Find(std::string_view key) const {
+template <typename T>
+const T* PreferenceStore::Find(std::string_view key) const {
     auto it = mValues.find(key);
     if (it == mValues.end()) return nullptr;
     if (const T* v = std::get_if<T>(&it->second)) return v;
@@ -165,7 +170,8 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
     return v ? *v : std::string(defaultValue);
 }
 
-template <typename T> void PreferenceStore::Set(std::string_view key, T value) {
+template <typename T>
+void PreferenceStore::Set(std::string_view key, T value) {
     auto it = mValues.find(key);
     if (it == mValues.end()) {
         mValues.emplace(std::string(key), Value(std::move(value)));
@@ -177,7 +183,9 @@ template <typename T> void PreferenceStore::Set(std::string_view key, T value) {
     mDirty = IsPersistent();
 }
 
-void PreferenceStore::SetInt(std::string_view key, int32_t value) { Set(key, value); }
+void PreferenceStore::SetInt(std::string_view key, int32_t value) {
+    Set(key, value);
+}
 
 void PreferenceStore::SetFloat(std::string_view key, float value) {
     if (!std::isfinite(value)) {
@@ -187,9 +195,13 @@ void PreferenceStore::SetFloat(std::string_view key, float value) {
     Set(key, value);
 }
 
-void PreferenceStore::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+void PreferenceStore::SetString(std::string_view key, std::string_view value) {
+    Set(key, std::string(value));
+}
 
-bool PreferenceStore::HasKey(std::string_view key) const { return mValues.find(key) != mValues.end(); }
+bool PreferenceStore::HasKey(std::string_view key) const {
+    return mValues.find(key) != mValues.end();
+}
 
 void PreferenceStore::DeleteKey(std::string_view key) {
     auto it = mValues.find(key);
@@ -208,9 +220,12 @@ void PreferenceStore::DeleteAll() {
 std::string PreferenceStore::Serialize() const {
     json ints = json::object(), floats = json::object(), strings = json::object();
     for (const auto& [key, value] : mValues) {
-        if (auto* i = std::get_if<int32_t>(&value)) ints[key] = *i;
-        else if (auto* f = std::get_if<float>(&value)) floats[key] = ForJson(*f);
-        else strings[key] = std::get<std::string>(value);
+        if (auto* i = std::get_if<int32_t>(&value))
+            ints[key] = *i;
+        else if (auto* f = std::get_if<float>(&value))
+            floats[key] = ForJson(*f);
+        else
+            strings[key] = std::get<std::string>(value);
     }
     json root = json::object();
     root["format"] = kFormat;

@@ -69,14 +69,16 @@ private:
     void Load();
     void RemoveStaleTemporaries() const;
     bool Write();
-    template <typename T> void Set(std::string_view key, T value);
-    template <typename T> const T* Find(std::string_view key) const;
+    template <typename T>
+    void Set(std::string_view key, T value);
+    template <typename T>
+    const T* Find(std::string_view key) const;
 
     std::filesystem::path mPath;  // empty in memory-only mode
     Map mValues;
     bool mDirty = false;
-    bool mDiskBlocked = false;    // an unreadable file could not be moved aside: never overwrite it
-    bool mWriteFailing = false;   // the last write failed; the error was logged once
+    bool mDiskBlocked = false;   // an unreadable file could not be moved aside: never overwrite it
+    bool mWriteFailing = false;  // the last write failed; the error was logged once
     int mFramesUntilRetry = 0;
     mutable std::unordered_set<std::string, KeyHash, std::equal_to<>> mTypeWarned;
 };

@@ -15,9 +15,15 @@
 namespace tu {
 namespace {
 
-bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsHex(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // Unreserved and reserved characters of a URI, plus '%' for escapes. Everything else (controls, blanks,
 // quotes, backslashes, braces, bytes above 0x7E) has no business in a link we hand to another program.
@@ -69,7 +75,8 @@ std::string FindProgram(const std::string& name) {
         ::dup2(devnull, STDIN_FILENO);
         if (devnull != STDIN_FILENO) ::close(devnull);
     }
-    // Everything above stderr closes on exec, the error pipe included (that close tells the parent exec worked).
+    // Everything above stderr closes on exec, the error pipe included (that close tells the parent exec
+    // worked).
     if (::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
         long max = ::sysconf(_SC_OPEN_MAX);
         for (int fd = 3; fd < (max > 0 && max < 65536 ? max : 65536); ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);

@@ -1,10 +1,9 @@
-#include "platform/haptics/Haptics.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <vector>
 
+#include "platform/haptics/Haptics.h"
 #include "platform/log/Log.h"
 
 namespace tu {

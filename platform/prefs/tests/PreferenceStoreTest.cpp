@@ -1,5 +1,3 @@
-#include "platform/prefs/PreferenceStore.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,13 +5,14 @@
 
 #include <array>
 #include <cfloat>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 
 #include "platform/fs/Files.h"
 #include "platform/log/Log.h"
+#include "platform/prefs/PreferenceStore.h"
 
 namespace tu {
 namespace {
@@ -86,11 +85,13 @@ TEST(PreferenceStoreMemory, EachKeyHoldsOneTypeAndOtherTypesReadAsDefault) {
 
 TEST_F(PreferenceStoreTest, ValuesAndTypesSurviveReopen) {
     const std::vector<std::pair<std::string, int32_t>> ints = {
-        {"LastLevel", 41}, {"min", std::numeric_limits<int32_t>::min()},
-        {"ChallengeBestValue10", std::numeric_limits<int32_t>::max()}, {"0ClaimDayKey", -1}};
+        {"LastLevel", 41},
+        {"min", std::numeric_limits<int32_t>::min()},
+        {"ChallengeBestValue10", std::numeric_limits<int32_t>::max()},
+        {"0ClaimDayKey", -1}};
     const std::vector<std::pair<std::string, float>> floats = {
-        {"COIN", 1234567.0f}, {"tenth", 0.1f},          {"negzero", -0.0f},
-        {"max", FLT_MAX},     {"lowest", -FLT_MAX},     {"tiny", std::numeric_limits<float>::denorm_min()},
+        {"COIN", 1234567.0f}, {"tenth", 0.1f},       {"negzero", -0.0f},
+        {"max", FLT_MAX},     {"lowest", -FLT_MAX},  {"tiny", std::numeric_limits<float>::denorm_min()},
         {"whole", 2.0f},      {"third", 1.0f / 3.0f}};
     const std::vector<std::pair<std::string, std::string>> strings = {
         {"ROPE_LIST", R"({"ropeList":[0,12]})"},
@@ -170,8 +171,12 @@ TEST_F(PreferenceStoreTest, BadFilesAreSetAsideAndWhatIsReadableIsKept) {
              "floats":{"COIN":300,"nope":"1.0","big":1e300,"null":null},
              "strings":{"LANGUAGE":"de","number":5,"list":[0,12]}})",
          {"LastLevel", "COIN", "LANGUAGE"}},
-        {"section of the wrong kind", R"({"format":1,"ints":[1,2],"strings":{"LANGUAGE":"de"}})", {"LANGUAGE"}},
-        {"same key twice", R"({"format":1,"ints":{"LastLevel":3},"strings":{"LastLevel":"3"}})", {"LastLevel"}},
+        {"section of the wrong kind",
+         R"({"format":1,"ints":[1,2],"strings":{"LANGUAGE":"de"}})",
+         {"LANGUAGE"}},
+        {"same key twice",
+         R"({"format":1,"ints":{"LastLevel":3},"strings":{"LastLevel":"3"}})",
+         {"LastLevel"}},
         {"unknown member", R"({"format":1,"extra":{},"ints":{"LastLevel":3}})", {"LastLevel"}},
         {"newer format", R"({"format":2,"ints":{"LastLevel":3}})", {"LastLevel"}},
     };
@@ -233,7 +238,8 @@ TEST_F(PreferenceStoreTest, UnwritableFolderLogsOnceKeepsPlayingAndRecovers) {
         EXPECT_FALSE(s.HasUnsavedChanges());
         EXPECT_TRUE(log.Contains("saved again"));
     }
-    EXPECT_EQ(PreferenceStore(blocker / "profile").GetInt("LastLevel"), 3 * PreferenceStore::kRetryFrames - 1);
+    EXPECT_EQ(PreferenceStore(blocker / "profile").GetInt("LastLevel"),
+              3 * PreferenceStore::kRetryFrames - 1);
     EXPECT_EQ(log.Count("Cannot save preferences"), 1u);
 }
 
@@ -251,7 +257,8 @@ TEST_F(PreferenceStoreTest, KilledWhileWritingNeverLeavesABadFile) {
                 s.SetInt("n", i);
                 s.SetString("s", std::to_string(i));
                 s.SetFloat("f", float(i) * 0.5f);
-                for (int k = 0; k < 40; ++k) s.SetString("pad" + std::to_string(k), std::string(40, char('a' + i % 26)));
+                for (int k = 0; k < 40; ++k)
+                    s.SetString("pad" + std::to_string(k), std::string(40, char('a' + i % 26)));
                 s.EndFrame();
             }
         }

@@ -1,11 +1,11 @@
-#include "platform/random/Random.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <climits>
 #include <map>
 #include <vector>
+
+#include "platform/random/Random.h"
 
 namespace tu {
 namespace {
@@ -42,9 +42,14 @@ TEST(Random, IntRangeExcludesMaxAndCoversTheRest) {
         int min, max, expectLo, expectHi;  // every draw in [expectLo, expectHi]
     };
     const Case cases[] = {
-        {0, 1, 0, 0},           {0, 6, 0, 5},         {-3, 3, -3, 2},          {5, 5, 5, 5},
-        {7, 2, 7, 7},           {INT_MAX - 2, INT_MAX, INT_MAX - 2, INT_MAX - 1},
-        {INT_MIN, INT_MIN + 2, INT_MIN, INT_MIN + 1}, {INT_MIN, INT_MAX, INT_MIN, INT_MAX - 1},
+        {0, 1, 0, 0},
+        {0, 6, 0, 5},
+        {-3, 3, -3, 2},
+        {5, 5, 5, 5},
+        {7, 2, 7, 7},
+        {INT_MAX - 2, INT_MAX, INT_MAX - 2, INT_MAX - 1},
+        {INT_MIN, INT_MIN + 2, INT_MIN, INT_MIN + 1},
+        {INT_MIN, INT_MAX, INT_MIN, INT_MAX - 1},
     };
     Random r(7);
     for (const Case& c : cases) {
@@ -57,7 +62,8 @@ TEST(Random, IntRangeExcludesMaxAndCoversTheRest) {
             ++seen[v];
         }
         if (int64_t(c.expectHi) - c.expectLo < 10) {
-            EXPECT_EQ(seen.size(), size_t(int64_t(c.expectHi) - c.expectLo + 1)) << "some value never came up";
+            EXPECT_EQ(seen.size(), size_t(int64_t(c.expectHi) - c.expectLo + 1))
+                << "some value never came up";
         }
     }
 }
@@ -74,8 +80,11 @@ TEST(Random, FloatRangesIncludeBothEnds) {
         float min, max, lo, hi;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, 0.0f, 1.0f},   {-2.0f, 2.0f, -2.0f, 2.0f},       {3.0f, 3.0f, 3.0f, 3.0f},
-        {5.0f, 1.0f, 1.0f, 5.0f},   {-FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX},
+        {0.0f, 1.0f, 0.0f, 1.0f},
+        {-2.0f, 2.0f, -2.0f, 2.0f},
+        {3.0f, 3.0f, 3.0f, 3.0f},
+        {5.0f, 1.0f, 1.0f, 5.0f},
+        {-FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX},
     };
     Random r(3);
     for (const Case& c : cases) {

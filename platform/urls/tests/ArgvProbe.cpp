@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     std::string text;
     for (int i = 0; i < argc; ++i) text += std::string("arg:") + argv[i] + "\n";
     char target[256] = {};
-    if (::readlink("/proc/self/fd/0", target, sizeof target - 1) > 0) text += std::string("stdin:") + target + "\n";
+    if (::readlink("/proc/self/fd/0", target, sizeof target - 1) > 0)
+        text += std::string("stdin:") + target + "\n";
     if (DIR* d = ::opendir("/proc/self/fd")) {
         int own = ::dirfd(d);
         while (dirent* e = ::readdir(d)) {

@@ -1,5 +1,3 @@
-#include "platform/urls/UrlOpener.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -13,6 +11,7 @@
 
 #include "platform/fs/Files.h"
 #include "platform/log/Log.h"
+#include "platform/urls/UrlOpener.h"
 
 namespace tu {
 namespace {
@@ -87,7 +86,8 @@ TEST(UrlOpener, OpensOnlyWellFormedWebAndStoreLinks) {
             EXPECT_TRUE(rec.runs.empty());
             EXPECT_EQ(log.Count("Refused to open link"), 1u);
             for (const auto& line : log.Lines())
-                for (char ch : line.text) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << "raw control bytes in the log";
+                for (char ch : line.text)
+                    EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << "raw control bytes in the log";
         }
     }
 }
