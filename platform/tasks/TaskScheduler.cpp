@@ -80,12 +80,11 @@ void TaskScheduler::Resume(TaskId id) {
     if (!h.done()) return;
     e->finished = true;
     // Whoever waits for this task goes on at once, as after a function call.
-    std::vector<TaskId> waiters;
-    for (const Entry& w : mEntries)
-        if (!w.finished && !w.stopped && w.handle.promise().wait == WaitKind::OtherTask &&
-            w.handle.promise().awaited == id)
-            waiters.push_back(w.id);
-    for (TaskId w : waiters) Resume(w);
+    std::vector<TaskId> waiters = std::move(e->waiters);
+    for (TaskId w : waiters) {
+        Entry* we = FindEntry(w);
+        if (we && we->handle.promise().wait == WaitKind::OtherTask && we->handle.promise().awaited == id) Resume(w);
+    }
     if (mDepth == 0) Sweep();
 }
 
@@ -143,6 +142,10 @@ void TaskScheduler::Sweep() {
     std::erase_if(mEntries, [](const Entry& e) { return !e.handle; });
 }
 
+void TaskScheduler::AddWaiter(TaskId awaited, TaskId waiter) {
+    if (Entry* e = FindEntry(awaited)) e->waiters.push_back(waiter);
+}
+
 void TaskScheduler::Stop(TaskId id) {
     if (Entry* e = FindEntry(id)) e->stopped = true;
     if (mDepth == 0) Sweep();
@@ -176,6 +179,7 @@ bool detail::WaitAwaiter::await_suspend(Task::Handle h) {
         case WaitKind::OtherTask:
             if (!p.scheduler->IsRunning(other)) return false;
             p.awaited = other;
+            p.scheduler->AddWaiter(other, p.id);
             break;
         default: break;
     }
@@ -192,6 +196,7 @@ bool Task::Awaiter::await_suspend(Handle parent) {
     if (!s->IsRunning(child)) return false;  // ended (or never began) without waiting
     parent.promise().awaited = child;
     parent.promise().wait = WaitKind::OtherTask;
+    s->AddWaiter(child, parent.promise().id);
     return true;
 }
 

@@ -45,6 +45,7 @@ private:
         bool running = false;  // on the call stack right now
         bool finished = false;
         bool stopped = false;
+        std::vector<TaskId> waiters;  // tasks to resume when this one ends
     };
 
     Entry* FindEntry(TaskId id);
@@ -54,6 +55,8 @@ private:
     // Resumes the task and, when it ends, whoever waits for it.
     void Resume(TaskId id);
     void Sweep();
+    // Records that `waiter` goes on when `awaited` ends.
+    void AddWaiter(TaskId awaited, TaskId waiter);
 
     const Clock* mClock;
     std::vector<Entry> mEntries;
