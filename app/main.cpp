@@ -2,12 +2,14 @@
 #include <SDL2/SDL.h>
 
 #include <csignal>
+#include <iostream>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/Automation.h"
 #include "app/Options.h"
 #include "platform/fs/Files.h"
 #include "platform/input/Pointer.h"
@@ -34,6 +36,45 @@ std::filesystem::path ScreenshotName(const std::filesystem::path& profile) {
 int RunHeadless(tu::Engine& engine, const tu::Options& o) {
     const double frame = 1.0 / 60;
     for (long i = 0; !gQuitRequested && (!o.frames || i < *o.frames); ++i) engine.Frame(frame);
+    return 0;
+}
+
+// The commands every headless run understands; the game scene adds its own.
+void RegisterPlatformCommands(tu::Automation& automation, tu::Engine& engine, tu::PreferenceStore& prefs) {
+    using nlohmann::json;
+    automation.Register("advance", [&engine](const json& c) {
+        double seconds = c.at("seconds").get<double>();
+        if (!(seconds >= 0) || seconds > 3600) return tu::Automation::Error("seconds must be within 0 and 3600");
+        engine.Advance(seconds);
+        return json{{"time", engine.clock().time()}, {"frame", engine.clock().frameCount()}};
+    });
+    automation.Register("pointer", [](const json& c) {
+        const std::string phase = c.at("phase").get<std::string>();
+        glm::vec2 p{c.at("x").get<float>(), c.at("y").get<float>()};
+        if (phase == "down")
+            tu::Pointer::Main().Queue(tu::Pointer::Phase::Down, p);
+        else if (phase == "move")
+            tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, p);
+        else if (phase == "up")
+            tu::Pointer::Main().Queue(tu::Pointer::Phase::Up, p);
+        else
+            return tu::Automation::Error("phase must be down, move or up");
+        return json::object();
+    });
+    automation.Register("prefs", [&prefs](const json&) {
+        json file = json::parse(prefs.Serialize(), nullptr, false);
+        json flat = json::object();
+        for (const char* section : {"ints", "floats", "strings"})
+            if (file.is_object() && file.contains(section))
+                for (auto& [k, v] : file[section].items()) flat[k] = v;
+        return json{{"prefs", flat}};
+    });
+}
+
+int RunAutomation(tu::Engine& engine, tu::PreferenceStore& prefs) {
+    tu::Automation automation;
+    RegisterPlatformCommands(automation, engine, prefs);
+    automation.Run(std::cin, std::cout);
     return 0;
 }
 
@@ -105,7 +146,10 @@ int main(int argc, char** argv) {
         tu::PreferenceStore prefs(profile);
         engine.AddHook(tu::Engine::Phase::Input, [] { tu::Pointer::Main().BeginFrame(); });
         engine.AddHook(tu::Engine::Phase::EndFrame, [&] { prefs.EndFrame(); });
-        rc = o.headless ? RunHeadless(engine, o) : RunWindowed(engine, o, profile);
+        if (o.automation)
+            rc = RunAutomation(engine, prefs);
+        else
+            rc = o.headless ? RunHeadless(engine, o) : RunWindowed(engine, o, profile);
         prefs.Flush();
     }
     SDL_Quit();
