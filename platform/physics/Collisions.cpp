@@ -71,9 +71,14 @@ void Solver::FindContacts() {
     if (n == 0) return;
     const float margin = mSettings.collisionMargin;
 
-    float maxRadius = 0.0f;
-    for (size_t i = 0; i < n; ++i) maxRadius = std::max(maxRadius, mRadii[i]);
-    const float cellSize = std::max(2.0f * maxRadius + margin, 1e-4f);
+    // Each particle reaches as far as its radius plus the distance it is predicted to travel in this
+    // substep, so a pair that closes in quickly is a candidate before it touches (speculative contact).
+    float maxReach = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        mReach[i] = mRadii[i] + glm::distance(mPositions[i], mPrevPositions[i]);
+        maxReach = std::max(maxReach, mReach[i]);
+    }
+    const float cellSize = std::max(2.0f * maxReach + margin, 1e-4f);
     const float invSize = 1.0f / cellSize;
     const uint32_t buckets = uint32_t(mCellStart.size() - 1);
     const uint32_t mask = buckets - 1;
@@ -100,7 +105,7 @@ void Solver::FindContacts() {
                                          {0, -1, 1}, {1, -1, 1}, {-1, 0, 1}, {0, 0, 1},  {1, 0, 1},
                                          {-1, 1, 1}, {0, 1, 1},  {1, 1, 1}};
     const glm::vec3* x = mPositions.data();
-    const float* r = mRadii.data();
+    const float* r = mReach.data();
     const glm::ivec3* cellOf = mCell.data();
     auto consider = [&](size_t i, int32_t j, int32_t groupI) {
         if ((mPhases[size_t(j)] & kGroupMask) == groupI) return;

@@ -105,6 +105,11 @@ void Solver::ResizeParticleArrays(size_t n) {
     mDelta.assign(n, glm::vec3(0.0f));
     mDeltaCount.assign(n, 0.0f);
     mCell.resize(n);
+    mReach.resize(n);
+    // Room for every contact a dense tangle makes, so steps do not grow the lists.
+    mPairs.reserve(8 * n);
+    mReport.reserve(8 * n);
+    mColliderPairs.reserve(3 * n);
     mCellOf.resize(n);
     mSorted.resize(n);
     // The hash table has at least four buckets per particle, a power of two.
@@ -119,6 +124,7 @@ void Solver::ResizeParticleArrays(size_t n) {
     mChainLambda.resize(segments);
     mChainUpper.resize(segments);
     mChainOff.resize(segments);
+    mChainDiag.resize(segments);
 }
 
 ActorId Solver::CreateRope(const RopeSettings& settings) {
@@ -212,6 +218,7 @@ ActorId Solver::CreateRope(const RopeSettings& settings) {
     }
 
     mActors.push_back(std::move(actor));
+    RebuildChainOrder();
     return mActors.back().id;
 }
 
@@ -256,10 +263,19 @@ void Solver::DestroyActor(ActorId id) {
     mActorSlots[id.index].dense = -1;
     mFreeActorSlots.push_back(id.index);
     ResizeParticleArrays(mPositions.size());
+    RebuildChainOrder();
     // Candidates and the last report name solver indices that no longer mean the same particles.
     mPairs.clear();
     mColliderPairs.clear();
     mReport.clear();
+}
+
+void Solver::RebuildChainOrder() {
+    mChainOrder.resize(mActors.size());
+    std::iota(mChainOrder.begin(), mChainOrder.end(), 0);
+    std::stable_sort(mChainOrder.begin(), mChainOrder.end(), [&](int32_t a, int32_t b) {
+        return mActors[size_t(a)].particleCount < mActors[size_t(b)].particleCount;
+    });
 }
 
 uint64_t Solver::UserData(ActorId actor) const {

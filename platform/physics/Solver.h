@@ -146,6 +146,7 @@ private:
     Actor* FindActor(ActorId actor);
     const Collider* FindCollider(ColliderId collider) const;
     void ResizeParticleArrays(size_t count);
+    void RebuildChainOrder();
     void Substep(float h, float fractionEnd);
     void FindContacts();
     void SolveDistances(float h);
@@ -186,6 +187,9 @@ private:
     std::vector<float> mChainLambda;      // per segment
     std::vector<float> mChainUpper;       // per segment, Thomas algorithm
     std::vector<float> mChainOff;         // per segment, off-diagonal of the chain matrix
+    std::vector<float> mChainDiag;        // per segment, diagonal of the chain matrix
+    std::vector<int32_t> mChainOrder;     // actors by segment count, for the lanes of the chain solve
+    std::vector<float> mReach;            // per particle, radius plus predicted travel
     std::vector<glm::ivec3> mCell;        // per particle, grid cell
     std::vector<int32_t> mCellOf;         // per particle, hash bucket of its cell
     std::vector<int32_t> mCellStart;      // per hash cell + 1, counting sort

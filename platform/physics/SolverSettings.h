@@ -24,7 +24,7 @@ struct SolverSettings {
     // of their corrections times min(1, relaxation / n). Values above 1 speed up crowded contacts;
     // a lone contact is never pushed past touching, so resting contacts do not bounce.
     float collisionRelaxation = 2.0f;
-    DistanceSolve distanceSolve = DistanceSolve::Chain;
+    DistanceSolve distanceSolve = DistanceSolve::Sequential;
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
     float damping = 0.5f;          // fraction of velocity lost per second
     float collisionMargin = 0.02f;  // pairs closer than this (surface to surface) become contacts

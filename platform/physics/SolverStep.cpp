@@ -12,7 +12,6 @@
 #include "platform/physics/Solver.h"
 
 namespace tu::physics {
-
 void Solver::Step(float dt) {
     if (!mEnabled) return;
     if (!std::isfinite(dt) || dt <= 0.0f || dt > 1.0f) {
@@ -101,14 +100,10 @@ void Solver::SolveDistances(float h) {
     const float alpha = mSettings.stretchCompliance / (h * h);
     for (const Actor& a : mActors) {
         const size_t m = size_t(a.particleCount - 1);
-        glm::vec3* __restrict x = mPositions.data() + a.firstParticle;
-        const float* __restrict w = mInvMasses.data() + a.firstParticle;
+        const glm::vec3* __restrict x = mPositions.data() + a.firstParticle;
         const float* __restrict rest = mSegmentRest.data() + a.firstSegment;
         glm::vec3* __restrict nj = mChainNormal.data() + a.firstSegment;
         float* __restrict lj = mChainLambda.data() + a.firstSegment;
-        float* __restrict cj = mChainUpper.data() + a.firstSegment;
-        float* __restrict oj = mChainOff.data() + a.firstSegment;
-
         // Directions and errors; independent per segment.
         for (size_t j = 0; j < m; ++j) {
             const glm::vec3 d = x[j + 1] - x[j];
@@ -118,27 +113,80 @@ void Solver::SolveDistances(float h) {
             nj[j] = ok ? d * (1.0f / len) : glm::vec3(0.0f);
             lj[j] = ok ? rest[j] - len : 0.0f;
         }
-        for (size_t j = 0; j + 1 < m; ++j) oj[j] = -w[j + 1] * glm::dot(nj[j], nj[j + 1]);
-        oj[m - 1] = 0.0f;
+    }
+    {
+        for (const Actor& a : mActors) {
+            const size_t m = size_t(a.particleCount - 1);
+            const float* __restrict w = mInvMasses.data() + a.firstParticle;
+            const glm::vec3* __restrict nj = mChainNormal.data() + a.firstSegment;
+            float* __restrict dj = mChainDiag.data() + a.firstSegment;
+            float* __restrict oj = mChainOff.data() + a.firstSegment;
+            for (size_t j = 0; j < m; ++j) dj[j] = w[j] + w[j + 1] + alpha;
+            for (size_t j = 0; j + 1 < m; ++j) oj[j] = -w[j + 1] * glm::dot(nj[j], nj[j + 1]);
+            oj[m - 1] = 0.0f;
+        }
+    }
 
-        // Forward elimination; the only loop-carried work is the pivot chain, kept in registers.
-        float prevUpper = 0.0f, prevRhs = 0.0f, prevOff = 0.0f;
-        for (size_t j = 0; j < m; ++j) {
-            const float pivot = w[j] + w[j + 1] + alpha - prevOff * prevUpper;
-            // A pivot of zero means both ends are pinned and there is no compliance: nothing can move.
-            const float inv = pivot > 1e-12f ? 1.0f / pivot : 0.0f;
-            prevUpper = oj[j] * inv;
-            prevRhs = (lj[j] - prevOff * prevRhs) * inv;
-            prevOff = oj[j];
-            cj[j] = prevUpper;
-            lj[j] = prevRhs;
+    // The eliminations are serial along a rope (each pivot waits on a division), so ropes of similar
+    // length are run side by side in lanes: the processor overlaps the independent chains.
+    constexpr size_t kLanes = 4;
+    const size_t actors = mChainOrder.size();
+    for (size_t g = 0; g < actors; g += kLanes) {
+        size_t first[kLanes] = {}, count[kLanes] = {};
+        size_t longest = 0;
+        for (size_t l = 0; l < kLanes && g + l < actors; ++l) {
+            const Actor& a = mActors[size_t(mChainOrder[g + l])];
+            first[l] = size_t(a.firstSegment);
+            count[l] = size_t(a.particleCount - 1);
+            longest = std::max(longest, count[l]);
         }
-        // Back substitution, then dx_j = w_j (n_{j-1} lambda_{j-1} - n_j lambda_j).
-        float next = lj[m - 1];
-        for (size_t j = m - 1; j-- > 0;) {
-            next = lj[j] - cj[j] * next;
-            lj[j] = next;
+        float* __restrict lj = mChainLambda.data();
+        float* __restrict cj = mChainUpper.data();
+        float* __restrict dj = mChainDiag.data();  // diagonal in, inverse pivot out
+        const float* __restrict oj = mChainOff.data();
+        {
+            float prevUpper[kLanes] = {}, prevOff[kLanes] = {};
+            for (size_t j = 0; j < longest; ++j) {
+                for (size_t l = 0; l < kLanes; ++l) {
+                    if (j >= count[l]) continue;
+                    const size_t s = first[l] + j;
+                    const float pivot = dj[s] - prevOff[l] * prevUpper[l];
+                    // A zero pivot: both ends pinned and no compliance, so nothing can move.
+                    dj[s] = pivot > 1e-12f ? 1.0f / pivot : 0.0f;
+                    prevUpper[l] = cj[s] = oj[s] * dj[s];
+                    prevOff[l] = oj[s];
+                }
+            }
         }
+        float prevRhs[kLanes] = {}, prevOff[kLanes] = {};
+        for (size_t j = 0; j < longest; ++j) {
+            for (size_t l = 0; l < kLanes; ++l) {
+                if (j >= count[l]) continue;
+                const size_t s = first[l] + j;
+                prevRhs[l] = lj[s] = (lj[s] - prevOff[l] * prevRhs[l]) * dj[s];
+                prevOff[l] = oj[s];
+            }
+        }
+        float next[kLanes] = {};
+        for (size_t l = 0; l < kLanes; ++l)
+            if (count[l] > 0) next[l] = lj[first[l] + count[l] - 1];
+        for (size_t j = longest - 1; j-- > 0;) {
+            for (size_t l = 0; l < kLanes; ++l) {
+                if (j + 1 >= count[l]) continue;
+                const size_t s = first[l] + j;
+                next[l] = lj[s] - cj[s] * next[l];
+                lj[s] = next[l];
+            }
+        }
+    }
+
+    // dx_j = w_j (n_{j-1} lambda_{j-1} - n_j lambda_j).
+    for (const Actor& a : mActors) {
+        const size_t m = size_t(a.particleCount - 1);
+        glm::vec3* __restrict x = mPositions.data() + a.firstParticle;
+        const float* __restrict w = mInvMasses.data() + a.firstParticle;
+        const glm::vec3* __restrict nj = mChainNormal.data() + a.firstSegment;
+        const float* __restrict lj = mChainLambda.data() + a.firstSegment;
         glm::vec3 carry(0.0f);
         for (size_t j = 0; j < m; ++j) {
             const glm::vec3 f = nj[j] * lj[j];
