@@ -35,6 +35,9 @@ public:
     uint64_t frameCount() const { return mFrameCount; }
     uint64_t fixedStepCount() const { return mFixedSteps; }
     bool inFixedTimeStep() const { return mInFixed; }
+    // How far game time has run past the last physics step, as a fraction of a step: the renderer
+    // blends the last two physics states by it so 25 steps a second look smooth at 60 frames.
+    double fixedStepFraction() const { return mAccumulator / mSettings.fixedDeltaTime; }
     const Settings& settings() const { return mSettings; }
 
     // The clock game code reads. The frame loop installs its own; a default one exists for tests.

@@ -58,6 +58,16 @@ TEST(Clock, FixedStepReportsStepTimeWhileInside) {
     EXPECT_DOUBLE_EQ(clock.time(), 0.1);
 }
 
+TEST(Clock, StepFractionTellsHowFarPastTheLastStep) {
+    Clock clock;
+    clock.BeginFrame(0.05);
+    EXPECT_NEAR(clock.fixedStepFraction(), 0.25, 1e-9);
+    clock.BeginFrame(0.02);
+    EXPECT_NEAR(clock.fixedStepFraction(), 0.75, 1e-9);
+    clock.BeginFrame(0.01);
+    EXPECT_NEAR(clock.fixedStepFraction(), 0.0, 1e-9);
+}
+
 TEST(Clock, BadFrameLengthsAreTreatedAsZero) {
     Clock clock;
     EXPECT_EQ(clock.BeginFrame(-1.0), 0);
