@@ -1,0 +1,50 @@
+#pragma once
+// The screen states of the play scene: menu, level build, the four play states, level end, second
+// chance and level failed. Also owns the limit of the attempt and ticks it every physics step.
+#include <memory>
+
+#include "platform/statemachine/StateMachine.h"
+
+class GameMode;
+class MoveCountPanel;
+class TimeCountdownPanel;
+
+class GameplayStateMachine : public tu::StateMachine {
+    TU_COMPONENT(GameplayStateMachine)
+public:
+    tu::Ref<tu::GameObject> TapToStartState;
+    tu::Ref<tu::GameObject> StartState;
+    tu::Ref<tu::GameObject> SelectState;
+    tu::Ref<tu::GameObject> HoldState;
+    tu::Ref<tu::GameObject> TargetingState;
+    tu::Ref<tu::GameObject> PlacingState;
+    tu::Ref<tu::GameObject> GameOverState;
+    tu::Ref<tu::GameObject> LevelFailedState;
+    tu::Ref<tu::GameObject> SecondChanceState;
+    tu::Ref<::MoveCountPanel> MoveCountPanel;
+    tu::Ref<::TimeCountdownPanel> TimeCountdownPanel;
+    int MapCurrentLevel = -1;
+
+    GameMode* CurrentGameMode() const { return mCurrentGameMode.get(); }
+    bool IsGameFinished() const { return mIsGameFinished; }
+    void SetIsGameFinished(bool value) { mIsGameFinished = value; }
+
+    void GameStart(int levelID_index);
+    void SetGameMode(int levelID_index);
+    void TurnGame3Move();
+    void GameOver(bool gameOver, float delay);
+    void OpenGameOverState();
+    void TurnFailState();
+    void TurnTapToStartState();
+    void TurnStartState();
+    void TurnSelectState();
+    void OpenChestState();
+    void ResetAll();
+
+protected:
+    void FixedUpdate() override;
+
+private:
+    std::shared_ptr<GameMode> mCurrentGameMode;
+    bool mIsGameFinished = false;
+};

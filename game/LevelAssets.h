@@ -1,0 +1,37 @@
+#pragma once
+// Level asset files: one JSON object per level, either a snapshot ("Rods", "Ropes") or an animated
+// level ("StickDatas", "ActionDatas"). Reading validates everything at the boundary: a bad file is
+// logged with its path and yields nothing, never a half-filled level. See game/README.md.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "game/Level.h"
+#include "game/LoadedLevel.h"
+
+struct LevelAssets {
+    struct Catalogue {
+        std::vector<LoadedLevel> loadedLevels;
+        std::vector<Level> levels;
+    };
+
+    static nlohmann::json ToJson(const LoadedLevel& level);
+    static nlohmann::json ToJson(const Level& level);
+    // `where` names the source in log lines. `name` becomes the level's asset name.
+    static std::optional<LoadedLevel> LoadedLevelFromJson(const nlohmann::json& j, const std::string& name,
+                                                          const std::string& where);
+    static std::optional<Level> LevelFromJson(const nlohmann::json& j, const std::string& name,
+                                              const std::string& where);
+
+    // Reads every *.json of a folder (not recursive); the file stem is the asset name. Snapshot levels
+    // come back sorted by level id, so position k holds id k in a complete set.
+    static Catalogue ReadFolder(const std::filesystem::path& folder);
+    static std::optional<LoadedLevel> ReadLoadedLevel(const std::filesystem::path& file);
+    static std::optional<Level> ReadLevel(const std::filesystem::path& file);
+    // Atomic writes (temporary file and rename); false with a log line on failure.
+    static bool Write(const LoadedLevel& level, const std::filesystem::path& file);
+    static bool Write(const Level& level, const std::filesystem::path& file);
+};
