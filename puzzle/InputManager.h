@@ -1,0 +1,66 @@
+#pragma once
+// Turns the primary pointer into a per-frame key state and each press on a rod into an entry of a
+// short queue of tapped rods, so quick tap-tap sequences survive while a rope end is still flying.
+#include <optional>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "platform/core/Component.h"
+#include "puzzle/KeyState.h"
+
+class Rod;
+class RopeSolver;
+namespace tu {
+class Camera;
+}
+
+class InputManager : public tu::Component {
+    TU_COMPONENT(InputManager)
+public:
+    static constexpr int kMaxQueue = 6;
+    static constexpr float kRayLength = 50.0f;
+    static constexpr uint32_t RodLayer = 256;
+    static constexpr uint32_t BaseLayer = 2048;
+    static constexpr int kInterfaceLayer = 5;
+
+    // Scene references: the camera taps are cast from and the solver holding the rod colliders.
+    tu::Ref<tu::Camera> MainCamera;
+    tu::Ref<RopeSolver> Solver;
+
+    bool InputEnabled = true;
+    bool TapToStartInput = false;
+
+    static KeyState Mouse0KeyState() { return sMouse0KeyState; }
+    static const std::vector<tu::Ref<Rod>>& RodQueue() { return sRodQueue; }
+
+    // Queues the rod under the pointer; `manuelCall` marks a tap from the tap-to-start screen.
+    void TryToAdd(bool manuelCall);
+    void TaptoStart() { TapToStartInput = true; }
+    // Removes and returns the oldest queued rod (none when the queue is empty or the rod is gone).
+    static Rod* GetRodFromQueue();
+    static void ResetQueue() { sRodQueue.clear(); }
+
+    // Casts from the camera through the pointer against `layerMask` (world hit point and object).
+    struct PointerHit {
+        tu::GameObject* object = nullptr;
+        glm::vec3 point{0.0f};
+    };
+    std::optional<PointerHit> CastPointer(uint32_t layerMask) const;
+    glm::vec3 CameraPosition() const;
+
+    // The scene's one input manager (set on creation), for the play states.
+    static InputManager* Main() { return sMain; }
+
+    int ExecutionOrder() const override;
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+    void Update() override;
+
+private:
+    static inline KeyState sMouse0KeyState = KeyState::None;
+    static inline std::vector<tu::Ref<Rod>> sRodQueue;
+    static inline InputManager* sMain = nullptr;
+};
