@@ -166,9 +166,12 @@ void Solver::SolveCollisions() {
         const float w = wa + wb;
         if (w == 0.0f) continue;
         const glm::vec3 d = x[b] - x[a];
-        const float len = glm::length(d);
-        const float depth = mRadii[a] + mRadii[b] - len;
-        if (depth <= 0.0f || len < 1e-9f) continue;
+        const float touch = mRadii[a] + mRadii[b];
+        const float len2 = glm::dot(d, d);
+        // Most candidates are speculative and apart: skip them before paying for the square root.
+        if (len2 >= touch * touch || len2 < 1e-18f) continue;
+        const float len = std::sqrt(len2);
+        const float depth = touch - len;
         const glm::vec3 normal = d / len;
         const glm::vec3 rel = (x[b] - x0[b]) - (x[a] - x0[a]);
         const glm::vec3 tangential = rel - normal * glm::dot(rel, normal);

@@ -77,20 +77,21 @@ void Solver::SolveDistances(float h) {
     if (mSettings.distanceSolve == DistanceSolve::Sequential) {
         const float omega = mSettings.distanceRelaxation;
         for (const Actor& a : mActors) {
-            const size_t s0 = size_t(a.firstSegment);
             const size_t m = size_t(a.particleCount - 1);
+            glm::vec3* __restrict x = mPositions.data() + a.firstParticle;
+            const float* __restrict w = mInvMasses.data() + a.firstParticle;
+            const float* __restrict rest = mSegmentRest.data() + a.firstSegment;
             for (size_t parity = 0; parity < 2; ++parity) {
                 for (size_t j = parity; j < m; j += 2) {
-                    const size_t pa = size_t(a.firstParticle) + j;
-                    const float wa = mInvMasses[pa], wb = mInvMasses[pa + 1];
-                    const float w = wa + wb;
-                    if (w == 0.0f) continue;
-                    const glm::vec3 d = mPositions[pa + 1] - mPositions[pa];
-                    const float len = glm::length(d);
-                    if (len < 1e-9f) continue;
-                    const glm::vec3 corr = d * (omega * (len - mSegmentRest[s0 + j]) / (w * len));
-                    mPositions[pa] += wa * corr;
-                    mPositions[pa + 1] -= wb * corr;
+                    const float wa = w[j], wb = w[j + 1];
+                    const glm::vec3 d = x[j + 1] - x[j];
+                    const float len = std::sqrt(glm::dot(d, d));
+                    // Pinned pairs and coincident particles have nothing to correct.
+                    const float sum = wa + wb;
+                    if (sum == 0.0f || len < 1e-9f) continue;
+                    const glm::vec3 corr = d * (omega * (len - rest[j]) / (sum * len));
+                    x[j] += wa * corr;
+                    x[j + 1] -= wb * corr;
                 }
             }
         }
@@ -114,17 +115,15 @@ void Solver::SolveDistances(float h) {
             lj[j] = ok ? rest[j] - len : 0.0f;
         }
     }
-    {
-        for (const Actor& a : mActors) {
-            const size_t m = size_t(a.particleCount - 1);
-            const float* __restrict w = mInvMasses.data() + a.firstParticle;
-            const glm::vec3* __restrict nj = mChainNormal.data() + a.firstSegment;
-            float* __restrict dj = mChainDiag.data() + a.firstSegment;
-            float* __restrict oj = mChainOff.data() + a.firstSegment;
-            for (size_t j = 0; j < m; ++j) dj[j] = w[j] + w[j + 1] + alpha;
-            for (size_t j = 0; j + 1 < m; ++j) oj[j] = -w[j + 1] * glm::dot(nj[j], nj[j + 1]);
-            oj[m - 1] = 0.0f;
-        }
+    for (const Actor& a : mActors) {
+        const size_t m = size_t(a.particleCount - 1);
+        const float* __restrict w = mInvMasses.data() + a.firstParticle;
+        const glm::vec3* __restrict nj = mChainNormal.data() + a.firstSegment;
+        float* __restrict dj = mChainDiag.data() + a.firstSegment;
+        float* __restrict oj = mChainOff.data() + a.firstSegment;
+        for (size_t j = 0; j < m; ++j) dj[j] = w[j] + w[j + 1] + alpha;
+        for (size_t j = 0; j + 1 < m; ++j) oj[j] = -w[j + 1] * glm::dot(nj[j], nj[j + 1]);
+        oj[m - 1] = 0.0f;
     }
 
     // The eliminations are serial along a rope (each pivot waits on a division), so ropes of similar
@@ -144,7 +143,7 @@ void Solver::SolveDistances(float h) {
         float* __restrict cj = mChainUpper.data();
         float* __restrict dj = mChainDiag.data();  // diagonal in, inverse pivot out
         const float* __restrict oj = mChainOff.data();
-        {
+        {  // factorise: inverse pivots and the eliminated upper diagonal
             float prevUpper[kLanes] = {}, prevOff[kLanes] = {};
             for (size_t j = 0; j < longest; ++j) {
                 for (size_t l = 0; l < kLanes; ++l) {

@@ -1,0 +1,187 @@
+// Rope solver benchmarks: the level scene against the step budget, scaling with the rope count, and
+// Bullet's soft-body ropes at the same particle count and iteration count, timed side by side.
+#include <benchmark/benchmark.h>
+
+#include <BulletSoftBody/btSoftBody.h>
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/Solver.h"
+#include "platform/physics/testing/LevelScene.h"
+
+namespace {
+
+using namespace tu::physics;
+constexpr float kStep = 0.04f;
+constexpr int kSettleSteps = 250;
+
+struct Level {
+    std::unique_ptr<Solver> solver;
+    testing::LevelScene scene;
+};
+
+Level SettledLevel(int ropes, DistanceSolve scheme = SolverSettings{}.distanceSolve) {
+    SolverSettings settings;  // the game's full iterations: 60 at 1.5 and 30 at 2, one substep
+    settings.distanceSolve = scheme;
+    Level level{std::make_unique<Solver>(settings), {}};
+    level.scene = testing::BuildLevelScene(*level.solver, ropes);
+    testing::Run(*level.solver, kSettleSteps);
+    return level;
+}
+
+void Counters(benchmark::State& state, const Solver& solver) {
+    state.counters["particles"] = double(solver.ParticleCount());
+    state.counters["contacts"] = double(solver.Contacts().size());
+}
+
+// Budget: median <= 0.5 ms.
+void BM_LevelStep(benchmark::State& state) {
+    Level level = SettledLevel(9, DistanceSolve(state.range(0)));
+    for (auto _ : state) level.solver->Step(kStep);
+    Counters(state, *level.solver);
+    state.SetLabel(state.range(0) == int(DistanceSolve::Chain) ? "chain" : "sequential");
+}
+BENCHMARK(BM_LevelStep)
+    ->Arg(int(DistanceSolve::Sequential))
+    ->Arg(int(DistanceSolve::Chain))
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+void BM_Scaling(benchmark::State& state) {
+    Level level = SettledLevel(int(state.range(0)));
+    for (auto _ : state) level.solver->Step(kStep);
+    Counters(state, *level.solver);
+    state.counters["ropes"] = double(state.range(0));
+}
+BENCHMARK(BM_Scaling)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
+
+// The same ropes as Bullet soft bodies: one node per particle, one link per segment, pinned nodes at
+// zero mass, the rods as static capsules and the floor as a static plane. Bullet's position iterations
+// solve its links and its rigid contacts together, so they get the larger of our two counts. Bullet
+// ropes do not collide with each other; ours do.
+class BulletLevel {
+public:
+    explicit BulletLevel(const Solver& solver, const testing::LevelScene& scene) {
+        mConfig = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
+        mDispatcher = std::make_unique<btCollisionDispatcher>(mConfig.get());
+        mBroadphase = std::make_unique<btDbvtBroadphase>();
+        mConstraintSolver = std::make_unique<btSequentialImpulseConstraintSolver>();
+        mWorld = std::make_unique<btSoftRigidDynamicsWorld>(mDispatcher.get(), mBroadphase.get(),
+                                                            mConstraintSolver.get(), mConfig.get());
+        mWorld->setGravity(btVector3(0, -9.81f, 0));
+        btSoftBodyWorldInfo& info = mWorld->getWorldInfo();
+        info.m_gravity = btVector3(0, -9.81f, 0);
+        info.m_broadphase = mBroadphase.get();
+        info.m_dispatcher = mDispatcher.get();
+        info.m_sparsesdf.Initialize();
+
+        mShapes.push_back(std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0));
+        AddStatic(mShapes.back().get(), btVector3(0, 0, 0));
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                const glm::vec3 base = testing::RodPosition(x, y);
+                const float height = testing::kRodTop - base.y;
+                mShapes.push_back(std::make_unique<btCapsuleShape>(testing::kRodRadius, height));
+                AddStatic(mShapes.back().get(), btVector3(base.x, base.y + 0.5f * height, base.z));
+            }
+        }
+
+        const int iterations = std::max(solver.Settings().distanceIterations, solver.Settings().collisionIterations);
+        for (ActorId rope : scene.ropes) {
+            std::vector<btVector3> x;
+            std::vector<btScalar> m;
+            for (int32_t i : solver.ActorParticles(rope)) {
+                const glm::vec3 p = solver.Positions()[size_t(i)];
+                x.emplace_back(p.x, p.y, p.z);
+                m.push_back(solver.InvMasses()[size_t(i)] > 0.0f ? 1.0f / solver.InvMasses()[size_t(i)] : 0.0f);
+            }
+            auto* body = new btSoftBody(&info, int(x.size()), x.data(), m.data());
+            for (int i = 0; i + 1 < int(x.size()); ++i) body->appendLink(i, i + 1);
+            body->m_cfg.piterations = iterations;
+            body->m_cfg.kDP = solver.Settings().damping * kStep;
+            body->m_cfg.kDF = solver.Settings().particleFriction;
+            body->getCollisionShape()->setMargin(testing::kThickness);
+            mWorld->addSoftBody(body);
+            mBodies.push_back(body);
+            mNodes += int(x.size());
+        }
+    }
+    ~BulletLevel() {
+        for (btSoftBody* b : mBodies) {
+            mWorld->removeSoftBody(b);
+            delete b;
+        }
+        for (auto& r : mStatics) mWorld->removeRigidBody(r.get());
+    }
+    void Step() { mWorld->stepSimulation(kStep, 1, kStep); }
+    int Nodes() const { return mNodes; }
+
+private:
+    void AddStatic(btCollisionShape* shape, btVector3 origin) {
+        btTransform t;
+        t.setIdentity();
+        t.setOrigin(origin);
+        mMotion.push_back(std::make_unique<btDefaultMotionState>(t));
+        btRigidBody::btRigidBodyConstructionInfo ci(0, mMotion.back().get(), shape);
+        ci.m_friction = 0.5f;
+        mStatics.push_back(std::make_unique<btRigidBody>(ci));
+        mWorld->addRigidBody(mStatics.back().get());
+    }
+    std::unique_ptr<btSoftBodyRigidBodyCollisionConfiguration> mConfig;
+    std::unique_ptr<btCollisionDispatcher> mDispatcher;
+    std::unique_ptr<btDbvtBroadphase> mBroadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> mConstraintSolver;
+    std::unique_ptr<btSoftRigidDynamicsWorld> mWorld;
+    std::vector<std::unique_ptr<btCollisionShape>> mShapes;
+    std::vector<std::unique_ptr<btDefaultMotionState>> mMotion;
+    std::vector<std::unique_ptr<btRigidBody>> mStatics;
+    std::vector<btSoftBody*> mBodies;
+    int mNodes = 0;
+};
+
+void BM_BulletLevelStep(benchmark::State& state) {
+    Level level = SettledLevel(9);
+    BulletLevel bullet(*level.solver, level.scene);
+    for (int i = 0; i < 25; ++i) bullet.Step();
+    for (auto _ : state) bullet.Step();
+    state.counters["particles"] = bullet.Nodes();
+}
+BENCHMARK(BM_BulletLevelStep)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Both solvers stepped alternately in one loop, so machine noise hits both alike; reports ours / Bullet.
+void BM_OursOverBullet(benchmark::State& state) {
+    Level level = SettledLevel(9);
+    BulletLevel bullet(*level.solver, level.scene);
+    for (int i = 0; i < 25; ++i) bullet.Step();
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        level.solver->Step(kStep);
+        const auto t1 = Clock::now();
+        bullet.Step();
+        const auto t2 = Clock::now();
+        ours.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        theirs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double o = median(ours), b = median(theirs);
+    state.counters["ours_us"] = o;
+    state.counters["bullet_us"] = b;
+    state.counters["ours_over_bullet"] = o / b;
+}
+BENCHMARK(BM_OursOverBullet)->Unit(benchmark::kMicrosecond)->Iterations(400);
+
+}  // namespace
+
+BENCHMARK_MAIN();
