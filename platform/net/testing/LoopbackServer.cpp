@@ -12,7 +12,7 @@ bool LoopbackServer::Start(int port) {
     auto server = std::make_unique<httplib::Server>();
     // Clients reuse their connection; the default of 5 requests per connection hides that.
     server->set_keep_alive_max_count(100000);
-    server->set_keep_alive_timeout(5);
+    server->set_keep_alive_timeout(1);  // Down() waits for idle connections to time out
     server->set_tcp_nodelay(true);
     mRoutes(*server);
     int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);

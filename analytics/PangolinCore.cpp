@@ -1,0 +1,678 @@
+#include "analytics/PangolinCore.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "analytics/AdConfig.h"
+#include "analytics/JsonText.h"
+#include "analytics/RemoteConfig.h"
+#include "analytics/Signature.h"
+#include "analytics/Versions.h"
+#include "platform/fs/Files.h"
+#include "platform/log/Log.h"
+#include "platform/net/HttpClient.h"
+
+namespace pangolin {
+namespace {
+
+PangolinCore* gInstance = nullptr;
+
+template <class... Args>
+void Debug(const Args&... a) {
+    if (PangolinCore::debugLog) tu::Log::Debug(a...);
+}
+template <class... Args>
+void Info(const Args&... a) {
+    if (PangolinCore::debugLog) tu::Log::Info(a...);
+}
+template <class... Args>
+void Warning(const Args&... a) {
+    if (PangolinCore::debugLog) tu::Log::Warning(a...);
+}
+template <class... Args>
+void Error(const Args&... a) {
+    if (PangolinCore::debugLog) tu::Log::Error(a...);
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+// A user id is an opaque token from the service; anything else in that file is damage.
+bool PlausibleUserId(const std::string& id) {
+    if (id.size() > 256) return false;
+    for (unsigned char c : id)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+}  // namespace
+
+bool PangolinCore::debugLog = true;
+
+// One queued report. The record is turned into JSON text only when it is first needed (sent, saved
+// or read out), so queuing stays cheap on the main thread; the text then replaces the record.
+struct PangolinCore::Report {
+    const char* url;
+    mutable ReportRecord record;
+    mutable std::string data;
+    mutable bool serialised = false;
+
+    const std::string& Data() const {
+        if (!serialised) {
+            data = ToJsonText(record);
+            record = SessionData{};  // the smallest alternative; the text is what is kept
+            serialised = true;
+        }
+        return data;
+    }
+};
+
+PangolinCore::PangolinCore(PangolinCoreSettings settings, const PangolinClock& clock, tu::net::HttpClient& http)
+    : mSettings(std::move(settings)),
+      mClock(clock),
+      mHttp(http),
+      mAlive(std::make_shared<PangolinCore*>(this)) {
+    if (gInstance) Warning("[Pangolin SDK] A second PangolinCore was created; the newest one takes the reports");
+    gInstance = this;
+    mCreateDate = mClock.UnixTimeMs();
+    mBuildNumber = mSettings.device.buildNumber;
+    mIdfv = mSettings.device.idfv;
+    mIdfa = mSettings.device.idfa;
+    mTimezone = TimezoneOffset();
+    RebuildQueue();
+    mProcessQueues = true;
+}
+
+PangolinCore::~PangolinCore() {
+    *mAlive = nullptr;
+    if (gInstance == this) gInstance = nullptr;
+}
+
+PangolinCore* PangolinCore::Instance() { return gInstance; }
+
+// ---------------------------------------------------------------------------------------------------
+// Records
+
+void PangolinCore::FillBaseData(BaseData& b) {
+    const DeviceInfo& d = mSettings.device;
+    b.idfa = mIdfa;
+    b.idfv = mIdfv;
+    b.bundle = d.bundle;
+    b.lang = d.lang;
+    b.app_version = d.appVersion;
+    b.build_number = mBuildNumber;
+    b.os_version = d.osVersion;
+    b.sdk_version = kSdkVersion;
+    b.ad_sdk_version = d.adSdkVersion;
+    b.device_model = d.deviceModel;
+    b.user_tag = RemoteConfig::GetInstance().userTag;
+    b.create_date = mCreateDate;
+    b.session_id = mCurrentSession.start_time;
+    b.real_session_id = mRealSessionId;
+    b.real_time_since_start_up = float(mClock.RealTime());
+    b.timezone_offset = mTimezone;
+    b.user_id = mUserId;
+    b.consent_status = mConsentStatus;
+    b.order = mEventOrder++;
+    b.mirror_data = mMirrorText;
+    b.attributionId = mAttributionId;
+}
+
+void PangolinCore::RefreshBaseData(BaseData& b) const {
+    b.lang = mSettings.device.lang;
+    b.user_tag = RemoteConfig::GetInstance().userTag;
+    b.real_time_since_start_up = float(mClock.RealTime());
+    b.consent_status = mConsentStatus;
+}
+
+template <class Record>
+Record PangolinCore::Filled() {
+    Record r;
+    FillBaseData(r);
+    return r;
+}
+
+std::string PangolinCore::TimezoneOffset() const {
+    // As "hh:mm:ss", negative west of UTC, the way the service has always received it.
+    std::time_t now = std::time_t(mClock.UnixTimeMs() / 1000);
+    std::tm local{};
+    if (!::localtime_r(&now, &local)) return "00:00:00";
+    long off = local.tm_gmtoff;
+    char buf[64];
+    long a = off < 0 ? -off : off;
+    std::snprintf(buf, sizeof buf, "%s%02ld:%02ld:%02ld", off < 0 ? "-" : "", a / 3600, (a / 60) % 60, a % 60);
+    return buf;
+}
+
+void PangolinCore::Queue(const char* url, ReportRecord record) {
+    auto report = std::make_shared<Report>(Report{url, std::move(record), {}, false});
+    mQueue.push_back(report);
+    if (mSettings.keepJournal) mJournal.push_back(std::move(report));
+    ++mStats.queued;
+    mQueueDirty = true;
+}
+
+void PangolinCore::CustomEvent(const std::string& type, std::int32_t level, const Params* param) {
+    EventData e = Filled<EventData>();
+    e.type = type;
+    e.level = level;
+    if (param) {
+        e.custom_data = param->customData;
+        for (size_t i = 0; i < param->stringVals.size() && i < 4; ++i) {
+            e.key_string[i] = param->stringVals[i].first;
+            e.value_string[i] = param->stringVals[i].second;
+        }
+        for (size_t i = 0; i < param->intVals.size() && i < 4; ++i) {
+            e.key_int[i] = param->intVals[i].first;
+            e.value_int[i] = param->intVals[i].second;
+        }
+        for (size_t i = 0; i < param->doubleVals.size() && i < 4; ++i) {
+            e.key_double[i] = param->doubleVals[i].first;
+            e.value_double[i] = param->doubleVals[i].second;
+        }
+    }
+    Queue(kEventPath, std::move(e));
+}
+
+void PangolinCore::Transaction(const std::string& type, std::int32_t level, std::int64_t amount,
+                               std::int64_t finalAmount, const std::string& source) {
+    TransactionData t = Filled<TransactionData>();
+    t.type = type;
+    t.amount = amount;
+    t.final_amount = finalAmount;
+    t.source = source;
+    t.level = level;
+    Queue(kTransactionPath, std::move(t));
+}
+
+void PangolinCore::AdRevenueEvent(const std::string& json) {
+    AdRevenueRequest a = Filled<AdRevenueRequest>();
+    a.mediationRevenueData = json;
+    Queue(kAdRevenuePath, std::move(a));
+}
+
+void PangolinCore::OnLowMemory() {
+    if (!mOpenResponse.internal_config.low_memory_logging_enabled) return;
+    CustomEvent("Application_low_memory", mCurrentLevel, nullptr);
+}
+
+void PangolinCore::ReportLastCrash(const std::string& time, const std::string& text) {
+    if (!mOpenResponse.internal_config.crash_log_enabled) return;
+    Params p = Params::New().Set("time", time).Set("text", text);
+    CustomEvent("Application_last_crash_log", mCurrentLevel, &p);
+}
+
+std::vector<QueuedReport> PangolinCore::QueuedSince(size_t since) const {
+    std::vector<QueuedReport> out;
+    for (size_t i = since; i < mJournal.size(); ++i) out.push_back({mJournal[i]->url, mJournal[i]->Data()});
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Delivery
+
+void PangolinCore::ProcessQueues(bool force) {
+    if (!force && !(mProcessQueues && mSdkIsReady)) return;
+    // Offline: nothing would arrive, and failures beyond the failed list's cap would be lost. Reports
+    // wait in the queue (and the queue file) for a run that has a host.
+    if (mSettings.host.empty()) return;
+    int budget = force ? -1 : mSettings.maxSendsPerFrame;
+    std::int64_t now = mClock.UnixTimeMs();
+    while (mFailedQueue.size() < MAX_FAILED_COUNT && !mParked.empty()) {
+        mFailedQueue.push_back(std::move(mParked.front()));
+        mParked.pop_front();
+    }
+    for (size_t i = mFailedQueue.size(); i-- > 0 && budget != 0;) {
+        const PangolinRequest& r = mFailedQueue[i];
+        std::int64_t pauseMs = std::int64_t(1000) << (r.tryCount % 6);
+        // A last try "in the future" means the wall clock was set back (or the request came from a
+        // run with another clock); waiting for the clock to catch up could hold it for days.
+        std::int64_t since = now - r.lastTryTS;
+        if (since > pauseMs || since < 0) {
+            PangolinRequest due = std::move(mFailedQueue[i]);
+            mFailedQueue.erase(mFailedQueue.begin() + std::ptrdiff_t(i));
+            Post(std::move(due));
+            if (budget > 0) --budget;
+        }
+    }
+    while (!mQueue.empty() && budget != 0) {
+        std::shared_ptr<Report> report = std::move(mQueue.front());
+        mQueue.pop_front();
+        Post(PangolinRequest{report->url, report->Data(), 0, 0});
+        if (budget > 0) --budget;
+    }
+}
+
+void PangolinCore::Post(PangolinRequest request) {
+    std::int64_t now = mClock.UnixTimeMs();
+    if (debugLog && tu::Log::GetLevel() <= tu::LogLevel::Debug)
+        Debug(request.tryCount, " - ", now - request.lastTryTS, " -> ", request.url, " : ", request.data);
+    if (request.tryCount > 0) ++mStats.retried;
+    request.tryCount += 1;
+    request.lastTryTS = now;
+    std::string body = PangolinData{request.data, mCurrentSession.start_time}.ToJsonText();
+    std::string auth = SignBody(body, mSettings.gameSecret);
+    std::uint64_t id = mNextPostId++;
+    std::string url = mSettings.host + request.url;
+    mInFlight.emplace(id, std::move(request));
+    ++mStats.sent;
+    mQueueDirty = true;
+    std::weak_ptr<PangolinCore*> alive = mAlive;
+    mHttp.Post(std::move(url), std::move(body), "application/json",
+               {{"Authorization", std::move(auth)}, {"GameID", mSettings.gameId}},
+               [alive, id](const tu::net::HttpResponse& r) {
+                   auto self = alive.lock();
+                   if (self && *self) (*self)->OnPostDone(id, r);
+               });
+}
+
+void PangolinCore::OnPostDone(std::uint64_t id, const tu::net::HttpResponse& r) {
+    auto it = mInFlight.find(id);
+    if (it == mInFlight.end()) return;
+    PangolinRequest request = std::move(it->second);
+    mInFlight.erase(it);
+    mQueueDirty = true;
+    switch (r.outcome) {
+        case tu::net::HttpOutcome::Ok:
+            ++mStats.delivered;
+            return;
+        case tu::net::HttpOutcome::Drop:
+            // The service will never take this one as it is; retrying would only block the list.
+            ++mStats.rejected;
+            Error("[Pangolin SDK] Request dropped: ", request.url, " answered ", r.status,
+                  " and will not be sent again: ", request.data);
+            return;
+        case tu::net::HttpOutcome::Retry: {
+            Debug("[Pangolin SDK] Request failed (", r.status ? "status " + std::to_string(r.status) : r.error, ") -> ",
+                  request.url);
+            // The transport's failure callback carries the request as sent: data is the envelope.
+            PangolinRequest sent = request;
+            sent.data = PangolinData{request.data, mCurrentSession.start_time}.ToJsonText();
+            FailedRequest(sent.ToJsonText());
+            return;
+        }
+    }
+}
+
+void PangolinCore::FailedRequest(const std::string& reqJson) {
+    std::string why;
+    auto request = PangolinRequest::FromJsonText(reqJson, &why);
+    if (!request) {
+        Error("[Pangolin SDK] FailedRequest got an unreadable request (", why, "); ignored");
+        return;
+    }
+    ++mStats.failed;
+    request->lastTryTS = mClock.UnixTimeMs();
+    if (auto envelope = PangolinData::FromJsonText(request->data)) request->data = std::move(envelope->data);
+    mQueueDirty = true;
+    if (mFailedQueue.size() < MAX_FAILED_COUNT) {
+        mFailedQueue.push_back(std::move(*request));
+        return;
+    }
+    // The retry list stays bounded, but a report is not thrown away for it: it waits behind the list
+    // (and in the queue file) and moves up as retries succeed.
+    ++mStats.parked;
+    Info("Failed Queue size -> ", mFailedQueue.size());
+    mParked.push_back(std::move(*request));
+}
+
+void PangolinCore::SaveQueues() {
+    // Everything not confirmed delivered goes to the file: failed, in flight (the process may die
+    // before their answer) and new. Memory keeps them too; only answers remove requests.
+    QueueData q;
+    q.queue.reserve(mFailedQueue.size() + mParked.size() + mInFlight.size() + mQueue.size());
+    q.queue = mFailedQueue;
+    q.queue.insert(q.queue.end(), mParked.begin(), mParked.end());
+    for (const auto& [id, r] : mInFlight) q.queue.push_back(r);
+    for (const auto& report : mQueue) q.queue.push_back({report->url, report->Data(), 0, 0});
+    std::string text = q.ToJsonText();
+    if (debugLog && tu::Log::GetLevel() <= tu::LogLevel::Debug) Debug("QUEUE -> ", text);
+    std::string error;
+    if (!tu::files::WriteAtomic(File(kQueueFile), text, &error)) {
+        Error("[Pangolin SDK] Cannot save the queue (", error, "); ", q.queue.size(),
+              " requests stay in memory and are saved at the next chance");
+        return;
+    }
+    mFileEntries = q.queue.size();
+    mQueueDirty = false;
+    mLastSaveRealTime = mClock.RealTime();
+}
+
+void PangolinCore::RebuildQueue() {
+    auto text = ReadClientFile(kQueueFile);
+    if (!text) return;
+    std::string why;
+    size_t skipped = 0;
+    auto q = QueueData::FromJsonText(*text, &why, &skipped);
+    if (!q) {
+        SetAside(kQueueFile, "queue file " + why);
+        return;
+    }
+    if (debugLog && tu::Log::GetLevel() <= tu::LogLevel::Debug) Debug("QUEUE <- ", *text);
+    if (skipped) Error("[Pangolin SDK] Queue file had ", skipped, " unreadable entries; the others are kept");
+    // Every saved request is retried one second after it is read back, whatever its former try count.
+    for (auto& r : q->queue) {
+        r.tryCount = 0;
+        if (mFailedQueue.size() < MAX_FAILED_COUNT)
+            mFailedQueue.push_back(std::move(r));
+        else
+            mParked.push_back(std::move(r));
+    }
+    mStats.restored += q->queue.size();
+    mFileEntries = q->queue.size();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Sessions and focus
+
+void PangolinCore::StartSession() {
+    mCurrentSession = Filled<SessionData>();
+    mCurrentSession.start_time = mClock.UnixTimeMs();
+    mCurrentSession.session_id = mCurrentSession.start_time;
+    mSessionStarted = true;
+}
+
+void PangolinCore::OnApplicationFocus(bool focus) {
+    if (focus == mFocused) return;  // windows repeat focus events; one change is one change
+    mFocused = focus;
+    if (focus) {
+        mTimezone = TimezoneOffset();
+        // Time away is real (unscaled, monotonic) seconds from focus loss to this focus gain: it keeps
+        // running while the game is paused or the window is hidden, and a wall-clock change cannot fake it.
+        // Decided before the session starts, so the session's own record already belongs to the new
+        // real session and takes order 0.
+        double away = mClock.RealTime() - mFocusLostTime;
+        if (mHadFocusLoss && away > mOpenResponse.internal_config.focus_interval) {
+            mRealSessionId = mClock.UnixTimeMs();
+            mEventOrder = 0;
+        }
+        StartSession();
+        Info("Focus Gained");
+        // The lists never left memory; what a read-back would do to them is to reset the pause.
+        for (auto& r : mFailedQueue) r.tryCount = 0;
+        for (auto& r : mParked) r.tryCount = 0;
+        mProcessQueues = true;
+        return;
+    }
+    mFocusLostTime = mClock.RealTime();
+    mHadFocusLoss = true;
+    Info("Focus Lost");
+    mProcessQueues = false;
+    if (mSessionStarted) {
+        SessionData ended = mCurrentSession;
+        RefreshBaseData(ended);
+        ended.end_time = mClock.UnixTimeMs();
+        Queue(kSessionPath, std::move(ended));
+    }
+    MonitoringData m = Filled<MonitoringData>();
+    m.fpsLogs = std::move(mFpsLogs);
+    m.currentLevelLog = std::move(mLevelLogs);
+    m.systemMemory = mSettings.device.systemMemoryMb;
+    mFpsLogs.clear();
+    mLevelLogs.clear();
+    Queue(kMonitoringPath, std::move(m));
+    ProcessQueues(true);
+    SaveQueues();
+}
+
+void PangolinCore::OnApplicationQuit() {
+    if (mFocused) OnApplicationFocus(false);
+    // Give what is in flight a moment: each answer taken here is one report not sent twice next run.
+    if (!mInFlight.empty()) {
+        mHttp.WaitIdle(mSettings.quitGraceSeconds);
+        mHttp.DeliverAll();
+    }
+    SaveQueues();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Per frame
+
+void PangolinCore::Update() {
+    if (mStage == Stage::WaitingOpen &&
+        (!mOpenRequestWaiting || mClock.GameTime() - mOpenStartGameTime >= mSettings.openWaitSeconds))
+        FinishStartup();
+    if (mOpenResponse.internal_config.monitoring_enabled) SampleMonitoring();
+    ProcessQueues(false);
+    // In the background the file is the only copy that survives a kill; keep it current as answers
+    // come in. In the foreground, empty it once everything it held has been delivered, so a crash does
+    // not replay old reports.
+    if (mQueueDirty) {
+        bool settled = mInFlight.empty() || mClock.RealTime() - mLastSaveRealTime >= 1.0;
+        bool allDelivered = mQueue.empty() && mFailedQueue.empty() && mParked.empty() && mInFlight.empty();
+        if ((!mFocused && settled) || (mFocused && mFileEntries > 0 && allDelivered)) SaveQueues();
+    }
+}
+
+void PangolinCore::SampleMonitoring() {
+    double dt = mClock.UnscaledDeltaTime();
+    mFps = 1.0 / dt;
+    if (!std::isfinite(mFps)) return;
+    double now = mClock.GameTime();
+    if (now <= mNextActionTime) return;
+    mNextActionTime += mPeriod;
+    // Sampling switched on late (or a long pause) would otherwise add one sample per frame until the
+    // schedule caught up; one sample per period is the point.
+    if (mNextActionTime < now) mNextActionTime = now + mPeriod;
+    mFpsLogs.push_back(float(std::round(mFps * 10.0) / 10.0));
+    mLevelLogs.push_back(mCurrentLevel);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Start-up and the open request
+
+void PangolinCore::Init(bool isOldUser, bool gdprSupported) {
+    if (mStage != Stage::NotStarted) {
+        Warning("[Pangolin SDK] Init called twice; the second call is ignored");
+        return;
+    }
+    auto missing = [](const std::string& v, const char* placeholder) {
+        std::string t = Trim(v);
+        return t.empty() || t == placeholder;
+    };
+    if (missing(mSettings.gameId, kPlaceholderGameId) || missing(mSettings.gameSecret, kPlaceholderGameSecret))
+        Error("[Pangolin SDK]  Game ID and Game Secret are not present, make sure you replace them with yours "
+              "using Window -> Pangolin -> Edit Settings");
+    mBuildNumber = mSettings.device.buildNumber;
+    mGdprSupported = gdprSupported;
+    StartOpenRequest(isOldUser);
+}
+
+std::optional<std::string> PangolinCore::ReadClientFile(const char* name) const {
+    return tu::files::Read(File(name));
+}
+
+void PangolinCore::WriteClientFile(const char* name, const std::string& text) {
+    std::string error;
+    if (!tu::files::WriteAtomic(File(name), text, &error))
+        Error("[Pangolin SDK] Cannot write ", name, ": ", error);
+}
+
+void PangolinCore::SetAside(const char* name, const std::string& why) {
+    std::filesystem::path aside = tu::files::SetAside(File(name));
+    Error("[Pangolin SDK] ", why, "; ignored", aside.empty() ? std::string() : ", kept as " + aside.string());
+}
+
+void PangolinCore::StartOpenRequest(bool isOldUser) {
+    std::error_code ec;
+    if (std::filesystem::exists(File(kOldDataFile), ec)) isOldUser = true;
+
+    std::string configText;
+    if (auto text = ReadClientFile(kRemoteConfigFile)) {
+        Info("Remote Config From File --> ", *text);
+        if (RemoteConfig::GetInstance().Init(*text))
+            configText = *text;
+        else
+            SetAside(kRemoteConfigFile, "remote configuration file is unreadable");
+    }
+    if (auto id = ReadClientFile(kUserIdFile)) {
+        std::string t = Trim(*id);
+        if (PlausibleUserId(t))
+            mUserId = t;
+        else
+            SetAside(kUserIdFile, "user id file is damaged");
+    }
+    mOpenResponse = OpenResponse{};
+    mOpenResponse.remote_config_json = configText;
+    mOpenResponse.user_id = mUserId;
+
+    mOpenRequestWaiting = true;
+    mOpenRequestSucceded = false;
+    mOpenStartGameTime = mClock.GameTime();
+    mOpenStartRealTime = mClock.RealTime();
+    mOpenStartWallMs = mClock.UnixTimeMs();
+    mStage = Stage::WaitingOpen;
+    Info("Native IDFA -> ", mIdfa);
+
+    if (onInitialized) onInitialized();
+    StartSession();
+    mRealSessionId = mCurrentSession.start_time;
+    mCurrentSession.real_session_id = mRealSessionId;
+
+    // Versions event.
+    {
+        const DeviceInfo& d = mSettings.device;
+        json::Json v = {{"app_version", d.appVersion},           {"sdk_version", kSdkVersion},
+                        {"os", d.osVersion},                     {"ad_sdk_version", d.adSdkVersion},
+                        {"mediation_version", d.mediationVersion}, {"engine_version", d.engineVersion},
+                        {"mediation_name", d.mediationName}};
+        Params p;
+        p.customData = json::Dump(v);
+        CustomEvent("pangolin_sdk_versions_info", -1, &p);
+    }
+
+    OpenData open = Filled<OpenData>();
+    open.is_old_user = isOldUser;
+    open.gdpr_supported = mGdprSupported;
+    open.session_id = mCurrentSession.start_time;
+    open.idfv = mIdfv;
+    open.idfa = mIdfa;
+    open.user_id = mUserId;
+    mCachedOpenResponse.reset();
+    if (auto cached = ReadClientFile(kCachedOpenResponseFile)) {
+        std::string why;
+        mCachedOpenResponse = OpenResponse::FromJsonText(*cached, &why);
+        if (mCachedOpenResponse)
+            open.hash = mCachedOpenResponse->hash;
+        else
+            SetAside(kCachedOpenResponseFile, "cached open response is " + why);
+    }
+
+    std::uint64_t attempt = ++mOpenAttempt;
+    if (mSettings.host.empty()) {
+        // Offline: the start-up goes on at once with the saved configuration.
+        Info("No analytics host is set; running offline");
+        mOpenRequestWaiting = false;
+        return;
+    }
+    std::string body = PangolinData{ToJsonText(open), mCurrentSession.start_time}.ToJsonText();
+    std::weak_ptr<PangolinCore*> alive = mAlive;
+    mHttp.Post(mSettings.host + kOpenPath, body, "application/json",
+               {{"Authorization", SignBody(body, mSettings.gameSecret)}, {"GameID", mSettings.gameId}},
+               [alive, attempt](const tu::net::HttpResponse& r) {
+                   auto self = alive.lock();
+                   if (!self || !*self) return;
+                   if ((*self)->mOpenAttempt != attempt || (*self)->mStage != Stage::WaitingOpen) {
+                       Info("Open answer came after the start-up stopped waiting; ignored");
+                       return;
+                   }
+                   (*self)->OnOpenAnswer(r);
+               });
+}
+
+void PangolinCore::OnOpenAnswer(const tu::net::HttpResponse& r) {
+    mOpenRequestWaiting = false;
+    if (r.status == 0) {
+        Info("Request Error");
+        return;
+    }
+    Info("Status Code: ", r.status);
+    Info("Body: ", r.body);
+    if (r.status == 200) {
+        std::string why;
+        if (auto answer = OpenResponse::FromJsonText(r.body, &why)) {
+            mOpenRequestSucceded = true;
+            mOpenResponse = std::move(*answer);
+        } else {
+            Error("[Pangolin SDK] Open answer is ", why, "; starting on the saved configuration");
+        }
+    } else if (r.status == 204) {
+        if (mCachedOpenResponse) {
+            CustomEvent("hashed_open_response", -1, nullptr);
+            mOpenRequestSucceded = true;
+            mOpenResponse = *mCachedOpenResponse;
+        } else {
+            Error("[Pangolin SDK] Open answer says unchanged but there is no readable cached answer");
+        }
+    }
+}
+
+void PangolinCore::FinishStartup() {
+    Debug(mOpenResponse.ToJsonText());
+    {
+        double wallMs = double(mClock.UnixTimeMs() - mOpenStartWallMs);
+        double gameMs = (mClock.GameTime() - mOpenStartGameTime) * 1000.0;
+        double realMs = (mClock.RealTime() - mOpenStartRealTime) * 1000.0;
+        Params p = Params::New()
+                       .Set("real_duration", wallMs)
+                       .Set("game_duration", gameMs)
+                       .Set("real_time_since_startup", realMs)
+                       .Set("is_using_remote_config", std::int32_t(mOpenRequestSucceded ? 1 : -1));
+        p.customData = mOpenResponse.ToJsonText();
+        CustomEvent("open_request", -1, &p);
+    }
+
+    RemoteConfig& config = RemoteConfig::GetInstance();
+    const std::string& configText = mOpenResponse.remote_config_json;
+    if (!configText.empty()) {
+        // A configuration that does not read is not saved over the last good one.
+        if (config.Init(configText)) WriteClientFile(kRemoteConfigFile, configText);
+    }
+    AdConfig::Init(mOpenResponse.ad_config);
+    if (!mOpenResponse.user_id.empty() && mOpenResponse.user_id != Trim(ReadClientFile(kUserIdFile).value_or("")))
+        WriteClientFile(kUserIdFile, mOpenResponse.user_id);
+    // Only a real answer replaces the cached one; a stand-in made after a failure carries no hash and
+    // no consent fields, and writing it would throw the good copy away.
+    if (mOpenRequestSucceded) WriteClientFile(kCachedOpenResponseFile, mOpenResponse.ToJsonText());
+    mUserId = mOpenResponse.user_id;
+    mMirrorData = mOpenResponse.mirror_data;
+    if (mMirrorData.empty()) {
+        mMirrorText.clear();
+    } else {
+        json::Json m = json::Json::array();
+        for (const auto& e : mMirrorData) m.push_back({{"key", e.key}, {"value", e.value}});
+        mMirrorText = json::Dump(m);
+    }
+    mCurrentSession.user_tag = config.userTag;
+    mCurrentSession.user_id = mUserId;
+
+    const std::string& appVersion = mSettings.device.appVersion;
+    if (IsForceUpdateNeeded(appVersion, mOpenResponse.internal_config.min_app_version)) {
+        Params p = Params::New().Set("version_seen", appVersion);
+        CustomEvent("force_update_seen", -1, &p);
+        mStage = Stage::ForceUpdate;
+        if (onForceUpdate) onForceUpdate("Update needed", "Please update your application");
+        return;
+    }
+    mStage = Stage::Ready;
+    if (!onOpen)
+        Warning("PangolinSDK onOpen event is not handled");
+    else
+        onOpen(mOpenResponse.consent_required);
+    mSdkIsReady = true;
+    if (onConfigLoaded) onConfigLoaded();
+}
+
+void PangolinCore::AcceptGDPR() {
+    mOpenResponse.consent_required = false;
+    mOpenResponse.consent_status = true;
+    // The next "unchanged" answer replays the cached copy; it must not ask again.
+    if (mOpenRequestSucceded) WriteClientFile(kCachedOpenResponseFile, mOpenResponse.ToJsonText());
+}
+
+void PangolinCore::QueueGDPRConsent() { Queue(kConsentPath, Filled<GDPRRequest>()); }
+
+}  // namespace pangolin
