@@ -31,5 +31,4 @@ private:
     void SelectTarget();
     void CheckStateChange();
     tu::Task BackToPlaceRoutine(std::shared_ptr<MoveData> moveData, Path* toPath);
-    bool mLanded = false;  // the drop's routine has finished
 };

@@ -43,10 +43,10 @@ public:
     tu::Ref<GameManager> mGameManager;
     tu::TaskId mColorAnimationRoutine;
 
-    // Chain skin: link templates and scale; the links made for the running level.
+    // Chain skin: the link templates and their scale. The chain renderer draws the links along the
+    // particles itself, so no link objects are made; colours go to its material.
     std::vector<tu::Ref<tu::GameObject>> mLinkTemplates;
     glm::vec3 mLinkScale{1.0f};
-    std::vector<tu::Ref<tu::GameObject>> mLinkInstances;
 
     bool IsFinished() const { return mIsFinished; }
     int LastGivenIndex() const { return mLastGivenIndex; }
@@ -69,7 +69,6 @@ private:
     void ResetHandles();
     void SetRendererColors(glm::vec4 color, bool inGame);
     void LockedFinishedActions(glm::vec3 pos);
-    void CreateLinkInstances();
     tu::Task ColorAnimation();
 
     bool mIsFinished = false;

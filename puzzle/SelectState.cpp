@@ -1,0 +1,70 @@
+#include "puzzle/SelectState.h"
+
+#include "platform/tasks/TaskScheduler.h"
+
+#include "puzzle/Path.h"
+#include "puzzle/PlayContext.h"
+#include "puzzle/Rod.h"
+#include "puzzle/Rope.h"
+
+void SelectState::OnEnable() {
+    mSelectedPath = nullptr;
+    isFingerUp = false;
+    // The target was tapped too before this state was entered.
+    if (InputManager::RodQueue().size() > 1) isFingerUp = true;
+    StopFinishRoutine();
+    mFinishRoutine = tu::Tasks::Start(*this, CheckFinishKnodeRoutine());
+}
+
+void SelectState::StopFinishRoutine() {
+    if (mFinishRoutine) tu::Tasks::Stop(mFinishRoutine);
+    mFinishRoutine = {};
+}
+
+void SelectState::Update() {
+    const PlayContext c;
+    if (!c.controller) return;
+    if (!mSelectedPath) {
+        if (InputManager::RodQueue().empty()) return;
+        StopFinishRoutine();
+        c.SetSolverEnabled(true);
+        Rod* rod = InputManager::GetRodFromQueue();
+        Path* path = nullptr;
+        if (!rod || !rod->TopElement(path)) {
+            InputManager::ResetQueue();
+            return;
+        }
+        if (Rope* rope = path->GetRope(); rope && rope->IsFinished()) return;
+        if (c.sound) c.sound->PlayChainUp();
+        mSelectedPath = path;
+        if (c.haptics) c.haptics->PlayActionMaded();
+        c.controller->MoveData = c.controller->MoveY(path, true);
+        return;
+    }
+    if (InputManager::Mouse0KeyState() == KeyState::Up) {
+        isFingerUp = true;
+        return;
+    }
+    if (c.controller->MoveData && c.controller->MoveData->IsDone()) {
+        if (c.input && c.input->TapToStartInput) {
+            isFingerUp = true;
+            c.input->TapToStartInput = false;
+        }
+        if (c.machine) c.Enter(isFingerUp ? c.machine->TargetingState : c.machine->HoldState);
+        c.controller->CheckRodColors();
+    }
+}
+
+tu::Task SelectState::CheckFinishKnodeRoutine() {
+    for (int i = 0; i < 3; ++i) {
+        co_await tu::WaitForSeconds(0.6);
+        const PlayContext c;
+        if (c.contacts) c.contacts->InitializeCollisionData();
+        co_await tu::NextPhysicsStep();
+        const PlayContext after;
+        if (after.levels) after.levels->CheckGameOver(false);
+    }
+    co_await tu::WaitForSeconds(2.0);
+    // The store screen, which keeps the ropes moving behind it, comes with the store.
+    PlayContext().SetSolverEnabled(false);
+}
