@@ -53,18 +53,17 @@ bool PlausibleUserId(const std::string& id) {
 bool PangolinCore::debugLog = true;
 
 // One queued report. The record is turned into JSON text only when it is first needed (sent, saved
-// or read out), so queuing stays cheap on the main thread; the text then replaces the record.
+// or read out), so queuing stays cheap on the main thread; the text then replaces the record, which
+// is freed (a record is a kilobyte and a half, its text a little less and only what is used).
 struct PangolinCore::Report {
-    const char* url;
-    mutable ReportRecord record;
+    const char* url = "";
+    mutable std::unique_ptr<ReportRecord> record;
     mutable std::string data;
-    mutable bool serialised = false;
 
     const std::string& Data() const {
-        if (!serialised) {
-            data = ToJsonText(record);
-            record = SessionData{};  // the smallest alternative; the text is what is kept
-            serialised = true;
+        if (record) {
+            data = ToJsonText(*record);
+            record.reset();
         }
         return data;
     }
@@ -148,15 +147,33 @@ std::string PangolinCore::TimezoneOffset() const {
 }
 
 void PangolinCore::Queue(const char* url, ReportRecord record) {
-    auto report = std::make_shared<Report>(Report{url, std::move(record), {}, false});
+    auto report = std::make_shared<Report>();
+    report->url = url;
+    report->record = std::make_unique<ReportRecord>(std::move(record));
     mQueue.push_back(report);
     if (mSettings.keepJournal) mJournal.push_back(std::move(report));
     ++mStats.queued;
     mQueueDirty = true;
 }
 
+// The hot path builds its record in place: a record is some fifty strings, and moving it through
+// temporaries cost more than everything else a report does on the main thread.
+template <class Record>
+Record& PangolinCore::NewReport(const char* url) {
+    auto report = std::make_shared<Report>();
+    report->url = url;
+    report->record = std::make_unique<ReportRecord>(std::in_place_type<Record>);
+    Record& record = std::get<Record>(*report->record);
+    FillBaseData(record);
+    mQueue.push_back(report);
+    if (mSettings.keepJournal) mJournal.push_back(std::move(report));
+    ++mStats.queued;
+    mQueueDirty = true;
+    return record;
+}
+
 void PangolinCore::CustomEvent(const std::string& type, std::int32_t level, const Params* param) {
-    EventData e = Filled<EventData>();
+    EventData& e = NewReport<EventData>(kEventPath);
     e.type = type;
     e.level = level;
     if (param) {
@@ -174,24 +191,21 @@ void PangolinCore::CustomEvent(const std::string& type, std::int32_t level, cons
             e.value_double[i] = param->doubleVals[i].second;
         }
     }
-    Queue(kEventPath, std::move(e));
 }
 
 void PangolinCore::Transaction(const std::string& type, std::int32_t level, std::int64_t amount,
                                std::int64_t finalAmount, const std::string& source) {
-    TransactionData t = Filled<TransactionData>();
+    TransactionData& t = NewReport<TransactionData>(kTransactionPath);
     t.type = type;
     t.amount = amount;
     t.final_amount = finalAmount;
     t.source = source;
     t.level = level;
-    Queue(kTransactionPath, std::move(t));
 }
 
 void PangolinCore::AdRevenueEvent(const std::string& json) {
-    AdRevenueRequest a = Filled<AdRevenueRequest>();
+    AdRevenueRequest& a = NewReport<AdRevenueRequest>(kAdRevenuePath);
     a.mediationRevenueData = json;
-    Queue(kAdRevenuePath, std::move(a));
 }
 
 void PangolinCore::OnLowMemory() {
@@ -673,6 +687,6 @@ void PangolinCore::AcceptGDPR() {
     if (mOpenRequestSucceded) WriteClientFile(kCachedOpenResponseFile, mOpenResponse.ToJsonText());
 }
 
-void PangolinCore::QueueGDPRConsent() { Queue(kConsentPath, Filled<GDPRRequest>()); }
+void PangolinCore::QueueGDPRConsent() { NewReport<GDPRRequest>(kConsentPath); }
 
 }  // namespace pangolin

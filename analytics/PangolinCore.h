@@ -170,6 +170,8 @@ private:
     void FillBaseData(BaseData& b);
     void RefreshBaseData(BaseData& b) const;
     void Queue(const char* url, ReportRecord record);
+    template <class Record>
+    Record& NewReport(const char* url);
     void Post(PangolinRequest request);
     void OnPostDone(std::uint64_t id, const tu::net::HttpResponse& r);
     void StartSession();
