@@ -27,10 +27,23 @@ struct Stage {
             Transform& t = o.transform();
             switch (i % 5) {
                 case 0:
-                case 1: Tweens::LocalMove(t, glm::vec3(1, 2, 0), 0.7).SetEase(Ease::OutBack).SetLoops(-1, LoopType::Yoyo); break;
-                case 2: Tweens::PunchScale(t, glm::vec3(0.2f), 0.4).SetLoops(-1); break;
-                case 3: Tweens::Rotate(t, glm::angleAxis(2.0f, glm::vec3(0, 1, 0)), 1.0).SetLoops(-1, LoopType::Yoyo); break;
-                case 4: Tweens::To(&colors[size_t(i)], glm::vec4(1, 0, 0, 0.4f), 0.3, &o).SetUpdate(true).SetLoops(-1, LoopType::Yoyo); break;
+                case 1:
+                    Tweens::LocalMove(t, glm::vec3(1, 2, 0), 0.7)
+                        .SetEase(Ease::OutBack)
+                        .SetLoops(-1, LoopType::Yoyo);
+                    break;
+                case 2:
+                    Tweens::PunchScale(t, glm::vec3(0.2f), 0.4).SetLoops(-1);
+                    break;
+                case 3:
+                    Tweens::Rotate(t, glm::angleAxis(2.0f, glm::vec3(0, 1, 0)), 1.0)
+                        .SetLoops(-1, LoopType::Yoyo);
+                    break;
+                case 4:
+                    Tweens::To(&colors[size_t(i)], glm::vec4(1, 0, 0, 0.4f), 0.3, &o)
+                        .SetUpdate(true)
+                        .SetLoops(-1, LoopType::Yoyo);
+                    break;
             }
         }
     }
@@ -45,8 +58,9 @@ void BM_RunningTweens(benchmark::State& state) {
     Stage stage(int(state.range(0)));
     for (auto _ : state) stage.tweens.Update(kFrame, kFrame);
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["per_tween"] = benchmark::Counter(double(state.iterations() * state.range(0)),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_tween"] =
+        benchmark::Counter(double(state.iterations() * state.range(0)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RunningTweens)->Arg(100)->Arg(1000)->Arg(10000);
 
@@ -68,8 +82,9 @@ void BM_RunningSequences(benchmark::State& state) {
     for (auto _ : state) tweens.Update(kFrame, kFrame);
     benchmark::DoNotOptimize(arrivals);
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["per_tween"] = benchmark::Counter(double(state.iterations() * state.range(0)),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_tween"] =
+        benchmark::Counter(double(state.iterations() * state.range(0)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     TweenManager::SetMain(nullptr);
 }
 BENCHMARK(BM_RunningSequences)->Arg(100)->Arg(1000);

@@ -44,11 +44,11 @@ float OutElastic(float t, float a, float p) {
 }
 
 constexpr std::array<std::string_view, size_t(Ease::Count)> kNames = {
-    "Unset",     "Linear",    "InSine",     "OutSine",      "InOutSine",  "InQuad",    "OutQuad",
-    "InOutQuad", "InCubic",   "OutCubic",   "InOutCubic",   "InQuart",    "OutQuart",  "InOutQuart",
-    "InQuint",   "OutQuint",  "InOutQuint", "InExpo",       "OutExpo",    "InOutExpo", "InCirc",
-    "OutCirc",   "InOutCirc", "InBack",     "OutBack",      "InOutBack",  "InElastic", "OutElastic",
-    "InOutElastic", "InBounce", "OutBounce", "InOutBounce",
+    "Unset",        "Linear",    "InSine",     "OutSine",     "InOutSine", "InQuad",    "OutQuad",
+    "InOutQuad",    "InCubic",   "OutCubic",   "InOutCubic",  "InQuart",   "OutQuart",  "InOutQuart",
+    "InQuint",      "OutQuint",  "InOutQuint", "InExpo",      "OutExpo",   "InOutExpo", "InCirc",
+    "OutCirc",      "InOutCirc", "InBack",     "OutBack",     "InOutBack", "InElastic", "OutElastic",
+    "InOutElastic", "InBounce",  "OutBounce",  "InOutBounce",
 };
 
 }  // namespace
@@ -60,37 +60,58 @@ float Evaluate(Ease ease, float t, const EaseParams& params) {
     const float s = params.overshoot;
     const float a = params.amplitude < 1.0f ? 1.0f : params.amplitude;
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return 1.0f - std::cos(t * kPi / 2);
-        case Ease::OutSine: return std::sin(t * kPi / 2);
-        case Ease::InOutSine: return -(std::cos(kPi * t) - 1.0f) / 2;
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1.0f - std::cos(t * kPi / 2);
+        case Ease::OutSine:
+            return std::sin(t * kPi / 2);
+        case Ease::InOutSine:
+            return -(std::cos(kPi * t) - 1.0f) / 2;
 
-        case Ease::InQuad: return Power(t, 2);
+        case Ease::InQuad:
+            return Power(t, 2);
         case Ease::Unset:
-        case Ease::OutQuad: return 1.0f - Power(1.0f - t, 2);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * Power(t, 2) : 1.0f - Power(2 - 2 * t, 2) / 2;
-        case Ease::InCubic: return Power(t, 3);
-        case Ease::OutCubic: return 1.0f - Power(1.0f - t, 3);
-        case Ease::InOutCubic: return t < 0.5f ? 4 * Power(t, 3) : 1.0f - Power(2 - 2 * t, 3) / 2;
-        case Ease::InQuart: return Power(t, 4);
-        case Ease::OutQuart: return 1.0f - Power(1.0f - t, 4);
-        case Ease::InOutQuart: return t < 0.5f ? 8 * Power(t, 4) : 1.0f - Power(2 - 2 * t, 4) / 2;
-        case Ease::InQuint: return Power(t, 5);
-        case Ease::OutQuint: return 1.0f - Power(1.0f - t, 5);
-        case Ease::InOutQuint: return t < 0.5f ? 16 * Power(t, 5) : 1.0f - Power(2 - 2 * t, 5) / 2;
+        case Ease::OutQuad:
+            return 1.0f - Power(1.0f - t, 2);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * Power(t, 2) : 1.0f - Power(2 - 2 * t, 2) / 2;
+        case Ease::InCubic:
+            return Power(t, 3);
+        case Ease::OutCubic:
+            return 1.0f - Power(1.0f - t, 3);
+        case Ease::InOutCubic:
+            return t < 0.5f ? 4 * Power(t, 3) : 1.0f - Power(2 - 2 * t, 3) / 2;
+        case Ease::InQuart:
+            return Power(t, 4);
+        case Ease::OutQuart:
+            return 1.0f - Power(1.0f - t, 4);
+        case Ease::InOutQuart:
+            return t < 0.5f ? 8 * Power(t, 4) : 1.0f - Power(2 - 2 * t, 4) / 2;
+        case Ease::InQuint:
+            return Power(t, 5);
+        case Ease::OutQuint:
+            return 1.0f - Power(1.0f - t, 5);
+        case Ease::InOutQuint:
+            return t < 0.5f ? 16 * Power(t, 5) : 1.0f - Power(2 - 2 * t, 5) / 2;
 
-        case Ease::InExpo: return std::exp2(10.0f * t - 10.0f);
-        case Ease::OutExpo: return 1.0f - std::exp2(-10.0f * t);
+        case Ease::InExpo:
+            return std::exp2(10.0f * t - 10.0f);
+        case Ease::OutExpo:
+            return 1.0f - std::exp2(-10.0f * t);
         case Ease::InOutExpo:
             return t < 0.5f ? std::exp2(20.0f * t - 10.0f) / 2 : (2.0f - std::exp2(-20.0f * t + 10.0f)) / 2;
 
-        case Ease::InCirc: return 1.0f - std::sqrt(1.0f - t * t);
-        case Ease::OutCirc: return std::sqrt(1.0f - Power(t - 1.0f, 2));
+        case Ease::InCirc:
+            return 1.0f - std::sqrt(1.0f - t * t);
+        case Ease::OutCirc:
+            return std::sqrt(1.0f - Power(t - 1.0f, 2));
         case Ease::InOutCirc:
             return t < 0.5f ? (1.0f - std::sqrt(1.0f - Power(2 * t, 2))) / 2
                             : (std::sqrt(1.0f - Power(2 - 2 * t, 2)) + 1.0f) / 2;
 
-        case Ease::InBack: return (s + 1) * Power(t, 3) - s * Power(t, 2);
+        case Ease::InBack:
+            return (s + 1) * Power(t, 3) - s * Power(t, 2);
         case Ease::OutBack: {
             const float u = t - 1.0f;
             return 1.0f + (s + 1) * Power(u, 3) + s * Power(u, 2);
@@ -103,19 +124,24 @@ float Evaluate(Ease ease, float t, const EaseParams& params) {
             return (Power(u, 2) * ((k + 1) * u + k) + 2) / 2;
         }
 
-        case Ease::InElastic: return InElastic(t, a, params.period > 0 ? params.period : 0.3f);
-        case Ease::OutElastic: return OutElastic(t, a, params.period > 0 ? params.period : 0.3f);
+        case Ease::InElastic:
+            return InElastic(t, a, params.period > 0 ? params.period : 0.3f);
+        case Ease::OutElastic:
+            return OutElastic(t, a, params.period > 0 ? params.period : 0.3f);
         case Ease::InOutElastic: {
             const float p = params.period > 0 ? params.period : 0.45f;
             return t < 0.5f ? InElastic(2 * t, a, p) / 2 : (OutElastic(2 * t - 1, a, p) + 1) / 2;
         }
 
-        case Ease::InBounce: return 1.0f - OutBounce(1.0f - t);
-        case Ease::OutBounce: return OutBounce(t);
+        case Ease::InBounce:
+            return 1.0f - OutBounce(1.0f - t);
+        case Ease::OutBounce:
+            return OutBounce(t);
         case Ease::InOutBounce:
             return t < 0.5f ? (1.0f - OutBounce(1.0f - 2 * t)) / 2 : (1.0f + OutBounce(2 * t - 1)) / 2;
 
-        case Ease::Count: break;
+        case Ease::Count:
+            break;
     }
     return t;
 }

@@ -6,7 +6,9 @@
 namespace tu::Tweens {
 
 namespace {
-Tween OnObject(Tween t, Transform& transform) { return t.SetTarget(transform.gameObject()); }
+Tween OnObject(Tween t, Transform& transform) {
+    return t.SetTarget(transform.gameObject());
+}
 }  // namespace
 
 Tween Move(Transform& t, const glm::vec3& to, double duration) {
@@ -24,7 +26,9 @@ Tween Scale(Transform& t, const glm::vec3& to, double duration) {
     return OnObject(TweenManager::Main().To(&t.localScale, to, duration), t);
 }
 
-Tween Scale(Transform& t, float to, double duration) { return Scale(t, glm::vec3(to), duration); }
+Tween Scale(Transform& t, float to, double duration) {
+    return Scale(t, glm::vec3(to), duration);
+}
 
 Tween Rotate(Transform& t, const glm::quat& to, double duration) {
     Transform* p = &t;
@@ -39,10 +43,10 @@ Tween LocalRotate(Transform& t, const glm::quat& to, double duration) {
 
 Tween LocalRotateEuler(Transform& t, const glm::vec3& degrees, double duration) {
     Transform* p = &t;
-    return OnObject(TweenManager::Main().To([p] { return p->localEulerAngles(); },
-                                            [p](const glm::vec3& e) { p->SetLocalEulerAngles(e); }, degrees,
-                                            duration),
-                    t);
+    return OnObject(
+        TweenManager::Main().To([p] { return p->localEulerAngles(); },
+                                [p](const glm::vec3& e) { p->SetLocalEulerAngles(e); }, degrees, duration),
+        t);
 }
 
 Tween LookAt(Transform& t, const glm::vec3& point, double duration, const glm::vec3& up) {
@@ -55,8 +59,8 @@ Tween LookAt(Transform& t, const glm::vec3& point, double duration, const glm::v
 Tween PunchScale(Transform& t, const glm::vec3& punch, double duration, int vibrato, float elasticity) {
     Transform* p = &t;
     return OnObject(TweenManager::Main().Punch([p] { return p->localScale; },
-                                               [p](const glm::vec3& v) { p->localScale = v; }, punch, duration,
-                                               vibrato, elasticity),
+                                               [p](const glm::vec3& v) { p->localScale = v; }, punch,
+                                               duration, vibrato, elasticity),
                     t);
 }
 

@@ -238,7 +238,8 @@ template class TweenControls<Sequence>;
 Tween& Tween::FromPacked(const glm::vec4& from, bool setImmediately) {
     TweenRecord* r = mManager ? mManager->Find(mId) : nullptr;
     if (!r || r->killed || r->isSequence || r->kind == detail::TweenValueKind::Punch || r->started) {
-        if (r && !r->killed) Log::Warning("Tween from ignored: only a value tween that has not run has a start");
+        if (r && !r->killed)
+            Log::Warning("Tween from ignored: only a value tween that has not run has a start");
         return *this;
     }
     r->start = from;
@@ -252,8 +253,10 @@ Tween& Tween::FromPacked(const glm::vec4& from, bool setImmediately) {
 
 Tween& Tween::From() {
     TweenRecord* r = mManager ? mManager->Find(mId) : nullptr;
-    if (!r || r->killed || r->isSequence || r->kind == detail::TweenValueKind::Punch || r->started || !r->get) {
-        if (r && !r->killed) Log::Warning("Tween from ignored: only a value tween that has not run has a start");
+    if (!r || r->killed || r->isSequence || r->kind == detail::TweenValueKind::Punch || r->started ||
+        !r->get) {
+        if (r && !r->killed)
+            Log::Warning("Tween from ignored: only a value tween that has not run has a start");
         return *this;
     }
     TweenManager::Busy busy(*mManager);
@@ -304,7 +307,9 @@ bool Buildable(TweenRecord* s) {
     }
     return true;
 }
-double CleanInterval(double seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0.0; }
+double CleanInterval(double seconds) {
+    return std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
+}
 }  // namespace
 
 Sequence& Sequence::AppendInterval(double seconds) {

@@ -43,8 +43,12 @@ float PunchOffset(float t, int steps, float elasticity) {
     return peak(i - 1) + (peak(i) - peak(i - 1)) * w;
 }
 
-glm::quat AsQuat(const glm::vec4& v) { return TweenValue<glm::quat>::Unpack(v); }
-glm::vec4 AsVec(const glm::quat& q) { return TweenValue<glm::quat>::Pack(q); }
+glm::quat AsQuat(const glm::vec4& v) {
+    return TweenValue<glm::quat>::Unpack(v);
+}
+glm::vec4 AsVec(const glm::quat& q) {
+    return TweenValue<glm::quat>::Pack(q);
+}
 
 }  // namespace
 
@@ -62,7 +66,9 @@ TweenManager& TweenManager::Main() {
     static TweenManager fallback;
     return gMain ? *gMain : fallback;
 }
-void TweenManager::SetMain(TweenManager* manager) { gMain = manager; }
+void TweenManager::SetMain(TweenManager* manager) {
+    gMain = manager;
+}
 
 // ---- creation ----
 
@@ -131,7 +137,9 @@ TweenRecord* TweenManager::Find(TweenId id) {
     TweenRecord& r = mRecords[id.index];
     return r.inUse && r.generation == id.generation ? &r : nullptr;
 }
-const TweenRecord* TweenManager::Find(TweenId id) const { return const_cast<TweenManager*>(this)->Find(id); }
+const TweenRecord* TweenManager::Find(TweenId id) const {
+    return const_cast<TweenManager*>(this)->Find(id);
+}
 
 TweenRecord* TweenManager::FindTopLevel(TweenId id, const char* what) {
     TweenRecord* r = Find(id);
@@ -235,11 +243,16 @@ void TweenManager::Apply(TweenRecord& r, int cycle, double cycleTime) {
     glm::vec4 value;
     switch (r.kind) {
         case ValueKind::Quat:
-            if (e <= 0.0f) value = r.start;
-            else if (e >= 1.0f) value = r.end;
-            else value = AsVec(glm::normalize(glm::slerp(AsQuat(r.start), AsQuat(r.end), e)));
+            if (e <= 0.0f)
+                value = r.start;
+            else if (e >= 1.0f)
+                value = r.end;
+            else
+                value = AsVec(glm::normalize(glm::slerp(AsQuat(r.start), AsQuat(r.end), e)));
             break;
-        case ValueKind::Punch: value = r.start + r.end * PunchOffset(e, r.punchSteps, r.elasticity); break;
+        case ValueKind::Punch:
+            value = r.start + r.end * PunchOffset(e, r.punchSteps, r.elasticity);
+            break;
         default: {
             glm::vec4 a = r.start, b = r.end;
             if (r.loopType == LoopType::Incremental && cycle > 0) {
@@ -335,7 +348,9 @@ bool TweenManager::Goto(TweenRecord& r, double position) {
 
 void TweenManager::AdvanceSequence(TweenRecord& s, int fromCycle, int toCycle, double toTime) {
     // A yoyo sequence plays its odd cycles backwards: the same items, the head running from end to start.
-    auto local = [&](int c, double t) { return s.loopType == LoopType::Yoyo && (c & 1) ? s.duration - t : t; };
+    auto local = [&](int c, double t) {
+        return s.loopType == LoopType::Yoyo && (c & 1) ? s.duration - t : t;
+    };
     auto rewindItems = [&] {
         for (size_t i = s.items.size(); i-- > 0;) {
             if (s.items[i].child == kNoRecord) continue;
@@ -501,7 +516,9 @@ void TweenManager::Update(double deltaTime, double unscaledDeltaTime) {
     }
 }
 
-void TweenManager::Update(const Clock& clock) { Update(clock.deltaTime(), clock.unscaledDeltaTime()); }
+void TweenManager::Update(const Clock& clock) {
+    Update(clock.deltaTime(), clock.unscaledDeltaTime());
+}
 
 // ---- by target ----
 

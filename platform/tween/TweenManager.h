@@ -40,9 +40,9 @@ public:
     template <typename Get, typename Set>
     Tween To(Get get, Set set, const std::invoke_result_t<Get>& end, double duration) {
         using T = std::decay_t<std::invoke_result_t<Get>>;
-        return Create(Kind<T>(), [get] { return TweenValue<T>::Pack(get()); },
-                      [set](const glm::vec4& v) { set(TweenValue<T>::Unpack(v)); }, TweenValue<T>::Pack(end),
-                      duration);
+        return Create(
+            Kind<T>(), [get] { return TweenValue<T>::Pack(get()); },
+            [set](const glm::vec4& v) { set(TweenValue<T>::Unpack(v)); }, TweenValue<T>::Pack(end), duration);
     }
     // A value in memory; give the object that owns it as target so the tween dies with it.
     template <typename T>
@@ -98,10 +98,14 @@ private:
     using ValueKind = detail::TweenValueKind;
     template <typename T>
     static constexpr ValueKind Kind() {
-        if constexpr (std::is_same_v<T, float>) return ValueKind::Float;
-        else if constexpr (std::is_same_v<T, glm::vec2>) return ValueKind::Vec2;
-        else if constexpr (std::is_same_v<T, glm::vec3>) return ValueKind::Vec3;
-        else if constexpr (std::is_same_v<T, glm::vec4>) return ValueKind::Vec4;
+        if constexpr (std::is_same_v<T, float>)
+            return ValueKind::Float;
+        else if constexpr (std::is_same_v<T, glm::vec2>)
+            return ValueKind::Vec2;
+        else if constexpr (std::is_same_v<T, glm::vec3>)
+            return ValueKind::Vec3;
+        else if constexpr (std::is_same_v<T, glm::vec4>)
+            return ValueKind::Vec4;
         else {
             static_assert(std::is_same_v<T, glm::quat>, "tweens drive float, vec2, vec3, vec4 or quat");
             return ValueKind::Quat;
@@ -141,7 +145,7 @@ private:
     std::deque<detail::TweenRecord> mRecords;  // a deque: records never move while callbacks run
     std::vector<uint32_t> mFree;
     std::vector<uint32_t> mActive;  // top-level tweens, in creation order
-    int mDepth = 0;                  // > 0 while tweens run: releases wait for the sweep
+    int mDepth = 0;                 // > 0 while tweens run: releases wait for the sweep
     bool mNeedsSweep = false;
 };
 
@@ -159,10 +163,18 @@ template <typename OnValue>
 Tween Float(float from, float to, double duration, OnValue onValue) {
     return TweenManager::Main().Float(from, to, duration, std::move(onValue));
 }
-inline Sequence CreateSequence() { return TweenManager::Main().CreateSequence(); }
-inline int Kill(const Object& target, bool complete = false) { return TweenManager::Main().Kill(target, complete); }
-inline void KillAll(bool complete = false) { TweenManager::Main().KillAll(complete); }
-inline bool IsTweening(const Object& target) { return TweenManager::Main().IsTweening(target); }
+inline Sequence CreateSequence() {
+    return TweenManager::Main().CreateSequence();
+}
+inline int Kill(const Object& target, bool complete = false) {
+    return TweenManager::Main().Kill(target, complete);
+}
+inline void KillAll(bool complete = false) {
+    TweenManager::Main().KillAll(complete);
+}
+inline bool IsTweening(const Object& target) {
+    return TweenManager::Main().IsTweening(target);
+}
 }  // namespace Tweens
 
 }  // namespace tu

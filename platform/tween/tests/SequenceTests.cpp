@@ -45,12 +45,12 @@ protected:
 TEST_F(SequenceTest, AppendJoinInsertAndIntervalsPlaceItemsInTime) {
     float a = 0, b = 0, c = 0, d = 0, e = 0;
     Sequence s = tweens.CreateSequence();
-    s.Append(Track(&a, 1.0, "a"))          // 0 .. 1
-        .Join(Track(&b, 0.5, "b"))         // 0 .. 0.5
-        .AppendInterval(0.5)               // 1 .. 1.5 nothing
-        .Append(Track(&c, 1.0, "c"))       // 1.5 .. 2.5
-        .Insert(0.25, Track(&d, 0.5, "d")) // 0.25 .. 0.75
-        .Join(Track(&e, 0.25, "e"))        // joins d: 0.25 .. 0.5
+    s.Append(Track(&a, 1.0, "a"))           // 0 .. 1
+        .Join(Track(&b, 0.5, "b"))          // 0 .. 0.5
+        .AppendInterval(0.5)                // 1 .. 1.5 nothing
+        .Append(Track(&c, 1.0, "c"))        // 1.5 .. 2.5
+        .Insert(0.25, Track(&d, 0.5, "d"))  // 0.25 .. 0.75
+        .Join(Track(&e, 0.25, "e"))         // joins d: 0.25 .. 0.5
         .InsertCallback(1.25, Mark("in the gap"))
         .AppendCallback(Mark("last"))
         .OnComplete(Mark("sequence end"));
@@ -60,9 +60,9 @@ TEST_F(SequenceTest, AppendJoinInsertAndIntervalsPlaceItemsInTime) {
         const char* what;
         double time;
     } expected[] = {
-        {"a start", 0.05}, {"b start", 0.05}, {"b end", 0.5},  {"d start", 0.25}, {"d end", 0.75},
-        {"e start", 0.25}, {"e end", 0.5},    {"a end", 1.0},  {"in the gap", 1.25},
-        {"c start", 1.5},  {"c end", 2.5},    {"last", 2.5},   {"sequence end", 2.5},
+        {"a start", 0.05}, {"b start", 0.05}, {"b end", 0.5},        {"d start", 0.25},    {"d end", 0.75},
+        {"e start", 0.25}, {"e end", 0.5},    {"a end", 1.0},        {"in the gap", 1.25}, {"c start", 1.5},
+        {"c end", 2.5},    {"last", 2.5},     {"sequence end", 2.5},
     };
     for (const auto& x : expected) {
         SCOPED_TRACE(x.what);
@@ -76,7 +76,10 @@ TEST_F(SequenceTest, AppendJoinInsertAndIntervalsPlaceItemsInTime) {
 TEST_F(SequenceTest, PrependMovesEverythingLater) {
     float a = 0, b = 0;
     Sequence s = tweens.CreateSequence();
-    s.Append(Track(&a, 1.0, "a")).Prepend(Track(&b, 0.5, "b")).PrependInterval(0.25).InsertCallback(0, Mark("zero"));
+    s.Append(Track(&a, 1.0, "a"))
+        .Prepend(Track(&b, 0.5, "b"))
+        .PrependInterval(0.25)
+        .InsertCallback(0, Mark("zero"));
     EXPECT_DOUBLE_EQ(s.Duration(), 1.75);
     Run(2.0, 0.05);
     EXPECT_NEAR(TimeOf("zero"), 0.05, 1e-6);  // fired by the first step
@@ -201,9 +204,10 @@ TEST_F(SequenceTest, CoinFlightOnRealTime) {
         coins.push_back(&coin);
         Sequence s = tweens.CreateSequence();
         s.Append(Tweens::Scale(coin.transform(), 0.8f, 0.3))
-            .Insert(0.3 + 0.02 * i, Tweens::Move(coin.transform(), end, 0.9).SetEase(Ease::InBack).OnComplete([&, i] {
-                arrivals[i] = clock.realtimeSinceStartup();
-            }))
+            .Insert(0.3 + 0.02 * i,
+                    Tweens::Move(coin.transform(), end, 0.9).SetEase(Ease::InBack).OnComplete([&, i] {
+                        arrivals[i] = clock.realtimeSinceStartup();
+                    }))
             .SetUpdate(true);
     }
     clock.SetTimeScale(0);

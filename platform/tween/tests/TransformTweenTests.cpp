@@ -12,7 +12,9 @@ namespace {
 
 class TransformTweenTest : public tu::testing::TweenFixture {
 protected:
-    GameObject& Make(const char* name, GameObject* parent = nullptr) { return scene.CreateObject(name, parent); }
+    GameObject& Make(const char* name, GameObject* parent = nullptr) {
+        return scene.CreateObject(name, parent);
+    }
 };
 
 float AngleBetween(const glm::quat& a, const glm::quat& b) {

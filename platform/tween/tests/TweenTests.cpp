@@ -157,9 +157,9 @@ TEST_F(TweenTest, LoopsRestartYoyoAndIncrement) {
         float expected;
     };
     const Case cases[] = {
-        {LoopType::Restart, 3, 1.25, 0.25f}, {LoopType::Restart, 3, 3.0, 1.0f},
-        {LoopType::Yoyo, 2, 0.75, 0.75f},    {LoopType::Yoyo, 2, 1.25, 0.75f},
-        {LoopType::Yoyo, 2, 2.0, 0.0f},      {LoopType::Yoyo, 3, 3.0, 1.0f},
+        {LoopType::Restart, 3, 1.25, 0.25f},   {LoopType::Restart, 3, 3.0, 1.0f},
+        {LoopType::Yoyo, 2, 0.75, 0.75f},      {LoopType::Yoyo, 2, 1.25, 0.75f},
+        {LoopType::Yoyo, 2, 2.0, 0.0f},        {LoopType::Yoyo, 3, 3.0, 1.0f},
         {LoopType::Incremental, 3, 1.5, 1.5f}, {LoopType::Incremental, 3, 3.0, 3.0f},
     };
     for (const Case& c : cases) {
@@ -200,9 +200,10 @@ TEST_F(TweenTest, EndlessLoopsNeverComplete) {
 TEST_F(TweenTest, AStallOverManyCyclesStaysBoundedAndInPhase) {
     float value = 0;
     int steps = 0;
-    Tween t = tweens.To(&value, 1.0f, 1.0).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo).OnStepComplete([&] {
-        ++steps;
-    });
+    Tween t =
+        tweens.To(&value, 1.0f, 1.0).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo).OnStepComplete([&] {
+            ++steps;
+        });
     tweens.Update(1e6 + 0.25, 1e6 + 0.25);  // an even number of cycles later, a quarter into the next
     EXPECT_NEAR(value, 0.25f, 1e-3f);
     EXPECT_LE(steps, 64);
@@ -328,7 +329,8 @@ TEST_F(TweenTest, CallbacksMayKillAndCreateTweensWhileTheyRun) {
 TEST_F(TweenTest, ALinkedTweenDiesWhenItsOwnerLeavesOrIsDestroyed) {
     struct Case {
         const char* name;
-        int action;  // 0 deactivate, 1 deactivate and reactivate in the same frame, 2 destroy, 3 deactivate parent
+        int action;  // 0 deactivate, 1 deactivate and reactivate in the same frame, 2 destroy, 3 deactivate
+                     // parent
     };
     for (const Case c : {Case{"deactivated", 0}, Case{"away and back", 1}, Case{"destroyed", 2},
                          Case{"parent deactivated", 3}}) {
@@ -372,9 +374,10 @@ TEST_F(TweenTest, ATweenLinkedToAnInactiveOwnerNeverRuns) {
 TEST_F(TweenTest, ATweenOnADestroyedObjectStopsInsteadOfWritingIntoIt) {
     GameObject& go = scene.CreateObject("coin");
     bool completed = false, killed = false;
-    Tween t = Tweens::LocalMove(go.transform(), {1, 2, 3}, 1.0)
-                  .OnComplete([&] { completed = true; })
-                  .OnKill([&] { killed = true; });
+    Tween t =
+        Tweens::LocalMove(go.transform(), {1, 2, 3}, 1.0).OnComplete([&] { completed = true; }).OnKill([&] {
+            killed = true;
+        });
     Run(0.25);
     scene.Destroy(go);
     Frame();  // the object's memory is released at the end of this frame
