@@ -158,20 +158,35 @@ struct Canvas::Walk {
 
     void Visit(GameObject& o, const Node& parent, bool isRoot) {
         if (!o.activeInHierarchy()) return;
+        // One cast per component; at most a handful of widget parts per object.
+        UiComponent* parts[8];
+        uint8_t roles = 0;
+        size_t count = 0;
+        RectTransform* rt = nullptr;
+        for (auto& c : o.components()) {
+            auto* u = dynamic_cast<UiComponent*>(c.get());
+            if (!u) continue;
+            // Layout holds whether or not someone switched the component off.
+            if ((u->uiRoles() & UiComponent::kRectRole) && !rt) rt = static_cast<RectTransform*>(u);
+            if (!u->isActiveAndEnabled()) continue;
+            if (count < 8) parts[count++] = u, roles |= u->uiRoles();
+        }
         Node n = parent;
         if (!isRoot) {
-            RectTransform* rt = o.GetComponent<RectTransform>();
             if (rt) rt->SyncTransform(parent.hasRect ? &parent.rect : nullptr);
             n.toCanvas = parent.toCanvas * RectTransform::LocalMatrixOf(o.transform());
             n.hasRect = rt != nullptr;
             n.rect = rt ? rt->RectIn(parent.hasRect ? parent.rect.size() : glm::vec2(0.0f)) : UiRect{};
         }
-        const auto& comps = o.components();
-        for (auto& c : comps)
-            if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->isActiveAndEnabled()) n.group = g->Apply(n.group);
-        for (auto& c : comps)
-            if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->isActiveAndEnabled())
-                n.tint *= s->TransitionColorFor(n.group.interactable);
+        auto each = [&](UiComponent::Role role, auto&& fn) {
+            if (!(roles & role)) return;
+            for (size_t i = 0; i < count; ++i)
+                if (parts[i]->uiRoles() & role) fn(parts[i]);
+        };
+        each(UiComponent::kGroupRole, [&](UiComponent* u) { n.group = static_cast<CanvasGroup*>(u)->Apply(n.group); });
+        each(UiComponent::kSelectableRole, [&](UiComponent* u) {
+            n.tint *= static_cast<Selectable*>(u)->TransitionColorFor(n.group.interactable);
+        });
 
         std::array<glm::vec2, 4> corners{};
         bool haveCorners = false;
@@ -179,9 +194,8 @@ struct Canvas::Walk {
             if (!haveCorners) corners = Corners(n), haveCorners = true;
             return corners;
         };
-        for (auto& c : comps) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
-            if (!g || !g->isActiveAndEnabled()) continue;
+        each(UiComponent::kGraphicRole, [&](UiComponent* u) {
+            auto* g = static_cast<Graphic*>(u);
             if (draw) {
                 glm::vec4 color = g->color * (g->tintedBySelectables() ? n.tint : glm::vec4(1.0f));
                 color.a *= n.group.alpha;
@@ -200,16 +214,15 @@ struct Canvas::Walk {
             if (hits && g->raycastTarget && n.group.blocksRaycasts && (!n.clipped || n.clip.Contains(point)) &&
                 InQuad(corner(), point))
                 hits->push_back(g);
-        }
-        for (auto& c : comps) {
-            auto* m = dynamic_cast<RectMask*>(c.get());
-            if (!m || !m->isActiveAndEnabled() || !n.hasRect) continue;
+        });
+        each(UiComponent::kMaskRole, [&](UiComponent*) {
+            if (!n.hasRect) return;
             const auto& q = corner();
             UiRect box{q[0], q[0]};
             for (auto& p : q) box.min = glm::min(box.min, p), box.max = glm::max(box.max, p);
             n.clip = n.clipped ? n.clip.Intersect(box) : box;
             n.clipped = true;
-        }
+        });
         // Nothing under a clip that misses the point can be hit.
         if (!draw && hits && n.clipped && !n.clip.Contains(point)) return;
         for (size_t i = 0; i < o.childCount(); ++i) Visit(o.GetChild(i), n, false);

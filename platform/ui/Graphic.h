@@ -3,14 +3,16 @@
 // pointer can hit it.
 #include <glm/vec4.hpp>
 
-#include "platform/core/Component.h"
+#include "platform/ui/UiComponent.h"
 
 namespace tu {
 
 class RectTransform;
 
-class Graphic : public Component {
+class Graphic : public UiComponent {
 public:
+    uint8_t uiRoles() const override { return kGraphicRole; }
+
     glm::vec4 color{1.0f};
     // Only raycast targets take the pointer; a hit lands on the top-most one under it.
     bool raycastTarget = true;

@@ -67,7 +67,6 @@ glm::vec2 RectTransform::PivotPositionIn(const UiRect& parent) const {
 }
 
 void RectTransform::SyncTransform(const UiRect* parent) {
-    if (IsRootCanvasObject(gameObject())) return;  // the canvas covers the screen; its transform is unused
     glm::vec3& local = transform().localPosition;
     UiRect p = parent ? *parent : UiRect{};
     glm::vec2 anchorRef = PivotPositionIn(p) - mAnchored;
@@ -82,6 +81,7 @@ void RectTransform::SyncTransform(const UiRect* parent) {
 }
 
 void RectTransform::SyncTransform() {
+    if (IsRootCanvasObject(gameObject())) return;  // the canvas covers the screen; its transform is unused
     RectTransform* p = parentRect();
     if (p) {
         UiRect pr = p->rect();

@@ -15,16 +15,18 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 
-#include "platform/core/Component.h"
+#include "platform/ui/UiComponent.h"
 #include "platform/ui/UiRect.h"
 
 namespace tu {
 
 class Canvas;
 
-class RectTransform : public Component {
+class RectTransform : public UiComponent {
     TU_COMPONENT(RectTransform)
 public:
+    uint8_t uiRoles() const override { return kRectRole; }
+
     glm::vec2 anchorMin{0.5f};
     glm::vec2 anchorMax{0.5f};
     glm::vec2 pivot{0.5f};
@@ -60,9 +62,9 @@ public:
     // Screen pixel → own space; false (and the origin) when the widget is on no canvas.
     bool ScreenPointToLocal(glm::vec2 screen, glm::vec2& local);
 
-    // Writes the pivot position into the transform (or adopts a foreign write to it). The canvas calls
-    // this for every widget before drawing and hit-testing; `parentRect` is the parent's rectangle,
-    // null for a parent that is not a widget.
+    // Writes the pivot position into the transform (or adopts a foreign write to it). The canvas walk
+    // calls the first form for every widget below the root, with the parent's rectangle (null for a
+    // parent that is not a widget); the second finds the parent itself and leaves a root canvas alone.
     void SyncTransform(const UiRect* parentRect);
     void SyncTransform();
     // The rectangle under a given parent rectangle, without touching anything.

@@ -4,14 +4,16 @@
 // The game's look depends on the defaults: opaque white when normal, white at alpha 0.4 when disabled.
 #include <glm/vec4.hpp>
 
-#include "platform/core/Component.h"
+#include "platform/ui/UiComponent.h"
 
 namespace tu {
 
 class EventSystem;
 
-class Selectable : public Component {
+class Selectable : public UiComponent {
 public:
+    uint8_t uiRoles() const override { return kSelectableRole; }
+
     struct ColorBlock {
         glm::vec4 normalColor{1.0f, 1.0f, 1.0f, 1.0f};
         glm::vec4 pressedColor{0.88f, 0.88f, 0.88f, 1.0f};
@@ -33,7 +35,7 @@ public:
 protected:
     friend class EventSystem;
     Selectable() = default;
-    Selectable(const Selectable& o) : Component(o), interactable(o.interactable), colors(o.colors) {}
+    Selectable(const Selectable& o) : UiComponent(o), interactable(o.interactable), colors(o.colors) {}
 
     // A press and a release on this widget, while interactable.
     virtual void OnClick() {}

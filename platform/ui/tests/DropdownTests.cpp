@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/ScrollArea.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/tests/UiTestScene.h"
 
@@ -86,6 +87,52 @@ TEST_F(DropdownTest, DisabledDropdownDoesNotOpen) {
     dropdown.interactable = false;
     Tap(CentreOf(dropdown.gameObject()));
     EXPECT_FALSE(dropdown.isExpanded());
+    // Re-enabled and left open: the scene must tear down cleanly around the open list.
+    dropdown.interactable = true;
+    Tap(CentreOf(dropdown.gameObject()));
+    EXPECT_TRUE(dropdown.isExpanded());
+}
+
+}  // namespace
+
+namespace {
+
+class TemplateTest : public tu::testing::UiTest {};
+
+// Screens are built once as templates and copied; each copy's widgets must drive their own parts.
+TEST_F(TemplateTest, CopiesOfAWidgetTreePointAtTheirOwnParts) {
+    GameObject& templ = ui::CreateRect(scene, "Card", root, {600, 800}).gameObject();
+    templ.SetActive(false);
+    ScrollArea& area = ui::CreateScrollArea(scene, "List", templ, {600, 800}, {600, 2000});
+    area.movementType = ScrollArea::MovementType::Clamped;
+    Dropdown& dropdown = ui::CreateDropdown(scene, "Choice", templ);
+    dropdown.AddOptions({"a", "b"});
+    Button& button = ui::CreateButton(scene, "Ok", templ);
+    int clicks = 0;
+    button.onClick.AddListener([&] { ++clicks; });
+
+    GameObject& first = scene.Instantiate(templ, &root, true);
+    GameObject& second = scene.Instantiate(templ, &root, true);
+    auto* a1 = first.GetComponentInChildren<ScrollArea>();
+    auto* a2 = second.GetComponentInChildren<ScrollArea>();
+    ASSERT_TRUE(a1 && a2);
+    EXPECT_EQ(&a1->content->gameObject(), first.Find("List/Viewport/Content"));
+    EXPECT_EQ(&a2->content->gameObject(), second.Find("List/Viewport/Content"));
+    a1->BeginDrag({270, 480});
+    a1->Drag({270, 380});
+    EXPECT_FLOAT_EQ(a1->content->anchoredPosition().y, 200.0f);
+    EXPECT_FLOAT_EQ(a2->content->anchoredPosition().y, 0.0f);
+    EXPECT_FLOAT_EQ(area.content->anchoredPosition().y, 0.0f) << "the template is untouched";
+
+    auto* d2 = second.GetComponentInChildren<Dropdown>();
+    d2->SetValue(1);
+    EXPECT_EQ(d2->captionText->text, "b");
+    EXPECT_EQ(dropdown.captionText->text, "a");
+    EXPECT_EQ(&d2->captionText->gameObject(), second.Find("Choice/Label"));
+
+    second.GetComponentInChildren<Button>()->Click();
+    EXPECT_EQ(clicks, 1) << "listeners are copied as they are";
+    EXPECT_EQ(second.layer, 5);
 }
 
 }  // namespace
