@@ -117,7 +117,7 @@ public:
 
 protected:
     void OnCreate() override;
-    void OnStart() override;
+    void OnEnable() override;
     void Update() override;
 
 private:
@@ -127,4 +127,5 @@ private:
         float from = 0, to = 0;
         double start = 0;
     } mCoinCount;
+    bool mActivatedOnce = false;
 };

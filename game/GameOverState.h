@@ -54,6 +54,7 @@ protected:
     void OnStart() override;
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
 
 private:
     tu::Task LayoutRoutine();
@@ -62,5 +63,13 @@ private:
     void CheckGift();
     void CheckMechanicProgression();
     void OpenRewardContent();
-    void StartBarFill(float from, float to, float seconds, int textFrom, int textTo);
+    // The progress bar's fill and number animation.
+    struct Bar {
+        bool active = false, fillDone = false, mechanic = false, gift = false, giftFull = false;
+        float from = 0, to = 0, seconds = 0;
+        int textFrom = 0, textTo = 0;
+        double start = 0;
+    } mBar;
+    void StartBarFill(Bar bar, float from, float to, float seconds, int textFrom, int textTo);
+    bool mClaimed = false;  // reset on every entry
 };

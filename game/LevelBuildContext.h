@@ -6,6 +6,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/pool/BasicPool.h"
+#include "platform/tasks/Task.h"
 
 class GameManager;
 class Rope;
@@ -21,4 +22,6 @@ struct LevelBuildContext {
     tu::BasicPool* rodPool = nullptr;
     bool isLocksRemoved = false;
     std::function<void()> onFinished;
+    // Where an animated build reports its task, so taking the level down can stop it.
+    tu::TaskId* buildTask = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/pool/BasicPool.h"
+#include "platform/tasks/Task.h"
 
 class GameManager;
 class LevelOptions;
@@ -87,6 +88,7 @@ protected:
 
 private:
     int mCurrentLevel = 0;
+    tu::TaskId mBuildTask;
     std::vector<int32_t> mLevelIndexes;
     bool mLevelCreated = false;
 };

@@ -1,0 +1,49 @@
+#include "game/CountDown.h"
+
+#include "analytics/Pangolin.h"
+#include "analytics/Params.h"
+#include "game/GameManager.h"
+#include "game/LevelManager.h"
+#include "platform/tasks/TaskScheduler.h"
+#include "platform/ui/Text.h"
+
+using pangolin::Pangolin;
+using pangolin::Params;
+
+void CountDown::OnEnable() {
+    mCurrentCount = Count;
+    if (CountText) CountText->text = std::to_string(mCurrentCount);
+    willSendEvent = true;
+    mTask = tu::Tasks::Start(*this, CountRoutine());
+}
+
+void CountDown::OnDisable() {
+    if (mTask) tu::Tasks::Stop(mTask);
+    mTask = {};
+    willSendEvent = false;
+}
+
+void CountDown::Update() {
+    if (LoadingIcon) {
+        tu::Transform& t = LoadingIcon->transform();
+        t.localRotation = t.localRotation * glm::angleAxis(glm::radians(RotateSpeed), glm::vec3(0, 0, 1));
+    }
+}
+
+tu::Task CountDown::CountRoutine() {
+    for (int i = 0; i < Count; ++i) {
+        co_await tu::WaitForSecondsRealtime(1.0);
+        --mCurrentCount;
+        if (CountText) CountText->text = std::to_string(mCurrentCount);
+        if (mCurrentCount == 0 && willSendEvent) {
+            GameManager* gm = GameManager::Instance;
+            int level = gm && gm->LevelManager ? gm->LevelManager->CurrentLevel() + 1 : 1;
+            Pangolin::Event("ad_failed_to_load", level,
+                            Params::New()
+                                .Set("placement_name", "unknown")
+                                .Set("error_code", "countdown_timeout")
+                                .Set("description", "countdown_timeout"));
+            willSendEvent = false;
+        }
+    }
+}

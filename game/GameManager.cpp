@@ -1,0 +1,284 @@
+#include "game/GameManager.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "economy/PlayerPreferences.h"
+#include "economy/PreferenceKeys.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "game/CameraManager.h"
+#include "game/CameraOptions.h"
+#include "game/ExecutionOrder.h"
+#include "game/GameOverState.h"
+#include "game/GameplayStateMachine.h"
+#include "game/LevelManager.h"
+#include "game/LevelOptions.h"
+#include "game/StartState.h"
+#include "game/TapToStartState.h"
+#include "platform/log/Log.h"
+#include "platform/tasks/DelayUtility.h"
+#include "platform/tasks/TaskScheduler.h"
+#include "platform/time/Clock.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "puzzle/EffectManager.h"
+#include "puzzle/GameModeManager.h"
+#include "puzzle/InputManager.h"
+#include "puzzle/InputOptions.h"
+#include "puzzle/Rope.h"
+#include "puzzle/RopeSolver.h"
+#include "puzzle/RopeController.h"
+#include "puzzle/RopeOptions.h"
+#include "services/PangolinConnection.h"
+
+namespace {
+constexpr int kCoinPoolSize = 10;
+constexpr double kCoinCountSeconds = 1.0;
+
+PlayerPreferences* Prefs() { return PlayerPreferences::instance; }
+
+void SetActive(const tu::Ref<tu::GameObject>& o, bool active) {
+    if (o) o->SetActive(active);
+}
+
+void SetInteractable(const tu::Ref<tu::Button>& b, bool value) {
+    if (b) b->interactable = value;
+}
+
+std::string WholeNumber(double v) { return std::to_string(int64_t(std::llround(v))); }
+}  // namespace
+
+int GameManager::ExecutionOrder() const { return ExecutionOrder::GameManager; }
+
+void GameManager::OnCreate() {
+    Instance = this;
+    LevelStartRealTime = float(tu::Clock::Main().realtimeSinceStartup());
+    RopeOptions = std::make_shared<::RopeOptions>();
+    CameraOptions = std::make_shared<::CameraOptions>();
+    InputOptions = std::make_shared<::InputOptions>();
+    LevelOptions = std::make_shared<::LevelOptions>();
+
+    MoveLevelsAB = PangolinConnection::GetRemoteMoveLevels();
+    IsShowChest = PangolinConnection::GetChestMode();
+    if (RopeController) RopeController->Initialize(RopeOptions);
+    if (LevelManager)
+        LevelManager->Initialize(*this, *LevelOptions, Solver.get());
+    else
+        tu::Log::Error("GameManager has no LevelManager");
+    if (CameraManager) CameraManager->Initialize(CameraOptions);
+    if (EffectManager) EffectManager->Initialize(this, Solver.get());
+    // The coin sprites hang under the store screen in the full game; until it exists, under us.
+    if (coinImage) mCoinPool = tu::BasicPool(*coinImage, &gameObject(), kCoinPoolSize);
+
+    IsRodOutlineEnabled = PangolinConnection::GetStickOutlineEnabled();
+    IsTapToStartOpen = PangolinConnection::GetTapToStartAB();
+    IsShowRateUsAndroid = PangolinConnection::GetShowRateUsAndroid();
+
+    if (GameStateMachine) {
+        if (IsTapToStartOpen && TapToStartState)
+            GameStateMachine->defaultState = &TapToStartState->gameObject();
+        else if (StartState)
+            GameStateMachine->defaultState = &StartState->gameObject();
+    }
+}
+
+// First activation. Runs before the state machine's own first activation (execution order), so in the
+// mode without the menu the level start below is what enters the start state.
+void GameManager::OnEnable() {
+    if (mActivatedOnce) return;
+    mActivatedOnce = true;
+    PangolinConnection::SetInitialTransaction();
+    UpdateCoin(false);
+    CheckClaimCoin();
+    if (!IsTapToStartOpen && LevelManager) GameStart(LevelManager->GetCurrentLevelID_Index(false));
+}
+
+void GameManager::GameStart(int levelID_index) {
+    if (levelID_index != 0) OpenStoreButton();
+    SetInteractable(RestartButton, true);
+    SetInteractable(settingButton, true);
+    if (GameStateMachine) GameStateMachine->GameStart(levelID_index);
+}
+
+void GameManager::StartLevel() {
+    InitializeLevelStartTime();
+    if (LevelManager && LevelManager->CurrentLevel() != 0) OpenStoreButton();
+}
+
+void GameManager::InitializeLevelStartTime() {
+    LevelStartRealTime = float(tu::Clock::Main().realtimeSinceStartup());
+}
+
+void GameManager::LevelPassed(bool showLevelComplete, bool showConfetti, float delay) {
+    InputManager::ResetQueue();
+    if (gameOverState && Prefs()) gameOverState->oldExp = float(Prefs()->GetGiftExp());
+    if (!IsChallenge) {
+        if (Prefs()) Prefs()->AddGiftExp();
+        if (LevelManager) PlayerPreferences::Prefs().SetInt(PreferenceKeys::LastLevel, LevelManager->CurrentLevel() + 1);
+        if (showLevelComplete) {
+            if (IsShowChest && Prefs() && Prefs()->CheckChest())
+                tu::DelayUtility::DelayedAction(
+                    *this, [this] { if (GameStateMachine) GameStateMachine->OpenChestState(); }, delay * 2.5, false);
+            else
+                tu::DelayUtility::DelayedAction(*this, [this] { OpenLevelCompletedPanel(); }, delay * 2.0, false);
+        }
+        PangolinConnection::LevelCompleted();
+    }
+    if (RopeController) RopeController->GameOver();
+    if (GameStateMachine) GameStateMachine->GameOver(true, delay);
+    if (showConfetti)
+        tu::DelayUtility::DelayedAction(*this, [this] { if (EffectManager) EffectManager->EnableConfetti(); }, delay, false);
+}
+
+tu::Task GameManager::Next(float val, float duration) {
+    if (duration == 0.0f) {
+        if (Prefs()) Prefs()->SetCoin(val, false);
+        CloseLevelCompletedPanel();
+        NextLevel();
+        co_return;
+    }
+    co_await tu::WaitForSecondsRealtime(duration);
+    if (Prefs()) Prefs()->SetCoin(val, true);
+    co_await tu::WaitForSecondsRealtime(0.6);
+    CloseLevelCompletedPanel();
+    NextLevel();
+}
+
+void GameManager::NextLevel() {
+    if (IsTapToStartOpen && GameStateMachine && LevelManager) {
+        GameStateMachine->MapCurrentLevel = LevelManager->CurrentLevel();
+        if (!CheckChallengeReached()) GameStateMachine->TurnTapToStartState();
+    }
+    if (!IsChallenge && LevelManager) {
+        LevelManager->NextLevel();
+        LevelManager->CheckSocialEventLevel(LevelManager->CurrentLevel() + 1);
+    }
+    GameOver();
+    if (!IsTapToStartOpen) {
+        StartLevel();
+        if (GameStateMachine) GameStateMachine->TurnStartState();
+    }
+}
+
+// Challenges come with their own screens; until then no level unlocks one.
+bool GameManager::CheckChallengeReached() { return false; }
+
+void GameManager::GameOver() {
+    if (LevelManager) LevelManager->GameOver(false);
+}
+
+void GameManager::StopGame(bool gameOver, float delay) {
+    if (RopeController) RopeController->GameOver();
+    if (GameStateMachine) GameStateMachine->GameOver(gameOver, delay);
+}
+
+void GameManager::Restart(int levelID_index, bool gameOver) {
+    StopGame(gameOver, 1.5f);
+    GameOver();
+    GameStart(levelID_index);
+}
+
+void GameManager::Restart_OnClick() {
+    if (!IsChallenge) PangolinConnection::RestartTapped();
+    if (IsTapToStartOpen) {
+        if (StartState) StartState->CreateLevel = true;
+        if (LevelManager) LevelManager->GameOver(true);
+    }
+    int id = GameModeManager && GameModeManager->CurrentGameModeInfo ? GameModeManager->CurrentGameModeInfo->LevelID_Index
+                                                                     : (LevelManager ? LevelManager->GetCurrentLevelID_Index(false) : 0);
+    Restart(id, false);
+}
+
+void GameManager::TurnStatesBack() {
+    if (GameStateMachine) GameStateMachine->TurnSelectState();
+}
+
+void GameManager::CheckGameFinished() {
+    if (!LevelManager) return;
+    for (auto& rope : LevelManager->Ropes)
+        if (rope && !rope->IsFinished()) return;
+    SetInteractable(RestartButton, false);
+    SetInteractable(settingButton, false);
+}
+
+void GameManager::UpdateCoin(bool anim) {
+    float balance = Prefs() ? Prefs()->GetCoin() : 0.0f;
+    if (!coinText) return;
+    if (!anim) {
+        mCoinCount.active = false;
+        coinText->text = WholeNumber(balance);
+        return;
+    }
+    // Start from the number on screen; the counter only ever holds numbers written here.
+    char* end = nullptr;
+    double shown = std::strtod(coinText->text.c_str(), &end);
+    if (end == coinText->text.c_str() || !std::isfinite(shown)) shown = balance;
+    mCoinCount = {true, float(shown), balance, tu::Clock::Main().time()};
+}
+
+void GameManager::Update() {
+    if (!mCoinCount.active || !coinText) return;
+    double t = (tu::Clock::Main().time() - mCoinCount.start) / kCoinCountSeconds;
+    if (t >= 1.0) {
+        mCoinCount.active = false;
+        coinText->text = WholeNumber(mCoinCount.to);
+        return;
+    }
+    coinText->text = WholeNumber(mCoinCount.from + (mCoinCount.to - mCoinCount.from) * t);
+}
+
+void GameManager::CheckClaimCoin() {
+    if (!Prefs() || !Prefs()->IsClaimCoinReady()) return;
+    if (GetClaimCoin() != 0)
+        SetActive(claimCoinPanel, true);
+    else
+        Prefs()->SetClaimCoin();
+}
+
+int GameManager::GetClaimCoin() const {
+    int a = PangolinConnection::GetOpenNowEnvironmentCoin();
+    int n = LevelManager ? LevelManager->CurrentLevel() + 1 : 1;
+    if (n >= 200) return 3 * a;
+    if (n >= 101) return 2 * a;
+    if (n >= 51) return a;
+    return 0;
+}
+
+void GameManager::OpenLevelCompletedPanel() {
+    CloseStoreButton();
+    SetActive(LevelCompletedPanel, true);
+    SetActive(unlockButton, false);
+    if (GameStateMachine) GameStateMachine->ResetAll();
+    if (LevelManager && (LevelManager->CurrentLevel() == 0 || LevelManager->CurrentLevel() == 29) && Prefs() &&
+        Prefs()->IsRateUsReady())
+        OpenRateUs();
+}
+
+void GameManager::CloseLevelCompletedPanel() {
+    if (LevelCompletedPanel && LevelCompletedPanel->activeSelf()) {
+        if (gameOverState) gameOverState->Disable();
+    }
+    SetActive(LevelCompletedPanel, false);
+}
+
+void GameManager::OpenGiftScreen() { SetActive(GiftPanel, true); }
+
+void GameManager::OpenRateUs() {
+    // With the review switch on, the platform's review flow (a later addition) replaces our prompt.
+    if (IsShowRateUsAndroid) return;
+    if (InputManager) InputManager->InputEnabled = false;
+    SetActive(rateUsContent, true);
+}
+
+void GameManager::CloseRateUs() {
+    if (InputManager) InputManager->InputEnabled = true;
+    SetActive(rateUsContent, false);
+}
+
+void GameManager::StoreTapped_Ingame() { PangolinConnection::StoreTapped("in_game"); }
+void GameManager::StoreTapped_TapToStart() { PangolinConnection::StoreTapped("tap_to_start"); }
+void GameManager::OpenStoreButton() { SetActive(storeButton, true); }
+void GameManager::CloseStoreButton() { SetActive(storeButton, false); }
+
+int GameManager::GetPangolinEventLevel() const { return LevelManager ? LevelManager->CurrentLevel() + 1 : 1; }

@@ -1,0 +1,291 @@
+#include "game/LevelManager.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "economy/PlayerPreferences.h"
+#include "economy/PreferenceKeys.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "game/EnvironmentManager.h"
+#include "game/GameManager.h"
+#include "game/LevelAssets.h"
+#include "platform/core/Scene.h"
+#include "game/LevelOptions.h"
+#include "game/StartState.h"
+#include "platform/localization/Localization.h"
+#include "platform/log/Log.h"
+#include "platform/tasks/TaskScheduler.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "puzzle/Rod.h"
+#include "puzzle/Rope.h"
+#include "puzzle/RopeController.h"
+#include "puzzle/RopeSolver.h"
+#include "services/PangolinConnection.h"
+
+namespace {
+constexpr int kMaxRepeatRounds = 10000;
+
+int SavedLastLevel() { return PlayerPreferences::Prefs().GetInt(PreferenceKeys::LastLevel, 0); }
+}  // namespace
+
+void LevelManager::LoadLevelAssets(const std::filesystem::path& folder) {
+    LevelAssets::Catalogue main = LevelAssets::ReadFolder(folder);
+    mLoadedLevels.clear();
+    mLevels.clear();
+    for (auto& l : main.loadedLevels) mLoadedLevels.push_back(std::make_shared<LoadedLevel>(std::move(l)));
+    for (auto& l : main.levels) mLevels.push_back(std::make_shared<Level>(std::move(l)));
+    MoveABLoadedLevels.clear();
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder / "move_ab", ec)) {
+        LevelAssets::Catalogue alt = LevelAssets::ReadFolder(folder / "move_ab");
+        for (auto& l : alt.loadedLevels) MoveABLoadedLevels.push_back(std::make_shared<LoadedLevel>(std::move(l)));
+    }
+    tu::Log::Info("Loaded ", mLoadedLevels.size(), " snapshot levels, ", mLevels.size(), " animated levels and ",
+                  MoveABLoadedLevels.size(), " move-level variants from ", folder.string());
+}
+
+void LevelManager::Initialize(GameManager& gameManager, LevelOptions&, tu::GameObject* solver) {
+    if (gameManager.MoveLevelsAB) mLoadedLevels = MoveABLoadedLevels;
+    Rod::OutlineValue = 5.0f;
+    CreateLevelIndexes(PangolinConnection::GetLevelIDs());
+    repeat_last_level = std::clamp(PangolinConnection::GetRepeatLastLevel(), 0, 40);
+    AnimationPlay = PangolinConnection::GetAnimationPlay();
+    if (mRodTemplate)
+        mRodPool = tu::BasicPool(*mRodTemplate, solver, kRodPoolSize);
+    else
+        tu::Log::Error("LevelManager has no rod template; levels will have no rods");
+    mSolver = solver;
+    mGameManager = &gameManager;
+    mCurrentLevel = SavedLastLevel();
+}
+
+void LevelManager::CreateLevelIndexes(const std::string& levelIndexes) {
+    std::vector<int32_t> ids;
+    size_t start = 0;
+    while (start <= levelIndexes.size()) {
+        size_t end = levelIndexes.find(',', start);
+        if (end == std::string::npos) end = levelIndexes.size();
+        std::string_view piece(levelIndexes.data() + start, end - start);
+        while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+        while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+        int value = 0;
+        auto [ptr, err] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+        if (err == std::errc() && ptr == piece.data() + piece.size() && value >= 1)
+            ids.push_back(value - 1);
+        else
+            tu::Log::Warning("level_index: \"", std::string(piece), "\" is not a level number; skipped");
+        start = end + 1;
+    }
+    if (ids.empty()) {
+        tu::Log::Error("level_index names no level; using the built-in order");
+        if (levelIndexes != PangolinConnection::DefaultLevelIDs) return CreateLevelIndexes(PangolinConnection::DefaultLevelIDs);
+    }
+    mLevelIndexes = std::move(ids);
+    auto positionOf = [&](int id) {
+        auto it = std::find(mLevelIndexes.begin(), mLevelIndexes.end(), id);
+        return it == mLevelIndexes.end() ? -1 : int(it - mLevelIndexes.begin());
+    };
+    KnodeTutorialPosition = positionOf(6);
+    LockTutorialPosition = positionOf(71);
+}
+
+int LevelManager::GetLevelIndex(int level) const {
+    int L = int(std::min(mLoadedLevels.size(), mLevelIndexes.size()));
+    if (level < 0) level = 0;
+    if (level < L) return level;
+    if (L == 0) return 0;
+    int r = level;
+    for (int i = 0; i < kMaxRepeatRounds && r >= L && repeat_last_level > 0; ++i) r -= repeat_last_level;
+    // With nothing to repeat (or a stuck loop) the player stays on the last level of the list.
+    if (r >= L || r < 0) return L - 1;
+    return r;
+}
+
+int LevelManager::GetCurrentLevel(bool withCurrentID) const {
+    return GetLevelIndex(withCurrentID ? mCurrentLevel : SavedLastLevel());
+}
+
+namespace {
+int IdOfPosition(const std::vector<int32_t>& order, size_t assets, int p) {
+    if (p < 0 || p >= int(order.size())) return p;
+    int id = order[size_t(p)];
+    if (id < 0 || id + 1 > int(assets)) return p;
+    return id;
+}
+}  // namespace
+
+int LevelManager::GetCurrentLevelID_Index(bool withCurrentID) const {
+    return IdOfPosition(mLevelIndexes, mLoadedLevels.size(), GetCurrentLevel(withCurrentID));
+}
+
+int LevelManager::GetLevelID_Index(int level) const {
+    return IdOfPosition(mLevelIndexes, mLoadedLevels.size(), GetLevelIndex(level - 1));
+}
+
+std::string LevelManager::LevelID() const {
+    const LoadedLevel* l = GetLoadedLevel(GetCurrentLevelID_Index(true));
+    return l ? l->name : std::string();
+}
+
+const Level* LevelManager::GetLevel(int id) const {
+    for (auto& l : mLevels)
+        if (l && l->GameModeInfo.LevelID_Index == id) return l.get();
+    return nullptr;
+}
+
+const LoadedLevel* LevelManager::GetLoadedLevel(int id) const {
+    for (auto& l : mLoadedLevels)
+        if (l && l->GameModeInfo.LevelID_Index == id) return l.get();
+    return nullptr;
+}
+
+LoadedLevel* LevelManager::GetLoadedLevelMutable(int id) {
+    return const_cast<LoadedLevel*>(GetLoadedLevel(id));
+}
+
+std::shared_ptr<GameModeInfo> LevelManager::GetCurrentGameModeInfo(int id) const {
+    const GameModeInfo* source = nullptr;
+    if (AnimationPlay) {
+        if (const Level* l = GetLevel(id)) source = &l->GameModeInfo;
+    } else if (const LoadedLevel* l = GetLoadedLevel(id)) {
+        source = &l->GameModeInfo;
+    }
+    if (!source) {
+        tu::Log::Warning("Level id ", id, " has no asset; it is played without a limit");
+        return std::make_shared<GameModeInfo>(int32_t(GameModes::DIFFICULTY), 0, id);
+    }
+    return std::make_shared<GameModeInfo>(GameModeInfo::FreshCopy(*source));
+}
+
+void LevelManager::CreateCurrentLevel(int id) {
+    if (mSolver)
+        if (auto* solver = mSolver->GetComponent<RopeSolver>()) solver->SetEnabled(true);
+    WriteLevelToText(mCurrentLevel);
+    mLevelCreated = false;
+
+    LevelBuildContext c;
+    c.gameManager = mGameManager;
+    c.ropes = &Ropes;
+    c.rods = &Rods;
+    c.ropeTemplates = &RopeTemplates;
+    c.multiHandledRopeTemplates = &MultiHandledRopeTemplates;
+    c.solver = mSolver;
+    c.rodPool = &mRodPool;
+    c.isLocksRemoved = IsLocksRemoved;
+    c.onFinished = [self = tu::Ref<LevelManager>(this)] {
+        if (self) self->FinishLevelCreated();
+    };
+    c.buildTask = &mBuildTask;
+
+    if (AnimationPlay) {
+        const Level* level = GetLevel(id);
+        if (!level && !mLevels.empty()) {
+            tu::Log::Error("Animated level id ", id, " is absent; building ", mLevels.front()->name, " instead");
+            level = mLevels.front().get();
+        }
+        if (level) return level->CreateLevel(c);
+    } else {
+        const LoadedLevel* level = GetLoadedLevel(id);
+        if (!level && !mLoadedLevels.empty()) {
+            tu::Log::Error("Level id ", id, " is absent; building ", mLoadedLevels.front()->name, " instead");
+            level = mLoadedLevels.front().get();
+        }
+        if (level) return level->LoadLevel(c);
+    }
+    tu::Log::Error("No level assets at all; the level is empty");
+    FinishLevelCreated();
+}
+
+void LevelManager::FinishLevelCreated() {
+    IsChallenge = false;
+    mLevelCreated = true;
+    if (mGameManager && mGameManager->RopeController) mGameManager->RopeController->CheckRodColors();
+}
+
+void LevelManager::GameOver(bool reset) {
+    if (!reset && mGameManager && mGameManager->IsTapToStartOpen &&
+        !(mGameManager->StartState && mGameManager->StartState->CreateLevel))
+        return;
+    if (mBuildTask) {
+        tu::Tasks::Stop(mBuildTask);
+        mBuildTask = {};
+    }
+    for (auto& rod : Rods)
+        if (rod) rod->gameObject().SetActive(false);
+    for (auto& rope : Ropes)
+        if (rope) rope->scene().Destroy(rope->gameObject());
+    Rods.clear();
+    Ropes.clear();
+}
+
+bool LevelManager::CheckRodsFinished() {
+    bool all = true;
+    for (auto& rod : Rods)
+        if (rod && !rod->IsColorFinished()) all = false;
+    return all;
+}
+
+bool LevelManager::CheckGameOver(bool moveHandle) {
+    if (!CheckRodsFinished()) return false;
+    if (moveHandle && mGameManager && mGameManager->RopeController) mGameManager->RopeController->HandleMove();
+    if (mGameManager) mGameManager->LevelPassed(true, true, 1.5f);
+    return true;
+}
+
+bool LevelManager::IsLevelLocked() const {
+    if (IsLocksRemoved) return false;
+    int id = GetCurrentLevelID_Index(false);
+    if (AnimationPlay) {
+        const Level* l = GetLevel(id);
+        return l && l->IsLevelLocked();
+    }
+    const LoadedLevel* l = GetLoadedLevel(id);
+    return l && l->IsLevelLocked();
+}
+
+void LevelManager::RemoveLocks() {
+    IsLocksRemoved = true;
+    for (auto& rod : Rods)
+        if (rod) rod->SetLockedHandles(false);
+}
+
+void LevelManager::NextLevel() {
+    IsLocksRemoved = false;
+    ++mCurrentLevel;
+}
+
+void LevelManager::WriteLevelToText(int level) {
+    if (LevelText) LevelText->text = std::to_string(level + 1);
+}
+
+void LevelManager::SetEnvironmentToLevels(int levelInterval) {
+    if (levelInterval < 0) {
+        for (int n = 1; n <= int(mLevelIndexes.size()); ++n)
+            if (LoadedLevel* l = GetLoadedLevelMutable(GetLevelID_Index(n))) l->EnvironmentID = -1;
+    }
+    // A positive interval hands out the store's environment items, which come with the store.
+}
+
+void LevelManager::CheckSocialEventLevel(int level) {
+    static constexpr int kMilestones[] = {30, 50, 70, 90, 110, 130, 150};
+    if (std::find(std::begin(kMilestones), std::end(kMilestones), level) != std::end(kMilestones))
+        tu::Log::Info("Social app event level", level);
+}
+
+void LevelManager::LocalizationChanged(const std::string&) {
+    const std::string& language = tu::Localization::Main().CurrentLanguage();
+    bool numberFirst = language == "Macarca" || language == "İbranice" || language == "Arabic" || language == "Farsca";
+    if (!numberFirst || !LevelText) return;
+    LevelText->alignment = tu::TextAnchor::MiddleRight;
+    if (auto* rect = LevelText->gameObject().GetComponent<tu::RectTransform>(); rect && LevelNumberReverse)
+        rect->SetAnchoredPosition(LevelNumberReverse->anchoredPosition());
+    if (LevelText->gameObject().childCount() > 0) {
+        tu::GameObject& word = LevelText->gameObject().GetChild(0);
+        if (auto* text = word.GetComponent<tu::Text>()) text->alignment = tu::TextAnchor::MiddleLeft;
+        if (auto* rect = word.GetComponent<tu::RectTransform>(); rect && LevelTextReverse)
+            rect->SetAnchoredPosition(LevelTextReverse->anchoredPosition());
+    }
+}
+
+void LevelManager::OnStart() { LocalizationChanged(""); }
