@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/GameObject.h"
+#include "platform/log/Log.h"
 #include "platform/ui/Canvas.h"
 
 namespace tu {
@@ -146,6 +147,31 @@ bool RectTransform::ScreenPointToLocal(glm::vec2 screen, glm::vec2& local) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;  // collapsed (zero scale)
     local = glm::vec2(p);
     return true;
+}
+
+glm::vec2 RectTransform::PivotScreenPosition() {
+    Canvas* c = canvas();
+    if (!c) return glm::vec2(0.0f);
+    return c->CanvasToScreen(glm::vec2(LocalToCanvasMatrix() * glm::vec4(0, 0, 0, 1)));
+}
+
+void RectTransform::SetPivotScreenPosition(glm::vec2 screen) {
+    Canvas* c = canvas();
+    if (!c) {
+        Log::Warning("RectTransform ", gameObject().name, ": not on a canvas, cannot place it on screen");
+        return;
+    }
+    glm::vec2 inParent;
+    RectTransform* p = parentRect();
+    bool ok = p ? p->ScreenPointToLocal(screen, inParent) : false;
+    if (!ok) {
+        Log::Warning("RectTransform ", gameObject().name, ": parent has no usable placement on screen");
+        return;
+    }
+    SyncTransform();
+    transform().localPosition.x = inParent.x;
+    transform().localPosition.y = inParent.y;
+    SyncTransform();
 }
 
 }  // namespace tu

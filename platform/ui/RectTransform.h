@@ -61,6 +61,10 @@ public:
     bool ContainsScreenPoint(glm::vec2 screen);
     // Screen pixel → own space; false (and the origin) when the widget is on no canvas.
     bool ScreenPointToLocal(glm::vec2 screen, glm::vec2& local);
+    // Where the pivot is on screen, and moving it to a screen point (a hand over a rod seen through the
+    // camera, a coin flying to the counter); the anchored position follows.
+    glm::vec2 PivotScreenPosition();
+    void SetPivotScreenPosition(glm::vec2 screen);
 
     // Writes the pivot position into the transform (or adopts a foreign write to it). The canvas walk
     // calls the first form for every widget below the root, with the parent's rectangle (null for a

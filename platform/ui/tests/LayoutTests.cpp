@@ -97,6 +97,23 @@ TEST_F(LayoutTest, RotationAndScaleOfTheTransformApplyAroundThePivot) {
     EXPECT_FALSE(rt.ContainsScreenPoint({165, 435}));
 }
 
+TEST_F(LayoutTest, PivotGoesToAScreenPointUnderATurnedScaledParent) {
+    RectTransform& panel = Place(ui::CreateRect(scene, "Panel", root), {0, 1}, {0, 1}, {0, 1}, {100, -200}, {400, 400});
+    panel.transform().localRotation = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 0, 1));
+    panel.transform().localScale = {1.5f, 1.5f, 1};
+    RectTransform& hand = Place(ui::CreateRect(scene, "Hand", panel.gameObject()), {1, 0}, {1, 0}, {.5f, .5f},
+                                {0, 0}, {80, 80});
+    hand.SetPivotScreenPosition({300, 700});
+    glm::vec2 at = hand.PivotScreenPosition();
+    EXPECT_NEAR(at.x, 300, 1e-3f);
+    EXPECT_NEAR(at.y, 700, 1e-3f);
+    EXPECT_NEAR(hand.ScreenRect().center().x, 300, 1e-3f);
+    // The anchored position took the move, so a later layout pass keeps the hand there.
+    canvas.UpdateLayout();
+    EXPECT_NEAR(hand.PivotScreenPosition().y, 700, 1e-3f);
+    EXPECT_NE(hand.anchoredPosition(), glm::vec2(0, 0));
+}
+
 TEST_F(LayoutTest, DirectTransformMovesBecomeAnchoredPositions) {
     RectTransform& panel = Place(ui::CreateRect(scene, "Panel", root), {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
     RectTransform& item = Place(ui::CreateRect(scene, "Item", panel.gameObject()), {0, 1}, {0, 1}, {0, 1},
