@@ -452,12 +452,12 @@ void PangolinCore::Update() {
     if (mOpenResponse.internal_config.monitoring_enabled) SampleMonitoring();
     ProcessQueues(false);
     // In the background the file is the only copy that survives a kill; keep it current as answers
-    // come in. In the foreground, empty it once everything it held has been delivered, so a crash does
-    // not replay old reports.
+    // and reports come in, at most once a second (each write is a flush to disk). In the foreground,
+    // empty it once everything it held has been delivered, so a crash does not replay old reports.
     if (mQueueDirty) {
-        bool settled = mInFlight.empty() || mClock.RealTime() - mLastSaveRealTime >= 1.0;
+        bool due = mClock.RealTime() - mLastSaveRealTime >= 1.0;
         bool allDelivered = mQueue.empty() && mFailedQueue.empty() && mParked.empty() && mInFlight.empty();
-        if ((!mFocused && settled) || (mFocused && mFileEntries > 0 && allDelivered)) SaveQueues();
+        if ((!mFocused && due) || (mFocused && mFileEntries > 0 && allDelivered)) SaveQueues();
     }
 }
 
