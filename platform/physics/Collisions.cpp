@@ -53,15 +53,6 @@ float ColliderDistance(const ColliderSettings& c, glm::vec3 p, glm::vec3& normal
     return len - c.radius;
 }
 
-// Removes tangential motion `t` (relative displacement over the substep, normal part removed) up to
-// the Coulomb limit: all of it when |t| < mu * depth (sticking), else mu * depth of it (sliding).
-glm::vec3 FrictionCorrection(glm::vec3 t, float depth, float mu) {
-    const float tl = glm::length(t);
-    const float limit = mu * depth;
-    if (tl <= limit) return t;
-    return t * (limit / tl);
-}
-
 }  // namespace
 
 void Solver::FindContacts() {
@@ -154,55 +145,134 @@ void Solver::FindContacts() {
     }
 }
 
-void Solver::SolveCollisions() {
-    // Particle pairs, Jacobi: gather every pair's correction, then apply each particle's sum scaled by
-    // min(1, omega / count).
-    const float mu = mSettings.particleFriction;
-    glm::vec3* x = mPositions.data();
-    const glm::vec3* x0 = mPrevPositions.data();
+// The candidates as the iterations use them: lane slots and the per-substep constants of each pair,
+// so an iteration touches only the positions it projects. Pinned pairs have nothing to move and are
+// left out here.
+void Solver::BuildContactRows() {
+    mPairRows.clear();
+    mColliderRows.clear();
     for (const PairCandidate& c : mPairs) {
         const size_t a = size_t(c.a), b = size_t(c.b);
         const float wa = mInvMasses[a], wb = mInvMasses[b];
         const float w = wa + wb;
         if (w == 0.0f) continue;
-        const glm::vec3 d = x[b] - x[a];
-        const float touch = mRadii[a] + mRadii[b];
-        const float len2 = glm::dot(d, d);
-        // Most candidates are speculative and apart: skip them before paying for the square root.
-        if (len2 >= touch * touch || len2 < 1e-18f) continue;
-        const float len = std::sqrt(len2);
-        const float depth = touch - len;
-        const glm::vec3 normal = d / len;
-        const glm::vec3 rel = (x[b] - x0[b]) - (x[a] - x0[a]);
-        const glm::vec3 tangential = rel - normal * glm::dot(rel, normal);
-        const glm::vec3 push = normal * (depth / w);
-        const glm::vec3 slip = FrictionCorrection(tangential, depth, mu) / w;
-        mDelta[a] += wa * (slip - push);
-        mDelta[b] += wb * (push - slip);
-        mDeltaCount[a] += 1.0f;
-        mDeltaCount[b] += 1.0f;
+        const glm::vec3 d0 = mPrevPositions[b] - mPrevPositions[a];
+        mPairRows.push_back({mSlot[a], mSlot[b], mRadii[a] + mRadii[b], wa / w, wb / w, d0.x, d0.y, d0.z});
     }
-    const float omega = mSettings.collisionRelaxation;
-    for (const PairCandidate& c : mPairs) {
-        for (const int32_t p : {c.a, c.b}) {
-            const size_t i = size_t(p);
-            if (mDeltaCount[i] == 0.0f) continue;
-            x[i] += mDelta[i] * std::min(1.0f, omega / mDeltaCount[i]);
-            mDelta[i] = glm::vec3(0.0f);
-            mDeltaCount[i] = 0.0f;
+    for (const ColliderCandidate& c : mColliderPairs) {
+        const size_t i = size_t(c.particle);
+        const ColliderSettings& s = mColliders[size_t(c.collider)].settings;
+        const glm::vec3 x0 = mPrevPositions[i];
+        ColliderRow row{mSlot[i], s.shape == ColliderShape::Plane, 0.0f, s.friction, 0, 0, 0, 0, 0, 0, 0,
+                        x0.x, x0.y, x0.z};
+        if (row.plane) {
+            row.reach = mRadii[i] + s.offset;
+            row.px = s.normal.x, row.py = s.normal.y, row.pz = s.normal.z;
+        } else {
+            const glm::vec3 q = s.b - s.a;
+            const float len2 = glm::dot(q, q);
+            row.reach = mRadii[i] + s.radius;
+            row.px = s.a.x, row.py = s.a.y, row.pz = s.a.z;
+            row.qx = q.x, row.qy = q.y, row.qz = q.z;
+            row.s = len2 > 0.0f ? 1.0f / len2 : 0.0f;
+        }
+        mColliderRows.push_back(row);
+    }
+}
+
+// Particle pairs, Jacobi: every touching pair adds its push (along the normal n, to touching) and its
+// friction (the relative tangential displacement over the substep, up to the Coulomb limit) to both
+// particles, shared by inverse mass; then each particle moves by its sum times min(1, omega / count).
+// With d0 the pair's separation at the substep start, the relative displacement is d - d0.
+void Solver::SolveCollisions() {
+    const float mu = mSettings.particleFriction;
+    float* __restrict x = mLx.data();
+    float* __restrict y = mLy.data();
+    float* __restrict z = mLz.data();
+    float* __restrict sx = mSumX.data();
+    float* __restrict sy = mSumY.data();
+    float* __restrict sz = mSumZ.data();
+    float* __restrict sn = mSumN.data();
+    bool any = false;
+    for (const PairRow& c : mPairRows) {
+        const size_t a = size_t(c.a), b = size_t(c.b);
+        const float dx = x[b] - x[a], dy = y[b] - y[a], dz = z[b] - z[a];
+        const float len2 = dx * dx + dy * dy + dz * dz;
+        // Most candidates are speculative and apart: skip them before paying for the square root.
+        if (len2 >= c.touch * c.touch || len2 < 1e-18f) continue;
+        any = true;
+        const float len = std::sqrt(len2);
+        const float inv = 1.0f / len;
+        const float nx = dx * inv, ny = dy * inv, nz = dz * inv;
+        const float depth = c.touch - len;
+        const float rx = dx - c.d0x, ry = dy - c.d0y, rz = dz - c.d0z;
+        const float rn = rx * nx + ry * ny + rz * nz;
+        const float tx = rx - nx * rn, ty = ry - ny * rn, tz = rz - nz * rn;
+        // Coulomb: all of the slip while it is below mu * depth (sticking), else mu * depth of it.
+        const float tl2 = tx * tx + ty * ty + tz * tz;
+        const float limit = mu * depth;
+        const float keep = tl2 > limit * limit ? limit / std::sqrt(tl2) : 1.0f;
+        const float fx = tx * keep - nx * depth, fy = ty * keep - ny * depth, fz = tz * keep - nz * depth;
+        sx[a] += c.shareA * fx;
+        sy[a] += c.shareA * fy;
+        sz[a] += c.shareA * fz;
+        sn[a] += 1.0f;
+        sx[b] -= c.shareB * fx;
+        sy[b] -= c.shareB * fy;
+        sz[b] -= c.shareB * fz;
+        sn[b] += 1.0f;
+    }
+    if (any) {
+        // Every slot at once: untouched ones add zero. A straight loop over the lanes vectorises,
+        // which beats visiting the touched particles through the pairs.
+        const float omega = mSettings.collisionRelaxation;
+        const size_t slots = mSumN.size();
+        for (size_t i = 0; i < slots; ++i) {
+            const float scale = std::min(1.0f, omega / std::max(sn[i], 1.0f));
+            x[i] += sx[i] * scale;
+            y[i] += sy[i] * scale;
+            z[i] += sz[i] * scale;
+            sx[i] = sy[i] = sz[i] = sn[i] = 0.0f;
         }
     }
 
     // Static colliders, Gauss-Seidel: a collider does not move, so each projection is final.
-    for (const ColliderCandidate& c : mColliderPairs) {
-        const size_t i = size_t(c.particle);
-        const ColliderSettings& s = mColliders[size_t(c.collider)].settings;
-        glm::vec3 normal;
-        const float depth = mRadii[i] - ColliderDistance(s, x[i], normal);
-        if (depth <= 0.0f) continue;
-        x[i] += normal * depth;
-        const glm::vec3 disp = x[i] - x0[i];
-        x[i] -= FrictionCorrection(disp - normal * glm::dot(disp, normal), depth, s.friction);
+    for (const ColliderRow& c : mColliderRows) {
+        const size_t i = size_t(c.slot);
+        float nx, ny, nz, depth;
+        if (c.plane) {
+            nx = c.px, ny = c.py, nz = c.pz;
+            depth = c.reach - (nx * x[i] + ny * y[i] + nz * z[i]);
+            if (depth <= 0.0f) continue;
+        } else {
+            // Closest point on the axis a + q t, t in [0, 1].
+            const float ax = x[i] - c.px, ay = y[i] - c.py, az = z[i] - c.pz;
+            const float t = std::clamp((ax * c.qx + ay * c.qy + az * c.qz) * c.s, 0.0f, 1.0f);
+            const float dx = ax - c.qx * t, dy = ay - c.qy * t, dz = az - c.qz * t;
+            const float len2 = dx * dx + dy * dy + dz * dz;
+            if (len2 >= c.reach * c.reach) continue;
+            const float len = std::sqrt(len2);
+            // A centre exactly on the axis has no way out; push it sideways in a fixed direction.
+            if (len > 1e-9f) {
+                const float inv = 1.0f / len;
+                nx = dx * inv, ny = dy * inv, nz = dz * inv;
+            } else {
+                nx = 1.0f, ny = 0.0f, nz = 0.0f;
+            }
+            depth = c.reach - len;
+        }
+        x[i] += nx * depth;
+        y[i] += ny * depth;
+        z[i] += nz * depth;
+        const float ux = x[i] - c.x0x, uy = y[i] - c.x0y, uz = z[i] - c.x0z;
+        const float un = ux * nx + uy * ny + uz * nz;
+        const float tx = ux - nx * un, ty = uy - ny * un, tz = uz - nz * un;
+        const float tl2 = tx * tx + ty * ty + tz * tz;
+        const float limit = c.friction * depth;
+        const float keep = tl2 > limit * limit ? limit / std::sqrt(tl2) : 1.0f;
+        x[i] -= tx * keep;
+        y[i] -= ty * keep;
+        z[i] -= tz * keep;
     }
 }
 

@@ -28,6 +28,10 @@ RopeBlueprint Sanitised(const RopeBlueprint& in) {
         Log::Warning("physics: rope particle mass ", in.particleMass, " is invalid, using 0.1");
         b.particleMass = 0.1f;
     }
+    if (!Finite(b.bendStiffness) || b.bendStiffness < 0.0f || b.bendStiffness > 1.0f) {
+        Log::Warning("physics: rope bend stiffness ", in.bendStiffness, " is not in [0, 1], clamped");
+        b.bendStiffness = Finite(b.bendStiffness) ? std::clamp(b.bendStiffness, 0.0f, 1.0f) : 0.0f;
+    }
     bool pathOk = b.path.size() >= 2;
     for (const glm::vec3& p : b.path) pathOk = pathOk && Finite(p.x) && Finite(p.y) && Finite(p.z);
     if (!pathOk) {
@@ -69,6 +73,8 @@ float PathLength(const std::vector<glm::vec3>& path) {
 }
 
 int ParticleCount(const RopeBlueprint& blueprint) { return CountFor(Sanitised(blueprint)); }
+
+float BendStiffness(const RopeBlueprint& blueprint) { return Sanitised(blueprint).bendStiffness; }
 
 RopeSolverData BuildParticles(const RopeBlueprint& blueprint) {
     const RopeBlueprint b = Sanitised(blueprint);

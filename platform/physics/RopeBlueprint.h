@@ -17,6 +17,9 @@ struct RopeBlueprint {
     // along the path either way, and the rope relaxes to this length once simulated.
     float restLength = 0.0f;
     float particleMass = 0.1f;
+    // Resistance to bending, 0 (off, a limp rope) to 1: each particle pair two apart is pushed back
+    // towards the straight distance between them by this fraction per iteration, never pulled.
+    float bendStiffness = 0.0f;
     glm::vec4 color{1.0f};
 };
 
@@ -25,6 +28,9 @@ float PathLength(const std::vector<glm::vec3>& path);
 
 // Number of particles `blueprint` makes (at least 2). Invalid values are logged and replaced.
 int ParticleCount(const RopeBlueprint& blueprint);
+
+// The blueprint's bend stiffness, clamped to [0, 1].
+float BendStiffness(const RopeBlueprint& blueprint);
 
 // The initial arrays of a rope built from `blueprint`.
 RopeSolverData BuildParticles(const RopeBlueprint& blueprint);

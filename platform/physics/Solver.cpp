@@ -108,6 +108,8 @@ void Solver::ResizeParticleArrays(size_t n) {
     mReach.resize(n);
     // Room for every contact a dense tangle makes, so steps do not grow the lists.
     mPairs.reserve(8 * n);
+    mPairRows.reserve(8 * n);
+    mColliderRows.reserve(3 * n);
     mReport.reserve(8 * n);
     mColliderPairs.reserve(3 * n);
     mCellOf.resize(n);
@@ -159,6 +161,7 @@ ActorId Solver::CreateRope(const RopeSettings& settings) {
     actor.particleCount = n;
     actor.firstSegment = int32_t(mSegmentA.size());
     actor.userData = settings.userData;
+    actor.bendStiffness = BendStiffness(settings.blueprint);
     const int32_t group = mNextGroup;
     mNextGroup = mNextGroup >= kGroupMask ? 1 : mNextGroup + 1;
 
@@ -219,6 +222,7 @@ ActorId Solver::CreateRope(const RopeSettings& settings) {
 
     mActors.push_back(std::move(actor));
     RebuildChainOrder();
+    RebuildLanes();
     return mActors.back().id;
 }
 
@@ -264,10 +268,36 @@ void Solver::DestroyActor(ActorId id) {
     mFreeActorSlots.push_back(id.index);
     ResizeParticleArrays(mPositions.size());
     RebuildChainOrder();
+    RebuildLanes();
     // Candidates and the last report name solver indices that no longer mean the same particles.
     mPairs.clear();
     mColliderPairs.clear();
     mReport.clear();
+}
+
+// Lane layout: rope r of n particles owns lanes firstLane .. firstLane + ceil(n / 2) - 1. Particle
+// 2k of it sits in slot firstLane + k, particle 2k + 1 in slot mLaneStride + firstLane + k. Every slot
+// no particle owns is padding: it holds zeros and no constraint moves it.
+void Solver::RebuildLanes() {
+    int32_t lanes = 0;
+    mAnyBending = false;
+    for (Actor& a : mActors) {
+        a.firstLane = lanes;
+        lanes += (a.particleCount + 1) / 2;
+        mAnyBending = mAnyBending || a.bendStiffness > 0.0f;
+    }
+    mLanes = lanes;
+    // Whole vectors of four per colour, and a spare vector so the odd pass's k + 1 stays in the half.
+    mLaneStride = ((lanes + 3) & ~3) + 4;
+    const size_t slots = 2 * size_t(mLaneStride);
+    mSlot.resize(mPositions.size());
+    for (const Actor& a : mActors) {
+        for (int32_t i = 0; i < a.particleCount; ++i)
+            mSlot[size_t(a.firstParticle + i)] = (i & 1 ? mLaneStride : 0) + a.firstLane + i / 2;
+    }
+    for (auto* v : {&mLx, &mLy, &mLz, &mSumX, &mSumY, &mSumZ, &mSumN}) v->assign(slots, 0.0f);
+    for (auto* v : {&mEvenA, &mEvenB, &mEvenRest, &mOddA, &mOddB, &mOddRest})
+        v->assign(size_t(mLaneStride), 0.0f);
 }
 
 void Solver::RebuildChainOrder() {

@@ -119,6 +119,8 @@ private:
         float baseLength = 0.0f;   // sum of the segments' base rest lengths
         float maxLength = 0.0f;
         float lengthScale = 1.0f;
+        float bendStiffness = 0.0f;
+        int32_t firstLane = 0;     // lane of particle 0 in the parity-split arrays, see PrepareLanes
         uint64_t userData = 0;
         std::vector<Attachment> attachments;
     };
@@ -136,6 +138,22 @@ private:
     struct ColliderCandidate {
         int32_t particle, collider;
     };
+    // A particle pair as the iterations see it: slots in the lane arrays and everything that stays
+    // fixed over a substep (contact distance, mass shares, separation at the substep start).
+    struct PairRow {
+        int32_t a, b;
+        float touch, shareA, shareB;
+        float d0x, d0y, d0z;
+    };
+    // A particle against a collider. Capsule: p = end a, q = b - a, s = 1 / |q|^2, reach = both
+    // radii. Plane: p = normal, reach = particle radius + offset.
+    struct ColliderRow {
+        int32_t slot;
+        bool plane;
+        float reach, friction;
+        float px, py, pz, qx, qy, qz, s;
+        float x0x, x0y, x0z;  // particle at the substep start, for friction
+    };
     struct Listener {
         ListenerId id;
         ContactListener fn;
@@ -147,9 +165,13 @@ private:
     const Collider* FindCollider(ColliderId collider) const;
     void ResizeParticleArrays(size_t count);
     void RebuildChainOrder();
+    void RebuildLanes();
+    void PrepareLanes();
     void Substep(float h, float fractionEnd);
     void FindContacts();
+    void BuildContactRows();
     void SolveDistances(float h);
+    void SolveBending();
     void SolveCollisions();
     void BuildReport();
     void RaiseReport();
@@ -197,6 +219,20 @@ private:
     std::vector<PairCandidate> mPairs;
     std::vector<ColliderCandidate> mColliderPairs;
     std::vector<ParticleContact> mReport;
+
+    // The iterations work on positions split by parity along each rope, coordinate by coordinate:
+    // even particles of every rope side by side in the first half, odd ones in the second, so each
+    // colour of the red-black distance pass is one straight vector loop. See PrepareLanes.
+    int32_t mLanes = 0;        // lanes in use (a rope of n particles takes ceil(n / 2))
+    int32_t mLaneStride = 0;   // start of the odd half; past mLanes rounded up to 4
+    std::vector<int32_t> mSlot;           // per particle, its slot
+    std::vector<float> mLx, mLy, mLz;     // per slot, positions during the iterations
+    std::vector<float> mEvenA, mEvenB, mEvenRest;  // per lane: segment even k -> odd k
+    std::vector<float> mOddA, mOddB, mOddRest;     // per lane: segment odd k -> even k + 1
+    std::vector<float> mSumX, mSumY, mSumZ, mSumN;  // per slot, Jacobi sums of the collision pass
+    std::vector<PairRow> mPairRows;
+    std::vector<ColliderRow> mColliderRows;
+    bool mAnyBending = false;
 
     std::vector<Actor> mActors;  // creation order, which is also particle order
     std::vector<Slot> mActorSlots;

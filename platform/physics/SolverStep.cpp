@@ -2,11 +2,18 @@
 //
 //   v += g h;  v *= 1 - damping h;  x* = x + v h        predict (pinned particles go to their handle)
 //   find contacts near x*                                 broad phase once per substep
-//   repeat: distance pass, collision pass                 projections on x*
+//   repeat: distance pass, collision pass                 projections on x*, in the lane arrays
 //   v = (x* - x) / h;  x = x*
+//
+// The iterations run on a copy of the positions split by parity and by coordinate (see PrepareLanes):
+// both colours of the distance pass then become plain loops over float arrays that the compiler turns
+// into SSE, and the collision pass reads three floats per particle instead of chasing vec3s.
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "platform/log/Log.h"
 #include "platform/physics/Solver.h"
@@ -19,11 +26,39 @@ void Solver::Step(float dt) {
         return;
     }
     std::copy(mPositions.begin(), mPositions.end(), mStepStartPositions.begin());
+    PrepareLanes();
     const int substeps = mSettings.substeps;
     const float h = dt / float(substeps);
     for (int s = 0; s < substeps; ++s) Substep(h, float(s + 1) / float(substeps));
     BuildReport();
     RaiseReport();
+}
+
+// Per-lane coefficients of the red-black pass. Segment j of a rope joins particles j and j + 1; even j
+// lands in lane firstLane + j / 2 of the even colour, odd j in lane firstLane + (j - 1) / 2 of the odd
+// one. A projection with weights wa, wb and relaxation omega moves the ends by
+//     x_a += A g d,  x_b -= B g d,   d = x_b - x_a,  g = 1 - L / |d|,  A = omega wa / (wa + wb), ...
+// so a lane stores A, B and L; a lane without a segment (padding, rope ends) has A = B = 0. Rest
+// lengths change with the cursor and weights with new ropes, so this runs every step; it is O(n).
+void Solver::PrepareLanes() {
+    const float omega = mSettings.distanceRelaxation;
+    std::fill(mEvenA.begin(), mEvenA.end(), 0.0f);
+    std::fill(mEvenB.begin(), mEvenB.end(), 0.0f);
+    std::fill(mOddA.begin(), mOddA.end(), 0.0f);
+    std::fill(mOddB.begin(), mOddB.end(), 0.0f);
+    for (const Actor& a : mActors) {
+        const float* w = mInvMasses.data() + a.firstParticle;
+        const float* rest = mSegmentRest.data() + a.firstSegment;
+        for (int32_t j = 0; j + 1 < a.particleCount; ++j) {
+            const size_t lane = size_t(a.firstLane + j / 2);
+            const float sum = w[j] + w[j + 1];
+            const float ka = sum > 0.0f ? omega * w[j] / sum : 0.0f;
+            const float kb = sum > 0.0f ? omega * w[j + 1] / sum : 0.0f;
+            (j & 1 ? mOddA : mEvenA)[lane] = ka;
+            (j & 1 ? mOddB : mEvenB)[lane] = kb;
+            (j & 1 ? mOddRest : mEvenRest)[lane] = rest[j];
+        }
+    }
 }
 
 void Solver::Substep(float h, float fractionEnd) {
@@ -45,6 +80,14 @@ void Solver::Substep(float h, float fractionEnd) {
     }
 
     FindContacts();
+    BuildContactRows();
+
+    for (size_t i = 0; i < n; ++i) {
+        const size_t s = size_t(mSlot[i]);
+        mLx[s] = mPositions[i].x;
+        mLy[s] = mPositions[i].y;
+        mLz[s] = mPositions[i].z;
+    }
 
     // Spread the cheaper set evenly over the longer one; within an iteration collisions come last so
     // that the substep ends with ropes apart rather than at their exact lengths.
@@ -52,13 +95,67 @@ void Solver::Substep(float h, float fractionEnd) {
     const int collisionIterations = mSettings.collisionIterations;
     const int iterations = std::max(distanceIterations, collisionIterations);
     for (int k = 0; k < iterations; ++k) {
-        if ((k + 1) * distanceIterations / iterations > k * distanceIterations / iterations) SolveDistances(h);
+        if ((k + 1) * distanceIterations / iterations > k * distanceIterations / iterations) {
+            SolveDistances(h);
+            if (mAnyBending) SolveBending();
+        }
         if ((k + 1) * collisionIterations / iterations > k * collisionIterations / iterations) SolveCollisions();
     }
 
+    for (size_t i = 0; i < n; ++i) {
+        const size_t s = size_t(mSlot[i]);
+        mPositions[i] = {mLx[s], mLy[s], mLz[s]};
+    }
     const float invH = 1.0f / h;
     for (size_t i = 0; i < n; ++i) mVelocities[i] = (mPositions[i] - mPrevPositions[i]) * invH;
 }
+
+namespace {
+
+// One colour of the red-black pass: segment k joins slot k of `a` and slot k of `b` (both arrays
+// already offset to the colour's first slot). The lanes of one colour share no slot, so the lanes are
+// independent and go four at a time; a lane with A = B = 0 moves nothing. `lanes` is a multiple of 4.
+// The vector and the scalar code do the same IEEE operations in the same order, so both give the
+// same bits.
+void ProjectColour(float* __restrict ax, float* __restrict ay, float* __restrict az, float* __restrict bx,
+                   float* __restrict by, float* __restrict bz, const float* __restrict ka,
+                   const float* __restrict kb, const float* __restrict rest, size_t lanes) {
+#if defined(__SSE2__)
+    const __m128 tiny = _mm_set1_ps(1e-30f), eps = _mm_set1_ps(1e-18f), one = _mm_set1_ps(1.0f);
+    for (size_t k = 0; k < lanes; k += 4) {
+        const __m128 x0 = _mm_loadu_ps(ax + k), y0 = _mm_loadu_ps(ay + k), z0 = _mm_loadu_ps(az + k);
+        const __m128 x1 = _mm_loadu_ps(bx + k), y1 = _mm_loadu_ps(by + k), z1 = _mm_loadu_ps(bz + k);
+        const __m128 dx = _mm_sub_ps(x1, x0), dy = _mm_sub_ps(y1, y0), dz = _mm_sub_ps(z1, z0);
+        const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        const __m128 stretch = _mm_sub_ps(one, _mm_div_ps(_mm_loadu_ps(rest + k), _mm_sqrt_ps(_mm_max_ps(d2, tiny))));
+        const __m128 g = _mm_and_ps(_mm_cmpgt_ps(d2, eps), stretch);
+        const __m128 ga = _mm_mul_ps(_mm_loadu_ps(ka + k), g), gb = _mm_mul_ps(_mm_loadu_ps(kb + k), g);
+        _mm_storeu_ps(ax + k, _mm_add_ps(x0, _mm_mul_ps(ga, dx)));
+        _mm_storeu_ps(ay + k, _mm_add_ps(y0, _mm_mul_ps(ga, dy)));
+        _mm_storeu_ps(az + k, _mm_add_ps(z0, _mm_mul_ps(ga, dz)));
+        _mm_storeu_ps(bx + k, _mm_sub_ps(x1, _mm_mul_ps(gb, dx)));
+        _mm_storeu_ps(by + k, _mm_sub_ps(y1, _mm_mul_ps(gb, dy)));
+        _mm_storeu_ps(bz + k, _mm_sub_ps(z1, _mm_mul_ps(gb, dz)));
+    }
+#else
+    for (size_t k = 0; k < lanes; ++k) {
+        const float dx = bx[k] - ax[k], dy = by[k] - ay[k], dz = bz[k] - az[k];
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        // Coincident particles (a rope shrunk to nothing) have no direction; padding lanes are zeros.
+        const float stretch = 1.0f - rest[k] / std::sqrt(std::max(d2, 1e-30f));
+        const float g = d2 > 1e-18f ? stretch : 0.0f;
+        const float ga = ka[k] * g, gb = kb[k] * g;
+        ax[k] += ga * dx;
+        ay[k] += ga * dy;
+        az[k] += ga * dz;
+        bx[k] -= gb * dx;
+        by[k] -= gb * dy;
+        bz[k] -= gb * dz;
+    }
+#endif
+}
+
+}  // namespace
 
 // Distance constraints C_j = |x_{j+1} - x_j| - L_j along each rope.
 //
@@ -74,40 +171,38 @@ void Solver::Substep(float h, float fractionEnd) {
 // s = omega C_j / (w_j + w_{j+1}), even segments first, then odd: the segments of one colour share no
 // particle, so their projections do not wait on each other.
 void Solver::SolveDistances(float h) {
+    const size_t lanes = size_t((mLanes + 3) & ~3), odd = size_t(mLaneStride);
+    float* x = mLx.data();
+    float* y = mLy.data();
+    float* z = mLz.data();
     if (mSettings.distanceSolve == DistanceSolve::Sequential) {
-        const float omega = mSettings.distanceRelaxation;
-        for (const Actor& a : mActors) {
-            const size_t m = size_t(a.particleCount - 1);
-            glm::vec3* __restrict x = mPositions.data() + a.firstParticle;
-            const float* __restrict w = mInvMasses.data() + a.firstParticle;
-            const float* __restrict rest = mSegmentRest.data() + a.firstSegment;
-            for (size_t parity = 0; parity < 2; ++parity) {
-                for (size_t j = parity; j < m; j += 2) {
-                    const float wa = w[j], wb = w[j + 1];
-                    const glm::vec3 d = x[j + 1] - x[j];
-                    const float len = std::sqrt(glm::dot(d, d));
-                    // Pinned pairs and coincident particles have nothing to correct.
-                    const float sum = wa + wb;
-                    if (sum == 0.0f || len < 1e-9f) continue;
-                    const glm::vec3 corr = d * (omega * (len - rest[j]) / (sum * len));
-                    x[j] += wa * corr;
-                    x[j + 1] -= wb * corr;
-                }
-            }
-        }
+        ProjectColour(x, y, z, x + odd, y + odd, z + odd, mEvenA.data(), mEvenB.data(), mEvenRest.data(), lanes);
+        ProjectColour(x + odd, y + odd, z + odd, x + 1, y + 1, z + 1, mOddA.data(), mOddB.data(), mOddRest.data(),
+                      lanes);
         return;
     }
 
+    // Particle j of an actor, read from and written to the lane arrays.
+    auto slotOf = [&](const Actor& a, size_t j) { return (j & 1 ? odd : 0) + size_t(a.firstLane) + j / 2; };
+    auto at = [&](const Actor& a, size_t j) {
+        const size_t s = slotOf(a, j);
+        return glm::vec3(x[s], y[s], z[s]);
+    };
+    auto add = [&](const Actor& a, size_t j, glm::vec3 dx) {
+        const size_t s = slotOf(a, j);
+        x[s] += dx.x;
+        y[s] += dx.y;
+        z[s] += dx.z;
+    };
     const float alpha = mSettings.stretchCompliance / (h * h);
     for (const Actor& a : mActors) {
         const size_t m = size_t(a.particleCount - 1);
-        const glm::vec3* __restrict x = mPositions.data() + a.firstParticle;
         const float* __restrict rest = mSegmentRest.data() + a.firstSegment;
         glm::vec3* __restrict nj = mChainNormal.data() + a.firstSegment;
         float* __restrict lj = mChainLambda.data() + a.firstSegment;
         // Directions and errors; independent per segment.
         for (size_t j = 0; j < m; ++j) {
-            const glm::vec3 d = x[j + 1] - x[j];
+            const glm::vec3 d = at(a, j + 1) - at(a, j);
             const float len = glm::length(d);
             // Coincident particles (a rope shrunk to nothing) have no direction and no error to fix.
             const bool ok = len > 1e-9f;
@@ -182,17 +277,49 @@ void Solver::SolveDistances(float h) {
     // dx_j = w_j (n_{j-1} lambda_{j-1} - n_j lambda_j).
     for (const Actor& a : mActors) {
         const size_t m = size_t(a.particleCount - 1);
-        glm::vec3* __restrict x = mPositions.data() + a.firstParticle;
         const float* __restrict w = mInvMasses.data() + a.firstParticle;
         const glm::vec3* __restrict nj = mChainNormal.data() + a.firstSegment;
         const float* __restrict lj = mChainLambda.data() + a.firstSegment;
         glm::vec3 carry(0.0f);
         for (size_t j = 0; j < m; ++j) {
             const glm::vec3 f = nj[j] * lj[j];
-            x[j] += w[j] * (carry - f);
+            add(a, j, w[j] * (carry - f));
             carry = f;
         }
-        x[m] += w[m] * carry;
+        add(a, m, w[m] * carry);
+    }
+}
+
+// Bending: particles two apart are pushed back towards the straight distance between them,
+// C = |x_{j+2} - x_j| - (L_j + L_{j+1}) while negative, scaled by the rope's stiffness. Only compression
+// is corrected, so a bent rope unbends but a stretched one is left to its distance constraints. The
+// pairs of one rope overlap, so this is a plain Gauss-Seidel sweep; it only runs when a rope asks.
+void Solver::SolveBending() {
+    const size_t odd = size_t(mLaneStride);
+    float* x = mLx.data();
+    float* y = mLy.data();
+    float* z = mLz.data();
+    for (const Actor& a : mActors) {
+        if (a.bendStiffness <= 0.0f) continue;
+        const float* w = mInvMasses.data() + a.firstParticle;
+        const float* rest = mSegmentRest.data() + a.firstSegment;
+        for (size_t j = 0; j + 2 < size_t(a.particleCount); ++j) {
+            const size_t sa = (j & 1 ? odd : 0) + size_t(a.firstLane) + j / 2;
+            const size_t sb = sa + 1;  // particle j + 2 has the same parity
+            const float sum = w[j] + w[j + 2];
+            if (sum == 0.0f) continue;
+            const float dx = x[sb] - x[sa], dy = y[sb] - y[sa], dz = z[sb] - z[sa];
+            const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+            const float target = rest[j] + rest[j + 1];
+            if (len >= target || len < 1e-9f) continue;
+            const float g = a.bendStiffness * (1.0f - target / len) / sum;
+            x[sa] += w[j] * g * dx;
+            y[sa] += w[j] * g * dy;
+            z[sa] += w[j] * g * dz;
+            x[sb] -= w[j + 2] * g * dx;
+            y[sb] -= w[j + 2] * g * dy;
+            z[sb] -= w[j + 2] * g * dz;
+        }
     }
 }
 
