@@ -14,32 +14,43 @@ namespace tu {
 using detail::kNoRecord;
 using detail::TweenRecord;
 
+TweenHandle::TweenHandle(const TweenManager& manager, TweenId id) : mManager(manager.mSerial), mId(id) {}
+
+TweenManager* TweenHandle::manager() const {
+    return TweenManager::FromSerial(mManager);
+}
+
+TweenRecord* TweenHandle::Record() const {
+    TweenManager* m = manager();
+    return m ? m->Find(mId) : nullptr;
+}
+
 // ---- queries ----
 
 bool TweenHandle::IsActive() const {
-    const TweenRecord* r = mManager ? mManager->Find(mId) : nullptr;
+    const TweenRecord* r = Record();
     return r && !r->killed;
 }
 bool TweenHandle::IsPlaying() const {
-    const TweenRecord* r = mManager ? mManager->Find(mId) : nullptr;
+    const TweenRecord* r = Record();
     return r && !r->killed && r->playing && !r->completed;
 }
 bool TweenHandle::IsComplete() const {
-    const TweenRecord* r = mManager ? mManager->Find(mId) : nullptr;
+    const TweenRecord* r = Record();
     return r && !r->killed && r->completed;
 }
 double TweenHandle::Elapsed() const {
-    const TweenRecord* r = mManager ? mManager->Find(mId) : nullptr;
+    const TweenRecord* r = Record();
     return r && !r->killed ? std::max(0.0, r->position - r->delay) : 0.0;
 }
 double TweenHandle::Duration(bool includeLoops) const {
-    const TweenRecord* r = mManager ? mManager->Find(mId) : nullptr;
+    const TweenRecord* r = Record();
     if (!r || r->killed) return 0.0;
     if (!includeLoops) return r->duration;
     return r->endless() ? std::numeric_limits<double>::infinity() : r->duration * r->loops;
 }
 int TweenHandle::CompletedLoops() const {
-    const TweenRecord* r = mManager ? mManager->Find(mId) : nullptr;
+    const TweenRecord* r = Record();
     return r && !r->killed ? r->completedLoops : 0;
 }
 
@@ -50,7 +61,7 @@ int TweenHandle::CompletedLoops() const {
 
 template <typename Self>
 TweenRecord* TweenControls<Self>::Editable(const char* what, bool beforeRunOnly) const {
-    TweenRecord* r = mManager ? mManager->Find(mId) : nullptr;
+    TweenRecord* r = Record();
     if (!r || r->killed) return nullptr;
     if (beforeRunOnly && r->started) {
         Log::Warning("Tween ", what, " ignored: the tween has already run");
@@ -144,8 +155,9 @@ Self& TweenControls<Self>::SetLink(Component& owner) {
     // Like a task, a tween cannot belong to an owner that is not there: it would never be told it left.
     if (!owner.IsAlive() || !owner.gameObject().activeInHierarchy()) {
         Log::Warning("Tween killed: its owner on ", owner.gameObject().name, " is inactive");
-        TweenManager::Busy busy(*mManager);
-        mManager->KillRecord(*r);
+        TweenManager& m = *manager();
+        TweenManager::Busy busy(m);
+        m.KillRecord(*r);
     }
     return self();
 }
@@ -188,46 +200,52 @@ Self& TweenControls<Self>::OnKill(std::function<void()> f) {
 
 template <typename Self>
 Self& TweenControls<Self>::Pause() {
-    if (TweenRecord* r = mManager ? mManager->FindTopLevel(mId, "pause") : nullptr) r->playing = false;
+    TweenManager* m = manager();
+    if (TweenRecord* r = m ? m->FindTopLevel(mId, "pause") : nullptr) r->playing = false;
     return self();
 }
 template <typename Self>
 Self& TweenControls<Self>::Play() {
-    if (TweenRecord* r = mManager ? mManager->FindTopLevel(mId, "play") : nullptr) r->playing = true;
+    TweenManager* m = manager();
+    if (TweenRecord* r = m ? m->FindTopLevel(mId, "play") : nullptr) r->playing = true;
     return self();
 }
 template <typename Self>
 Self& TweenControls<Self>::Restart() {
-    if (!mManager) return self();
-    TweenManager::Busy busy(*mManager);
-    if (TweenRecord* r = mManager->FindTopLevel(mId, "restart")) {
-        mManager->Rewind(*r);
+    TweenManager* m = manager();
+    if (!m) return self();
+    TweenManager::Busy busy(*m);
+    if (TweenRecord* r = m->FindTopLevel(mId, "restart")) {
+        m->Rewind(*r);
         r->playing = true;
     }
     return self();
 }
 template <typename Self>
 Self& TweenControls<Self>::Goto(double seconds) {
-    if (!mManager) return self();
-    TweenManager::Busy busy(*mManager);
-    if (TweenRecord* r = mManager->FindTopLevel(mId, "goto")) mManager->Goto(*r, seconds);
+    TweenManager* m = manager();
+    if (!m) return self();
+    TweenManager::Busy busy(*m);
+    if (TweenRecord* r = m->FindTopLevel(mId, "goto")) m->Goto(*r, seconds);
     return self();
 }
 template <typename Self>
 void TweenControls<Self>::Complete() {
-    if (!mManager) return;
-    TweenManager::Busy busy(*mManager);
-    if (TweenRecord* r = mManager->FindTopLevel(mId, "complete")) mManager->CompleteRecord(*r);
+    TweenManager* m = manager();
+    if (!m) return;
+    TweenManager::Busy busy(*m);
+    if (TweenRecord* r = m->FindTopLevel(mId, "complete")) m->CompleteRecord(*r);
 }
 template <typename Self>
 void TweenControls<Self>::Kill(bool complete) {
-    if (!mManager) return;
-    TweenManager::Busy busy(*mManager);
-    TweenRecord* r = mManager->Find(mId);
+    TweenManager* m = manager();
+    if (!m) return;
+    TweenManager::Busy busy(*m);
+    TweenRecord* r = m->Find(mId);
     if (!r || r->killed) return;
     // Inside a sequence a tween can still be stopped; the sequence then plays on without it.
-    if (complete && r->parent == kNoRecord) mManager->CompleteRecord(*r);
-    mManager->KillRecord(*r);
+    if (complete && r->parent == kNoRecord) m->CompleteRecord(*r);
+    m->KillRecord(*r);
 }
 
 template class TweenControls<Tween>;
@@ -236,7 +254,7 @@ template class TweenControls<Sequence>;
 // ---- tween ----
 
 Tween& Tween::FromPacked(const glm::vec4& from, bool setImmediately) {
-    TweenRecord* r = mManager ? mManager->Find(mId) : nullptr;
+    TweenRecord* r = Record();
     if (!r || r->killed || r->isSequence || r->kind == detail::TweenValueKind::Punch || r->started) {
         if (r && !r->killed)
             Log::Warning("Tween from ignored: only a value tween that has not run has a start");
@@ -245,22 +263,24 @@ Tween& Tween::FromPacked(const glm::vec4& from, bool setImmediately) {
     r->start = from;
     r->startFixed = true;
     if (setImmediately && r->set) {
-        TweenManager::Busy busy(*mManager);
-        if (mManager->Alive(*r)) r->set(from);
+        TweenManager& m = *manager();
+        TweenManager::Busy busy(m);
+        if (m.Alive(*r)) r->set(from);
     }
     return *this;
 }
 
 Tween& Tween::From() {
-    TweenRecord* r = mManager ? mManager->Find(mId) : nullptr;
+    TweenRecord* r = Record();
     if (!r || r->killed || r->isSequence || r->kind == detail::TweenValueKind::Punch || r->started ||
         !r->get) {
         if (r && !r->killed)
             Log::Warning("Tween from ignored: only a value tween that has not run has a start");
         return *this;
     }
-    TweenManager::Busy busy(*mManager);
-    if (!mManager->Alive(*r)) return *this;
+    TweenManager& m = *manager();
+    TweenManager::Busy busy(m);
+    if (!m.Alive(*r)) return *this;
     const glm::vec4 current = r->get();
     glm::vec4 from = r->end;
     if (r->relative) {
@@ -280,21 +300,19 @@ Tween& Tween::From() {
 // ---- sequence ----
 
 Sequence& Sequence::Append(const TweenHandle& t) {
-    if (TweenRecord* s = mManager ? mManager->Find(mId) : nullptr)
-        mManager->AddToSequence(mId, t, s->duration, false);
+    if (TweenRecord* s = Record()) manager()->AddToSequence(mId, t, s->duration, false);
     return *this;
 }
 Sequence& Sequence::Join(const TweenHandle& t) {
-    if (TweenRecord* s = mManager ? mManager->Find(mId) : nullptr)
-        mManager->AddToSequence(mId, t, s->lastItemAt, false);
+    if (TweenRecord* s = Record()) manager()->AddToSequence(mId, t, s->lastItemAt, false);
     return *this;
 }
 Sequence& Sequence::Insert(double at, const TweenHandle& t) {
-    if (mManager) mManager->AddToSequence(mId, t, std::isfinite(at) ? at : 0.0, false);
+    if (TweenManager* m = manager()) m->AddToSequence(mId, t, std::isfinite(at) ? at : 0.0, false);
     return *this;
 }
 Sequence& Sequence::Prepend(const TweenHandle& t) {
-    if (mManager) mManager->AddToSequence(mId, t, 0, true);
+    if (TweenManager* m = manager()) m->AddToSequence(mId, t, 0, true);
     return *this;
 }
 
@@ -313,24 +331,24 @@ double CleanInterval(double seconds) {
 }  // namespace
 
 Sequence& Sequence::AppendInterval(double seconds) {
-    TweenRecord* s = mManager ? mManager->Find(mId) : nullptr;
+    TweenRecord* s = Record();
     if (Buildable(s)) s->duration += CleanInterval(seconds);
     return *this;
 }
 Sequence& Sequence::PrependInterval(double seconds) {
-    TweenRecord* s = mManager ? mManager->Find(mId) : nullptr;
+    TweenRecord* s = Record();
     if (!Buildable(s)) return *this;
-    mManager->ShiftItems(*s, CleanInterval(seconds));
+    manager()->ShiftItems(*s, CleanInterval(seconds));
     s->duration += CleanInterval(seconds);
     return *this;
 }
 Sequence& Sequence::AppendCallback(std::function<void()> f) {
-    TweenRecord* s = mManager ? mManager->Find(mId) : nullptr;
+    TweenRecord* s = Record();
     if (Buildable(s)) return InsertCallback(s->duration, std::move(f));
     return *this;
 }
 Sequence& Sequence::InsertCallback(double at, std::function<void()> f) {
-    TweenRecord* s = mManager ? mManager->Find(mId) : nullptr;
+    TweenRecord* s = Record();
     if (!Buildable(s)) return *this;
     at = std::isfinite(at) && at > 0 ? at : 0.0;
     auto pos = std::upper_bound(s->items.begin(), s->items.end(), at,

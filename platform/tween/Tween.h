@@ -73,10 +73,12 @@ struct TweenValue<glm::quat> {
 class TweenHandle {
 public:
     TweenHandle() = default;
-    TweenHandle(TweenManager* manager, TweenId id) : mManager(manager), mId(id) {}
+    TweenHandle(const TweenManager& manager, TweenId id);
 
     TweenId id() const { return mId; }
-    TweenManager* manager() const { return mManager; }
+    // The manager the tween lives in; null once that manager is gone, so a handle kept in a component
+    // that outlives it stays harmless.
+    TweenManager* manager() const;
 
     // Alive: not killed, and not yet released after completing.
     bool IsActive() const;
@@ -89,7 +91,9 @@ public:
     int CompletedLoops() const;
 
 protected:
-    TweenManager* mManager = nullptr;
+    detail::TweenRecord* Record() const;
+
+    uint32_t mManager = 0;  // the manager's serial number, never reused
     TweenId mId;
 };
 

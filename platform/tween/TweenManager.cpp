@@ -57,9 +57,28 @@ double TweenRecord::FullDuration() const {
     return delay + duration * loops;
 }
 
-TweenManager::TweenManager() = default;
+namespace {
+// Every live manager, for handles to find theirs by serial number. One or two exist at a time.
+std::vector<TweenManager*>& Live() {
+    static std::vector<TweenManager*> live;
+    return live;
+}
+uint32_t gNextSerial = 1;
+}  // namespace
+
+TweenManager::TweenManager() : mSerial(gNextSerial++) {
+    Live().push_back(this);
+}
+
 TweenManager::~TweenManager() {
     if (gMain == this) gMain = nullptr;
+    std::erase(Live(), this);
+}
+
+TweenManager* TweenManager::FromSerial(uint32_t serial) {
+    for (TweenManager* m : Live())
+        if (m->mSerial == serial) return m;
+    return nullptr;
 }
 
 TweenManager& TweenManager::Main() {
@@ -104,7 +123,7 @@ Tween TweenManager::Create(ValueKind kind, Getter get, Setter set, const glm::ve
     r.set = std::move(set);
     r.end = end;
     r.duration = CleanDuration(duration, "created");
-    return Tween(this, r.id());
+    return Tween(*this, r.id());
 }
 
 Tween TweenManager::CreateFloat(float from, float to, double duration, Setter set) {
@@ -129,7 +148,7 @@ Tween TweenManager::CreatePunch(Getter get, Setter set, const glm::vec3& punch, 
 
 Sequence TweenManager::CreateSequence() {
     TweenRecord& r = Allocate(true);
-    return Sequence(this, r.id());
+    return Sequence(*this, r.id());
 }
 
 TweenRecord* TweenManager::Find(TweenId id) {

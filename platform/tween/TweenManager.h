@@ -85,6 +85,8 @@ public:
     // The manager game code creates tweens in; a default one exists until the frame loop installs its own.
     static TweenManager& Main();
     static void SetMain(TweenManager* manager);
+    // The live manager with this serial number, or null once it is gone.
+    static TweenManager* FromSerial(uint32_t serial);
 
 private:
     template <typename>
@@ -142,6 +144,7 @@ private:
     // so a callback can kill anything, itself included, without pulling a record from under the caller.
     class Busy;
 
+    uint32_t mSerial;
     std::deque<detail::TweenRecord> mRecords;  // a deque: records never move while callbacks run
     std::vector<uint32_t> mFree;
     std::vector<uint32_t> mActive;  // top-level tweens, in creation order

@@ -284,6 +284,25 @@ TEST_F(TweenTest, AStaleHandleNeverTouchesTheTweenThatReusedItsSlot) {
     EXPECT_TRUE(fresh.IsPlaying());
 }
 
+TEST_F(TweenTest, AHandleThatOutlivesItsManagerIsHarmless) {
+    float value = 0;
+    Tween kept;
+    {
+        TweenManager gone;
+        kept = gone.To(&value, 1.0f, 1.0);
+        EXPECT_TRUE(kept.IsActive());
+    }
+    // A new manager may sit at the same address and hand out the same first id.
+    TweenManager next;
+    Tween fresh = next.To(&value, 2.0f, 1.0);
+    EXPECT_EQ(fresh.id(), kept.id());
+    EXPECT_EQ(kept.manager(), nullptr);
+    kept.Kill();
+    kept.OnComplete([] {});
+    EXPECT_FALSE(kept.IsActive());
+    EXPECT_TRUE(fresh.IsActive());
+}
+
 TEST_F(TweenTest, KillByTargetFindsOnlyThatTargetsTweens) {
     GameObject& a = scene.CreateObject("a");
     GameObject& b = scene.CreateObject("b");
