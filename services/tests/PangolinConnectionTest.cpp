@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/claimx3AB.h"
 #include "services/PangolinConnection.h"
 #include "services/tests/FacadeFixture.h"
 
@@ -44,6 +45,8 @@ TEST_F(FacadeFixture, DefaultListsHaveTheirFullLength) {
     EXPECT_TRUE(std::all_of(costs.begin() + 8, costs.end(), [](int c) { return c == 2000; }));
 
     EXPECT_EQ(SplitInts(PC::GetBarSize()), SplitInts("10,15,20,30,40,50,60"));
+    // The claim layout defaults to the first member of its enumeration, by name.
+    EXPECT_EQ(PC::GetClaimx3Type(), ToString(static_cast<claimx3AB>(0)));
     EXPECT_EQ(SplitInts(PC::GetFirstChestProbability()), SplitInts("50,75"));
     EXPECT_EQ(SplitInts(PC::GetRestOfChestProbability()), SplitInts("10,75"));
 }

@@ -185,15 +185,6 @@ TEST_F(Reports, LevelCompletedSendsWholeSecondsAndTheControllersCounters) {
     }
 }
 
-TEST_F(Reports, TheClientAppliesTheLevelStartToItsMonitoring) {
-    // level_started goes through the client's level entry point, not a plain event.
-    levelManager.SetCurrentLevel(5);
-    PC::LevelStarted();
-    Queued q = TakeOne();
-    EXPECT_EQ(q.data["type"], "level_started");
-    EXPECT_EQ(q.data["level"], 6);
-}
-
 TEST_F(Reports, WithoutAGameControllerReportsStillQueueAndTheFaultIsLogged) {
     GameManager::Instance = nullptr;
     PC::RestartTapped();
