@@ -43,7 +43,8 @@ TEST(HttpClientTest, StatusCodesAreClassifiedOverRealHttp) {
         s.Post(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             res.status = std::stoi(req.matches[1]);
             if (res.status == 301) res.set_header("Location", "/elsewhere");
-            res.set_content("answer " + req.matches[1].str(), "text/plain");
+            // A 204 carries no body by definition; sending one would poison the kept-alive connection.
+            if (res.status != 204) res.set_content("answer " + req.matches[1].str(), "text/plain");
         });
     });
     struct Case {
@@ -65,7 +66,7 @@ TEST(HttpClientTest, StatusCodesAreClassifiedOverRealHttp) {
     ASSERT_TRUE(PumpUntil(http, [&] { return finished == int(std::size(cases)); }));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].status);
-        EXPECT_EQ(got[i].status, cases[i].status);
+        EXPECT_EQ(got[i].status, cases[i].status) << got[i].error;
         EXPECT_EQ(got[i].outcome, cases[i].outcome);
         EXPECT_FALSE(got[i].timedOut);
     }
