@@ -1,6 +1,6 @@
 #pragma once
-// The environment skins the player owns, in the order they were added. Stored under "ENVIRONMENT_LIST" as compact JSON,
-// e.g. {"environmentList":[...]}.
+// The environment skins the player owns, in the order they were added. Stored under "ENVIRONMENT_LIST" as
+// compact JSON, e.g. {"environmentList":[...]}.
 #include <optional>
 #include <string>
 #include <string_view>

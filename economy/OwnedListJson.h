@@ -1,12 +1,11 @@
 #pragma once
 // The JSON form shared by the three owned-item records: {"<field>":[id, id, ...]}, compact.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace owned_list_json {
 

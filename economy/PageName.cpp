@@ -2,9 +2,12 @@
 
 std::string_view PageNameToString(PageName type) {
     switch (type) {
-        case PageName::ROPES: return "ROPES";
-        case PageName::ENVIRONMENTS: return "ENVIRONMENTS";
-        case PageName::STICKS: return "STICKS";
+        case PageName::ROPES:
+            return "ROPES";
+        case PageName::ENVIRONMENTS:
+            return "ENVIRONMENTS";
+        case PageName::STICKS:
+            return "STICKS";
     }
     return {};
 }

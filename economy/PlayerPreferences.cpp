@@ -21,7 +21,7 @@ tu::PreferenceStore* gStore = nullptr;
 
 int ClampToInt(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                      std::numeric_limits<std::int32_t>::max()));
+                                                     std::numeric_limits<std::int32_t>::max()));
 }
 
 // One owned list as read from the store. `unreadable` keeps the stored text when it could not be
@@ -85,9 +85,12 @@ void AddOwned(const char* key, int defaultID, bool writeRepair, int itemID) {
 
 int DefaultCurrent(PageName type) {
     switch (type) {
-        case PageName::ROPES: return PlayerPreferences::DefaultRopeID;
-        case PageName::ENVIRONMENTS: return PlayerPreferences::DefaultEnvironmentID;
-        case PageName::STICKS: return PlayerPreferences::DefaultStickID;
+        case PageName::ROPES:
+            return PlayerPreferences::DefaultRopeID;
+        case PageName::ENVIRONMENTS:
+            return PlayerPreferences::DefaultEnvironmentID;
+        case PageName::STICKS:
+            return PlayerPreferences::DefaultStickID;
     }
     return 0;
 }
@@ -104,13 +107,15 @@ std::vector<int> ParseBarSizes(std::string_view text) {
     size_t start = 0;
     while (start <= text.size()) {
         size_t comma = text.find(',', start);
-        std::string_view piece = Trim(text.substr(start, comma == std::string_view::npos ? text.npos : comma - start));
+        std::string_view piece =
+            Trim(text.substr(start, comma == std::string_view::npos ? text.npos : comma - start));
         int v = 0;
         auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v, 10);
         if (!piece.empty() && ec == std::errc() && ptr == piece.data() + piece.size() && v > 0)
             out.push_back(v);
         else
-            tu::Log::Warning("Chest bar size \"", piece, "\" in \"", text, "\" is not a positive integer; skipped");
+            tu::Log::Warning("Chest bar size \"", piece, "\" in \"", text,
+                             "\" is not a positive integer; skipped");
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
@@ -119,7 +124,9 @@ std::vector<int> ParseBarSizes(std::string_view text) {
 
 }  // namespace
 
-void PlayerPreferences::SetPreferenceStore(tu::PreferenceStore* store) { gStore = store; }
+void PlayerPreferences::SetPreferenceStore(tu::PreferenceStore* store) {
+    gStore = store;
+}
 
 tu::PreferenceStore& PlayerPreferences::Prefs() {
     if (gStore) return *gStore;
@@ -127,7 +134,8 @@ tu::PreferenceStore& PlayerPreferences::Prefs() {
     static bool warned = false;
     if (!warned) {
         warned = true;
-        tu::Log::Error("PlayerPreferences has no preference store; the player's state is kept in memory only");
+        tu::Log::Error(
+            "PlayerPreferences has no preference store; the player's state is kept in memory only");
     }
     return fallback;
 }
@@ -159,7 +167,9 @@ void PlayerPreferences::OnDestroy() {
 
 // --- Coins ---------------------------------------------------------------------------------------
 
-float PlayerPreferences::GetCoin() const { return Prefs().GetFloat(coinString, 0.0f); }
+float PlayerPreferences::GetCoin() const {
+    return Prefs().GetFloat(coinString, 0.0f);
+}
 
 void PlayerPreferences::SetCoin(float val, bool anim) {
     if (!std::isfinite(val)) {
@@ -184,7 +194,7 @@ SticksModel PlayerPreferences::GetMyStickList() {
 // the next AddItemEnvironmentList.
 EnvironmentModel PlayerPreferences::GetMyEnvironmentList() {
     return ReadOwned<EnvironmentModel, &EnvironmentModel::environmentList>(environmentListString,
-                                                                          DefaultEnvironmentID, false)
+                                                                           DefaultEnvironmentID, false)
         .model;
 }
 
@@ -195,24 +205,33 @@ void PlayerPreferences::AddItemStickList(int itemID) {
     AddOwned<SticksModel, &SticksModel::stickList>(stickListString, DefaultStickID, true, itemID);
 }
 void PlayerPreferences::AddItemEnvironmentList(int itemID) {
-    AddOwned<EnvironmentModel, &EnvironmentModel::environmentList>(environmentListString, DefaultEnvironmentID,
-                                                                   false, itemID);
+    AddOwned<EnvironmentModel, &EnvironmentModel::environmentList>(environmentListString,
+                                                                   DefaultEnvironmentID, false, itemID);
 }
 
 void PlayerPreferences::AddItemByType(PageName type, int itemID) {
     switch (type) {
-        case PageName::ROPES: AddItemRopeList(itemID); return;
-        case PageName::ENVIRONMENTS: AddItemEnvironmentList(itemID); return;
-        case PageName::STICKS: AddItemStickList(itemID); return;
+        case PageName::ROPES:
+            AddItemRopeList(itemID);
+            return;
+        case PageName::ENVIRONMENTS:
+            AddItemEnvironmentList(itemID);
+            return;
+        case PageName::STICKS:
+            AddItemStickList(itemID);
+            return;
     }
     tu::Log::Warning("AddItemByType: page type ", static_cast<int>(type), " has no owned list");
 }
 
 bool PlayerPreferences::CheckItemByType(PageName type, int itemID) {
     switch (type) {
-        case PageName::ROPES: return GetMyRopeList().Contains(itemID);
-        case PageName::ENVIRONMENTS: return GetMyEnvironmentList().Contains(itemID);
-        case PageName::STICKS: return GetMyStickList().Contains(itemID);
+        case PageName::ROPES:
+            return GetMyRopeList().Contains(itemID);
+        case PageName::ENVIRONMENTS:
+            return GetMyEnvironmentList().Contains(itemID);
+        case PageName::STICKS:
+            return GetMyStickList().Contains(itemID);
     }
     return false;
 }
@@ -237,7 +256,9 @@ void PlayerPreferences::SetCurrentByType(PageName type, int itemID) {
 
 // --- Gift and chest bars ---------------------------------------------------------------------------
 
-int PlayerPreferences::GetGiftExp() const { return Prefs().GetInt(giftExpString, 0); }
+int PlayerPreferences::GetGiftExp() const {
+    return Prefs().GetInt(giftExpString, 0);
+}
 
 int PlayerPreferences::AddGiftExp() {
     std::int64_t next = std::int64_t(GetGiftExp()) + giftExperience;
@@ -246,9 +267,13 @@ int PlayerPreferences::AddGiftExp() {
     return value;
 }
 
-void PlayerPreferences::ResetGiftExperience() { Prefs().SetInt(giftExpString, 0); }
+void PlayerPreferences::ResetGiftExperience() {
+    Prefs().SetInt(giftExpString, 0);
+}
 
-int PlayerPreferences::GetChestExp() const { return Prefs().GetInt(chestExpString, 0); }
+int PlayerPreferences::GetChestExp() const {
+    return Prefs().GetInt(chestExpString, 0);
+}
 
 int PlayerPreferences::AddChestExp(int val) {
     int value = ClampToInt(std::max<std::int64_t>(std::int64_t(GetChestExp()) + val, 0));
@@ -256,9 +281,13 @@ int PlayerPreferences::AddChestExp(int val) {
     return value;
 }
 
-void PlayerPreferences::ResetChestExperience() { Prefs().SetInt(chestExpString, 0); }
+void PlayerPreferences::ResetChestExperience() {
+    Prefs().SetInt(chestExpString, 0);
+}
 
-int PlayerPreferences::GetChestBarSize() const { return Prefs().GetInt(totalChestBarSize, 0); }
+int PlayerPreferences::GetChestBarSize() const {
+    return Prefs().GetInt(totalChestBarSize, 0);
+}
 
 int PlayerPreferences::AddChestBarSize() {
     int value = ClampToInt(std::int64_t(GetChestBarSize()) + 1);
@@ -282,18 +311,36 @@ int PlayerPreferences::GetTotalChestBarSize() {
     return barSizeIndexes[static_cast<size_t>(index)];
 }
 
-bool PlayerPreferences::CheckChest() { return GetChestExp() >= GetTotalChestBarSize(); }
+bool PlayerPreferences::CheckChest() {
+    return GetChestExp() >= GetTotalChestBarSize();
+}
 
 // --- Flags, sound and language ------------------------------------------------------------------
 
-bool PlayerPreferences::IsClaimCoinReady() const { return Prefs().GetInt(claimCoinString, 0) == 0; }
-void PlayerPreferences::SetClaimCoin() { Prefs().SetInt(claimCoinString, 1); }
-bool PlayerPreferences::IsRateUsReady() const { return Prefs().GetInt(rateUsString, 0) == 0; }
-void PlayerPreferences::SetRateUs() { Prefs().SetInt(rateUsString, 1); }
-bool PlayerPreferences::GetSound() const { return Prefs().GetInt(soundString, 1) == 1; }
-void PlayerPreferences::SetSound(bool sound) { Prefs().SetInt(soundString, sound ? 1 : 0); }
-std::string PlayerPreferences::GetLanguage() const { return Prefs().GetString(languageString, "en"); }
-void PlayerPreferences::SetLanguage(const std::string& language) { Prefs().SetString(languageString, language); }
+bool PlayerPreferences::IsClaimCoinReady() const {
+    return Prefs().GetInt(claimCoinString, 0) == 0;
+}
+void PlayerPreferences::SetClaimCoin() {
+    Prefs().SetInt(claimCoinString, 1);
+}
+bool PlayerPreferences::IsRateUsReady() const {
+    return Prefs().GetInt(rateUsString, 0) == 0;
+}
+void PlayerPreferences::SetRateUs() {
+    Prefs().SetInt(rateUsString, 1);
+}
+bool PlayerPreferences::GetSound() const {
+    return Prefs().GetInt(soundString, 1) == 1;
+}
+void PlayerPreferences::SetSound(bool sound) {
+    Prefs().SetInt(soundString, sound ? 1 : 0);
+}
+std::string PlayerPreferences::GetLanguage() const {
+    return Prefs().GetString(languageString, "en");
+}
+void PlayerPreferences::SetLanguage(const std::string& language) {
+    Prefs().SetString(languageString, language);
+}
 
 // --- Store badges ----------------------------------------------------------------------------------
 

@@ -53,9 +53,9 @@ public:
     static void SetPreferenceStore(tu::PreferenceStore* store);
     static tu::PreferenceStore& Prefs();
 
-    int totalGiftExperience = 100;  // gift experience that fills the gift bar
-    int giftExperience = 10;        // per passed level; replaced from remote configuration on creation
-    int coinExperience = 5;         // coin base of the level-end reward; replaced on first activation
+    int totalGiftExperience = 100;    // gift experience that fills the gift bar
+    int giftExperience = 10;          // per passed level; replaced from remote configuration on creation
+    int coinExperience = 5;           // coin base of the level-end reward; replaced on first activation
     std::vector<int> barSizeIndexes;  // chest bar sizes, rebuilt at every GetTotalChestBarSize
 
     int ExecutionOrder() const override { return ExecutionOrder::PlayerPreferences; }

@@ -8,7 +8,9 @@ bool RopesModel::Contains(int itemID) const {
     return std::find(ropeList.begin(), ropeList.end(), itemID) != ropeList.end();
 }
 
-std::string RopesModel::ToJson() const { return owned_list_json::Write("ropeList", ropeList); }
+std::string RopesModel::ToJson() const {
+    return owned_list_json::Write("ropeList", ropeList);
+}
 
 std::optional<RopesModel> RopesModel::FromJson(std::string_view text, int* skipped) {
     auto ids = owned_list_json::Read("ropeList", text, skipped);

@@ -18,7 +18,9 @@ using pangolin::Params;
 
 namespace {
 
-pangolin::RemoteConfig& Config() { return pangolin::RemoteConfig::GetInstance(); }
+pangolin::RemoteConfig& Config() {
+    return pangolin::RemoteConfig::GetInstance();
+}
 
 LevelManager* CurrentLevelManager(const char* why) {
     GameManager* gm = GameManager::Instance;
@@ -44,16 +46,23 @@ std::int64_t Truncate(double v) {
 
 double Balance() {
     if (!PlayerPreferences::instance) {
-        tu::Log::Error("PangolinConnection: a coin transaction without PlayerPreferences; balance taken as 0");
+        tu::Log::Error(
+            "PangolinConnection: a coin transaction without PlayerPreferences; balance taken as 0");
         return 0;
     }
     return PlayerPreferences::instance->GetCoin();
 }
 
-void Send(const char* name) { Pangolin::Event(name, PangolinConnection::LevelNumber()); }
-void Send(const char* name, const Params& p) { Pangolin::Event(name, PangolinConnection::LevelNumber(), p); }
+void Send(const char* name) {
+    Pangolin::Event(name, PangolinConnection::LevelNumber());
+}
+void Send(const char* name, const Params& p) {
+    Pangolin::Event(name, PangolinConnection::LevelNumber(), p);
+}
 
-void SendLevelID(const char* name) { Send(name, Params::New().Set("LevelID", LevelAssetName())); }
+void SendLevelID(const char* name) {
+    Send(name, Params::New().Set("LevelID", LevelAssetName()));
+}
 
 void Coin(std::int64_t amount, std::int64_t finalAmount, const char* source) {
     Pangolin::Transaction("coin", PangolinConnection::LevelNumber(), amount, finalAmount, source);
@@ -75,37 +84,99 @@ std::int32_t PangolinConnection::LevelNumber() {
 
 // --- Remote configuration ------------------------------------------------------------------------
 
-std::string PangolinConnection::GetLevelIDs() { return Config().Get("level_index", DefaultLevelIDs); }
-int PangolinConnection::GetBarReduceSpeed() { return Config().GetInt("bar_reduce_speed", 5); }
-int PangolinConnection::GetComboMultiplier() { return Config().GetInt("combo_point_multiplier", 3); }
-float PangolinConnection::GetDelayBetweenComboByMs() { return static_cast<float>(Config().GetInt("delay_between_combo_ms", 1500)); }
-float PangolinConnection::GetReduceBarDelayByMs() { return static_cast<float>(Config().GetInt("reduce_bar_delay_ms", 1500)); }
-std::string PangolinConnection::GetBarSize() { return Config().Get("bar_size", DefaultBarSize); }
-std::string PangolinConnection::GetClaimx3Type() { return Config().Get("claimx3_type", DefaultClaimx3Type); }
-std::string PangolinConnection::GetChallengesCosts() { return Config().Get("challenge_level_costs", DefaultChallengesCosts); }
-std::string PangolinConnection::GetInterstitialPlacement() { return Config().Get("interstitial_placement", "skip_claimx3"); }
-int PangolinConnection::GetEndGameCoin() { return Config().GetInt("endgame_coin", 5); }
-int PangolinConnection::GetGiftExperience() { return Config().GetInt("gift_experience", 5); }
-int PangolinConnection::GetOpenNowEnvironmentCoin() { return Config().GetInt("opennow_environment", 2000); }
-int PangolinConnection::GetOpenNowStickCoin() { return Config().GetInt("opennow_stick", 1000); }
-bool PangolinConnection::IsShowInterstitialFailPanel() { return Config().GetBool("show_int_after_fail", true); }
-bool PangolinConnection::GetChestMode() { return Config().GetBool("chest_mode", false); }
-int PangolinConnection::GetOpenNowRopeCoin() { return Config().GetInt("opennow_rope", 1000); }
-float PangolinConnection::GetGiftSkipTextInterval() { return static_cast<float>(Config().GetInt("gift_skiptext_interval", 2)); }
-int PangolinConnection::GetAdInterval() { return Config().GetInt("ad_interval", 30); }
-int PangolinConnection::GetInterstitialStartLevel() { return Config().GetInt("interstitial_start_level", 0); }
-float PangolinConnection::GetClaimSkipTextInterval() { return static_cast<float>(Config().GetInt("getx3_skiptext_interval", 0)); }
-bool PangolinConnection::GetRemoteMoveLevels() { return Config().GetBool("move_levels", false); }
-int PangolinConnection::GetRepeatLastLevel() { return Config().GetInt("repeat_max_level", 20); }
-int PangolinConnection::GetRewardedVideoCoinValue() { return Config().GetInt("rewarded_coin", 200); }
-bool PangolinConnection::GetAnimationPlay() { return Config().GetBool("animation", false); }
-bool PangolinConnection::GetStickOutlineEnabled() { return Config().GetBool("stick_outline", true); }
-bool PangolinConnection::GetTapToStartAB() { return Config().GetBool("challenge_mode", true); }
-bool PangolinConnection::GetMechanicProgressActive() { return Config().GetBool("mechanic_progress", false); }
-bool PangolinConnection::GetGiftBoxOpeningAB() { return Config().GetBool("giftbox_open_first", false); }
-std::string PangolinConnection::GetFirstChestProbability() { return Config().Get("first_chest_probability", "50,75"); }
-std::string PangolinConnection::GetRestOfChestProbability() { return Config().Get("rest_of_chest_probability", "10,75"); }
-bool PangolinConnection::GetShowRateUsAndroid() { return Config().GetBool("show_rate_us_android", false); }
+std::string PangolinConnection::GetLevelIDs() {
+    return Config().Get("level_index", DefaultLevelIDs);
+}
+int PangolinConnection::GetBarReduceSpeed() {
+    return Config().GetInt("bar_reduce_speed", 5);
+}
+int PangolinConnection::GetComboMultiplier() {
+    return Config().GetInt("combo_point_multiplier", 3);
+}
+float PangolinConnection::GetDelayBetweenComboByMs() {
+    return static_cast<float>(Config().GetInt("delay_between_combo_ms", 1500));
+}
+float PangolinConnection::GetReduceBarDelayByMs() {
+    return static_cast<float>(Config().GetInt("reduce_bar_delay_ms", 1500));
+}
+std::string PangolinConnection::GetBarSize() {
+    return Config().Get("bar_size", DefaultBarSize);
+}
+std::string PangolinConnection::GetClaimx3Type() {
+    return Config().Get("claimx3_type", DefaultClaimx3Type);
+}
+std::string PangolinConnection::GetChallengesCosts() {
+    return Config().Get("challenge_level_costs", DefaultChallengesCosts);
+}
+std::string PangolinConnection::GetInterstitialPlacement() {
+    return Config().Get("interstitial_placement", "skip_claimx3");
+}
+int PangolinConnection::GetEndGameCoin() {
+    return Config().GetInt("endgame_coin", 5);
+}
+int PangolinConnection::GetGiftExperience() {
+    return Config().GetInt("gift_experience", 5);
+}
+int PangolinConnection::GetOpenNowEnvironmentCoin() {
+    return Config().GetInt("opennow_environment", 2000);
+}
+int PangolinConnection::GetOpenNowStickCoin() {
+    return Config().GetInt("opennow_stick", 1000);
+}
+bool PangolinConnection::IsShowInterstitialFailPanel() {
+    return Config().GetBool("show_int_after_fail", true);
+}
+bool PangolinConnection::GetChestMode() {
+    return Config().GetBool("chest_mode", false);
+}
+int PangolinConnection::GetOpenNowRopeCoin() {
+    return Config().GetInt("opennow_rope", 1000);
+}
+float PangolinConnection::GetGiftSkipTextInterval() {
+    return static_cast<float>(Config().GetInt("gift_skiptext_interval", 2));
+}
+int PangolinConnection::GetAdInterval() {
+    return Config().GetInt("ad_interval", 30);
+}
+int PangolinConnection::GetInterstitialStartLevel() {
+    return Config().GetInt("interstitial_start_level", 0);
+}
+float PangolinConnection::GetClaimSkipTextInterval() {
+    return static_cast<float>(Config().GetInt("getx3_skiptext_interval", 0));
+}
+bool PangolinConnection::GetRemoteMoveLevels() {
+    return Config().GetBool("move_levels", false);
+}
+int PangolinConnection::GetRepeatLastLevel() {
+    return Config().GetInt("repeat_max_level", 20);
+}
+int PangolinConnection::GetRewardedVideoCoinValue() {
+    return Config().GetInt("rewarded_coin", 200);
+}
+bool PangolinConnection::GetAnimationPlay() {
+    return Config().GetBool("animation", false);
+}
+bool PangolinConnection::GetStickOutlineEnabled() {
+    return Config().GetBool("stick_outline", true);
+}
+bool PangolinConnection::GetTapToStartAB() {
+    return Config().GetBool("challenge_mode", true);
+}
+bool PangolinConnection::GetMechanicProgressActive() {
+    return Config().GetBool("mechanic_progress", false);
+}
+bool PangolinConnection::GetGiftBoxOpeningAB() {
+    return Config().GetBool("giftbox_open_first", false);
+}
+std::string PangolinConnection::GetFirstChestProbability() {
+    return Config().Get("first_chest_probability", "50,75");
+}
+std::string PangolinConnection::GetRestOfChestProbability() {
+    return Config().Get("rest_of_chest_probability", "10,75");
+}
+bool PangolinConnection::GetShowRateUsAndroid() {
+    return Config().GetBool("show_rate_us_android", false);
+}
 
 // --- Level reports -------------------------------------------------------------------------------
 
@@ -133,38 +204,96 @@ void PangolinConnection::LevelFailedRemote() {
 
 // --- Events without parameters --------------------------------------------------------------------
 
-void PangolinConnection::HapticEnabled() { Send("haptick_enabled"); }
-void PangolinConnection::HapticDisabled() { Send("haptick_disabled"); }
-void PangolinConnection::SoundEnabled() { Send("sound_enabled"); }
-void PangolinConnection::SoundDisabled() { Send("sound_disabled"); }
-void PangolinConnection::SkipLevelTapped() { Send("skip_tapped"); }
-void PangolinConnection::RemoveLocksTapped() { Send("remove_locks_tapped"); }
-void PangolinConnection::RestartTapped() { Send("restart_tapped"); }
-void PangolinConnection::RewardedGiftBoxTapped() { Send("rw_giftbox_tapped"); }
-void PangolinConnection::RewardedGiftBoxSkipped() { Send("rw_giftbox_skipped"); }
-void PangolinConnection::LevelCompletedClaimx3Tapped() { Send("level_completed_claimx3_tapped"); }
-void PangolinConnection::LevelCompletedClaimx3Skipped() { Send("level_completed_claimx3_skipped"); }
-void PangolinConnection::RewardedAdImpression() { Send("rw_ad_impression"); }
-void PangolinConnection::InterstitialAdImpression() { Send("int_ad_impression"); }
-void PangolinConnection::RewardedAdCompleted() { Send("rw_ad_completed"); }
-void PangolinConnection::RewardedAdSkipped() { Send("rw_ad_skipped"); }
-void PangolinConnection::BannerAdTapped() { Send("banner_ad_tapped"); }
-void PangolinConnection::InterstitialAdTapped() { Send("int_ad_tapped"); }
-void PangolinConnection::RewardedAdTapped() { Send("rw_ad_tapped"); }
-void PangolinConnection::RopeStoreTapped() { Send("rope_store_tapped"); }
-void PangolinConnection::EnvironmentStoreTapped() { Send("environment_store_tapped"); }
-void PangolinConnection::StickStoreTapped() { Send("stick_store_tapped"); }
-void PangolinConnection::DailyRewardsStoreTapped() { Send("daily_reward_store_tapped"); }
-void PangolinConnection::RopeRewardedCoinPlusTapped() { Send("rope_rw_pluscoin_tapped"); }
-void PangolinConnection::EnvironmentRewardedCoinPlusTapped() { Send("environment_rw_pluscoin_tapped"); }
-void PangolinConnection::StickRewardedCoinPlusTapped() { Send("stick_rw_pluscoin_tapped"); }
-void PangolinConnection::RopeOpenNowTapped() { Send("rope_open_now_tapped"); }
-void PangolinConnection::EnvironmentOpenNowTapped() { Send("environment_open_now_tapped"); }
-void PangolinConnection::ChallengeMenuButtonTapped() { Send("challenge_menu_button_tapped"); }
+void PangolinConnection::HapticEnabled() {
+    Send("haptick_enabled");
+}
+void PangolinConnection::HapticDisabled() {
+    Send("haptick_disabled");
+}
+void PangolinConnection::SoundEnabled() {
+    Send("sound_enabled");
+}
+void PangolinConnection::SoundDisabled() {
+    Send("sound_disabled");
+}
+void PangolinConnection::SkipLevelTapped() {
+    Send("skip_tapped");
+}
+void PangolinConnection::RemoveLocksTapped() {
+    Send("remove_locks_tapped");
+}
+void PangolinConnection::RestartTapped() {
+    Send("restart_tapped");
+}
+void PangolinConnection::RewardedGiftBoxTapped() {
+    Send("rw_giftbox_tapped");
+}
+void PangolinConnection::RewardedGiftBoxSkipped() {
+    Send("rw_giftbox_skipped");
+}
+void PangolinConnection::LevelCompletedClaimx3Tapped() {
+    Send("level_completed_claimx3_tapped");
+}
+void PangolinConnection::LevelCompletedClaimx3Skipped() {
+    Send("level_completed_claimx3_skipped");
+}
+void PangolinConnection::RewardedAdImpression() {
+    Send("rw_ad_impression");
+}
+void PangolinConnection::InterstitialAdImpression() {
+    Send("int_ad_impression");
+}
+void PangolinConnection::RewardedAdCompleted() {
+    Send("rw_ad_completed");
+}
+void PangolinConnection::RewardedAdSkipped() {
+    Send("rw_ad_skipped");
+}
+void PangolinConnection::BannerAdTapped() {
+    Send("banner_ad_tapped");
+}
+void PangolinConnection::InterstitialAdTapped() {
+    Send("int_ad_tapped");
+}
+void PangolinConnection::RewardedAdTapped() {
+    Send("rw_ad_tapped");
+}
+void PangolinConnection::RopeStoreTapped() {
+    Send("rope_store_tapped");
+}
+void PangolinConnection::EnvironmentStoreTapped() {
+    Send("environment_store_tapped");
+}
+void PangolinConnection::StickStoreTapped() {
+    Send("stick_store_tapped");
+}
+void PangolinConnection::DailyRewardsStoreTapped() {
+    Send("daily_reward_store_tapped");
+}
+void PangolinConnection::RopeRewardedCoinPlusTapped() {
+    Send("rope_rw_pluscoin_tapped");
+}
+void PangolinConnection::EnvironmentRewardedCoinPlusTapped() {
+    Send("environment_rw_pluscoin_tapped");
+}
+void PangolinConnection::StickRewardedCoinPlusTapped() {
+    Send("stick_rw_pluscoin_tapped");
+}
+void PangolinConnection::RopeOpenNowTapped() {
+    Send("rope_open_now_tapped");
+}
+void PangolinConnection::EnvironmentOpenNowTapped() {
+    Send("environment_open_now_tapped");
+}
+void PangolinConnection::ChallengeMenuButtonTapped() {
+    Send("challenge_menu_button_tapped");
+}
 
 // --- Events with parameters ------------------------------------------------------------------------
 
-void PangolinConnection::StoreTapped(const std::string& from) { Send("store_tapped", Params::New().Set("from", from)); }
+void PangolinConnection::StoreTapped(const std::string& from) {
+    Send("store_tapped", Params::New().Set("from", from));
+}
 void PangolinConnection::EquipAndContinueTapped(const std::string& itemName) {
     Send("equip_continue_tapped", Params::New().Set("item", itemName));
 }
@@ -186,10 +315,18 @@ void PangolinConnection::EnvironmentRemainingItem(int itemCount) {
 void PangolinConnection::StickRemainingItem(int itemCount) {
     Send("stick_store_status", Params::New().Set("remaining_item", std::int32_t(itemCount)));
 }
-void PangolinConnection::LevelFailedRetryTapped() { SendLevelID("level_failed_retry_tapped"); }
-void PangolinConnection::RewardedSecondChanceTapped() { SendLevelID("rw_second_chance_tapped"); }
-void PangolinConnection::RewardedSecondChanceSkipped() { SendLevelID("rw_second_chance_skipped"); }
-void PangolinConnection::ChestRoomShown() { SendLevelID("chest_room_shown"); }
+void PangolinConnection::LevelFailedRetryTapped() {
+    SendLevelID("level_failed_retry_tapped");
+}
+void PangolinConnection::RewardedSecondChanceTapped() {
+    SendLevelID("rw_second_chance_tapped");
+}
+void PangolinConnection::RewardedSecondChanceSkipped() {
+    SendLevelID("rw_second_chance_skipped");
+}
+void PangolinConnection::ChestRoomShown() {
+    SendLevelID("chest_room_shown");
+}
 void PangolinConnection::FirstChestOpened(const std::string& reward) {
     Send("first_chest_opened", Params::New().Set("reward", reward).Set("LevelID", LevelAssetName()));
 }
@@ -199,8 +336,12 @@ void PangolinConnection::SecondChestOpened(const std::string& reward) {
 void PangolinConnection::ThirdChestOpened(const std::string& reward) {
     Send("rw_third_chest_opened", Params::New().Set("reward", reward).Set("LevelID", LevelAssetName()));
 }
-void PangolinConnection::SecondChestSkipped() { SendLevelID("second_chest_skipped"); }
-void PangolinConnection::ThirdChestSkipped() { SendLevelID("third_chest_skipped"); }
+void PangolinConnection::SecondChestSkipped() {
+    SendLevelID("second_chest_skipped");
+}
+void PangolinConnection::ThirdChestSkipped() {
+    SendLevelID("third_chest_skipped");
+}
 
 // --- Challenge events ------------------------------------------------------------------------------
 
@@ -223,13 +364,16 @@ void PangolinConnection::ChallengeMaybeLater(int challengeID, int levelID, const
                                    .Set("is_affordable", isAffordable ? "True" : "False")
                                    .Set("challenge_type", challengeType));
 }
-void PangolinConnection::ChallengeLevelStarted(int challengeID, int levelID, const std::string& challengeType) {
+void PangolinConnection::ChallengeLevelStarted(int challengeID, int levelID,
+                                               const std::string& challengeType) {
     Challenge("challenge_level_started", challengeID, levelID, challengeType);
 }
-void PangolinConnection::ChallengeLevelFailed(int challengeID, int levelID, const std::string& challengeType) {
+void PangolinConnection::ChallengeLevelFailed(int challengeID, int levelID,
+                                              const std::string& challengeType) {
     Challenge("challenge_level_failed", challengeID, levelID, challengeType);
 }
-void PangolinConnection::ChallengeLevelCompleted(int challengeID, int levelID, const std::string& challengeType) {
+void PangolinConnection::ChallengeLevelCompleted(int challengeID, int levelID,
+                                                 const std::string& challengeType) {
     Challenge("challenge_level_completed", challengeID, levelID, challengeType);
 }
 void PangolinConnection::ChallengeRePlay(int challengeID, int levelID, const std::string& challengeType) {
@@ -246,16 +390,20 @@ void PangolinConnection::ChallengeRetryClicked(int challengeID, int levelID, con
 void PangolinConnection::ChallengeFreeRetry(int challengeID, int levelID, const std::string& challengeType) {
     Challenge("free_replay_challenge_tapped", challengeID, levelID, challengeType);
 }
-void PangolinConnection::GiveUpChallengeTapped(int challengeID, int levelID, const std::string& challengeType) {
+void PangolinConnection::GiveUpChallengeTapped(int challengeID, int levelID,
+                                               const std::string& challengeType) {
     Challenge("giveup_challenge_tapped", challengeID, levelID, challengeType);
 }
-void PangolinConnection::PlayerTapsRestartButton(int challengeID, int levelID, const std::string& challengeType) {
+void PangolinConnection::PlayerTapsRestartButton(int challengeID, int levelID,
+                                                 const std::string& challengeType) {
     Challenge("restart_challenge_tapped", challengeID, levelID, challengeType);
 }
 
 // --- Coin transactions -----------------------------------------------------------------------------
 
-void PangolinConnection::SetInitialTransaction() { Coin(0, Truncate(Balance()), "initial"); }
+void PangolinConnection::SetInitialTransaction() {
+    Coin(0, Truncate(Balance()), "initial");
+}
 void PangolinConnection::ChallengeOpenTransaction(int coin) {
     Coin(-std::int64_t(coin), Truncate(Balance()), "challenge_accepted");
 }

@@ -131,14 +131,14 @@ public:
     // --- Coin transactions: currency "coin"; the balance is read from PlayerPreferences now and
     // truncated toward zero, like any float amount.
     static void SetInitialTransaction();
-    static void ChallengeOpenTransaction(int coin);       // after the cost was taken
-    static void ChallengeCompletedTransaction(int coin);  // before the reward is added
+    static void ChallengeOpenTransaction(int coin);              // after the cost was taken
+    static void ChallengeCompletedTransaction(int coin);         // before the reward is added
     static void RopeStoreUnlockRandomTransaction(int v);         // v: the negative price
     static void EnvironmentStoreUnlockRandomTransaction(int v);  // v: the negative price
-    static void Claimx3Transaction(float adsCoin);       // before the coins are added
-    static void LevelCompletedTransaction(float coin);   // before the coins are added
+    static void Claimx3Transaction(float adsCoin);               // before the coins are added
+    static void LevelCompletedTransaction(float coin);           // before the coins are added
     static void StoreGetRewardedCoinTransaction(int v);
-    static void ChestOpenedCoinTransaction(int v);       // before the prize is added
+    static void ChestOpenedCoinTransaction(int v);  // before the prize is added
 
     // The level number every report carries: CurrentLevel + 1.
     static std::int32_t LevelNumber();

@@ -29,7 +29,9 @@ RemoteConfigFile::Result RemoteConfigFile::Read(const std::filesystem::path& fil
 
     nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded()) return Fail(file, "is not valid JSON");
-    if (!j.is_object()) return Fail(file, "must be a JSON object {\"tag\": ..., \"data\": {\"keys\": [...], \"values\": [...]}}");
+    if (!j.is_object())
+        return Fail(file,
+                    "must be a JSON object {\"tag\": ..., \"data\": {\"keys\": [...], \"values\": [...]}}");
 
     std::string tag = "NO_TAG";
     if (auto t = j.find("tag"); t != j.end() && !t->is_null()) {
@@ -37,20 +39,22 @@ RemoteConfigFile::Result RemoteConfigFile::Read(const std::filesystem::path& fil
         tag = t->get<std::string>();
     }
     auto data = j.find("data");
-    if (data == j.end() || !data->is_object()) return Fail(file, "needs a \"data\" object with \"keys\" and \"values\"");
+    if (data == j.end() || !data->is_object())
+        return Fail(file, "needs a \"data\" object with \"keys\" and \"values\"");
     auto keys = data->find("keys");
     auto values = data->find("values");
     if (keys == data->end() || !keys->is_array()) return Fail(file, "\"data.keys\" must be a list of texts");
-    if (values == data->end() || !values->is_array()) return Fail(file, "\"data.values\" must be a list of texts");
+    if (values == data->end() || !values->is_array())
+        return Fail(file, "\"data.values\" must be a list of texts");
     if (keys->size() != values->size())
-        return Fail(file, "has " + std::to_string(keys->size()) + " keys but " + std::to_string(values->size()) +
-                              " values");
+        return Fail(file, "has " + std::to_string(keys->size()) + " keys but " +
+                              std::to_string(values->size()) + " values");
     for (size_t i = 0; i < keys->size(); ++i) {
         if (!(*keys)[i].is_string() || (*keys)[i].get_ref<const std::string&>().empty())
             return Fail(file, "key " + std::to_string(i) + " must be a non-empty text");
         if (!(*values)[i].is_string())
-            return Fail(file, "the value of \"" + (*keys)[i].get<std::string>() + "\" must be a text (write \"" +
-                                  (*values)[i].dump() + "\" in quotes)");
+            return Fail(file, "the value of \"" + (*keys)[i].get<std::string>() +
+                                  "\" must be a text (write \"" + (*values)[i].dump() + "\" in quotes)");
     }
 
     Result r;
@@ -68,7 +72,8 @@ bool RemoteConfigFile::Load(const std::filesystem::path& file) {
         return false;
     }
     if (!pangolin::RemoteConfig::GetInstance().Init(r.configResponse)) {
-        tu::Log::Error("Remote configuration file ", file.string(), " was not applied; starting with the built-in defaults");
+        tu::Log::Error("Remote configuration file ", file.string(),
+                       " was not applied; starting with the built-in defaults");
         return false;
     }
     tu::Log::Info("Remote configuration from ", file.string(), ": ", r.keys, " keys, tag \"", r.tag, "\"");

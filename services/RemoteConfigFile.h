@@ -17,8 +17,8 @@ public:
 
     struct Result {
         bool ok = false;
-        std::string error;           // names the file and what is wrong with it
-        std::string tag;             // "NO_TAG" when the file has none
+        std::string error;  // names the file and what is wrong with it
+        std::string tag;    // "NO_TAG" when the file has none
         std::size_t keys = 0;
         std::string configResponse;  // the validated text, as RemoteConfig::Init reads it
     };

@@ -87,21 +87,27 @@ TEST_F(PreferencesFixture, OwnedListsAreRepairedToHoldTheFreeItem) {
         {"ROPE_LIST", R"({"ropeList":[12,3]})", PageName::ROPES, {12, 3, 0}, R"({"ropeList":[12,3,0]})"},
         {"ROPE_LIST", R"({"ropeList":[]})", PageName::ROPES, {0}, R"({"ropeList":[0]})"},
         // Environments add the default to the returned list only.
-        {"ENVIRONMENT_LIST", R"({"environmentList":[9]})", PageName::ENVIRONMENTS, {9, 5},
+        {"ENVIRONMENT_LIST",
+         R"({"environmentList":[9]})",
+         PageName::ENVIRONMENTS,
+         {9, 5},
          R"({"environmentList":[9]})"},
         // A list that already holds the free item is not rewritten (its spacing stays).
         {"ROPE_LIST", R"({"ropeList": [4, 0]})", PageName::ROPES, {4, 0}, R"({"ropeList": [4, 0]})"},
         // Entries that are not item ids are left out; the ids around them stay owned.
-        {"STICK_LIST", R"({"stickList":[113,"x",2.5,8]})", PageName::STICKS, {113, 8},
+        {"STICK_LIST",
+         R"({"stickList":[113,"x",2.5,8]})",
+         PageName::STICKS,
+         {113, 8},
          R"({"stickList":[113,"x",2.5,8]})"},
     };
     for (const Case& c : cases) {
         store.DeleteAll();
         store.SetString(c.key, c.stored);
         PlayerPreferences& p = Create();
-        Ids got = c.type == PageName::ROPES          ? p.GetMyRopeList().ropeList
-                  : c.type == PageName::STICKS       ? p.GetMyStickList().stickList
-                                                     : p.GetMyEnvironmentList().environmentList;
+        Ids got = c.type == PageName::ROPES    ? p.GetMyRopeList().ropeList
+                  : c.type == PageName::STICKS ? p.GetMyStickList().stickList
+                                               : p.GetMyEnvironmentList().environmentList;
         EXPECT_EQ(got, c.want) << c.stored;
         EXPECT_EQ(store.GetString(c.key), c.storedAfterRead) << c.stored;
     }
@@ -204,8 +210,8 @@ TEST_F(PreferencesFixture, SetCoinAddsWholeAmountsAndIsReadBackFromTheStore) {
 TEST_F(PreferencesFixture, SetCoinRefusesChangesThatAreNotNumbers) {
     PlayerPreferences& p = Create();
     p.SetCoin(100, false);
-    for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(),
-                      -std::numeric_limits<float>::infinity()}) {
+    for (float bad :
+         {std::nanf(""), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
         p.SetCoin(bad, false);
         EXPECT_EQ(p.GetCoin(), 100.0f);
     }
@@ -218,13 +224,13 @@ TEST(StoreBadges, RaisedOnlyWhenTheGainCrossesAPagePrice) {
         bool raised;
     };
     const Case cases[] = {
-        {600, 500, 1000, true},      // 600 → 1100 reaches a 1000 page
-        {1000, 500, 1000, false},    // the price was already reached
-        {999, 1, 1000, true},        // landing exactly on the price counts
-        {500, 499, 1000, false},     // one short
-        {1500, -600, 1000, false},   // spending never raises them
-        {0, 0, 0, false},            // no change, even on a free page
-        {0, 5000, INT_MAX, false},   // special pages never become affordable
+        {600, 500, 1000, true},     // 600 → 1100 reaches a 1000 page
+        {1000, 500, 1000, false},   // the price was already reached
+        {999, 1, 1000, true},       // landing exactly on the price counts
+        {500, 499, 1000, false},    // one short
+        {1500, -600, 1000, false},  // spending never raises them
+        {0, 0, 0, false},           // no change, even on a free page
+        {0, 5000, INT_MAX, false},  // special pages never become affordable
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlayerPreferences::OpenCoinValueCrossed(c.coin, c.val, c.price), c.raised)
@@ -239,11 +245,9 @@ TEST_F(PreferencesFixture, GiftExperienceStaysWithinItsBar) {
     };
     const Case cases[] = {
         {95, 10, 100, 100},  // capped, not 105
-        {0, 5, 100, 5},
-        {100, 5, 100, 100},
+        {0, 5, 100, 5},     {100, 5, 100, 100},
         {130, 5, 100, 100},  // a bar shrunk by the scene pulls a fuller value back
-        {-20, 5, 100, 0},
-        {INT_MAX - 1, 10, INT_MAX, INT_MAX},
+        {-20, 5, 100, 0},   {INT_MAX - 1, 10, INT_MAX, INT_MAX},
     };
     PlayerPreferences& p = Create();
     for (const Case& c : cases) {
@@ -284,13 +288,16 @@ TEST_F(PreferencesFixture, ChestBarSizeFollowsTheRoomsOpened) {
         int want;
     };
     const Case cases[] = {
-        {std::nullopt, 0, 10}, {std::nullopt, 1, 15}, {std::nullopt, 5, 50},
-        {std::nullopt, 6, 60}, {std::nullopt, 40, 60},  // the last size keeps applying
-        {std::nullopt, -3, 10},                          // a tampered count reads as none opened
-        {" 5 , 8,12", 1, 8},                             // blanks around pieces are fine
-        {"5,x,12", 1, 12},                               // a bad piece is skipped, not the list
-        {"0,20", 0, 20},                                 // a bar of 0 would open a chest every level
-        {"", 0, 10},                                     // nothing usable: the built-in sizes
+        {std::nullopt, 0, 10},
+        {std::nullopt, 1, 15},
+        {std::nullopt, 5, 50},
+        {std::nullopt, 6, 60},
+        {std::nullopt, 40, 60},  // the last size keeps applying
+        {std::nullopt, -3, 10},  // a tampered count reads as none opened
+        {" 5 , 8,12", 1, 8},     // blanks around pieces are fine
+        {"5,x,12", 1, 12},       // a bad piece is skipped, not the list
+        {"0,20", 0, 20},         // a bar of 0 would open a chest every level
+        {"", 0, 10},             // nothing usable: the built-in sizes
         {"abc", 3, 30},
         {"7", 9, 7},
     };
@@ -299,7 +306,8 @@ TEST_F(PreferencesFixture, ChestBarSizeFollowsTheRoomsOpened) {
         if (c.remote) Remote({{"bar_size", *c.remote}});
         PlayerPreferences& p = Create();
         store.SetInt("BAR_SIZE", c.roomsOpened);
-        EXPECT_EQ(p.GetTotalChestBarSize(), c.want) << c.remote.value_or("(absent)") << " @ " << c.roomsOpened;
+        EXPECT_EQ(p.GetTotalChestBarSize(), c.want)
+            << c.remote.value_or("(absent)") << " @ " << c.roomsOpened;
     }
 }
 

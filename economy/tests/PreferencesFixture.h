@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "analytics/RemoteConfig.h"
 #include "economy/PlayerPreferences.h"

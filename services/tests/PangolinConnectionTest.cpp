@@ -35,13 +35,15 @@ TEST_F(FacadeFixture, DefaultListsHaveTheirFullLength) {
     for (int id = 1; id <= 134; ++id)
         if (id < 102 || id > 113) expected.insert(id);
     EXPECT_EQ(unique, expected);
-    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 20), SplitInts("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"));
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 20),
+              SplitInts("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"));
     EXPECT_EQ(ids[20], 72);
     EXPECT_EQ(ids.back(), 120);
 
     std::vector<int> costs = SplitInts(PC::GetChallengesCosts());
     ASSERT_EQ(costs.size(), 22u);
-    EXPECT_EQ(std::vector<int>(costs.begin(), costs.begin() + 9), SplitInts("250,700,1000,1500,1500,1500,1500,1500,2000"));
+    EXPECT_EQ(std::vector<int>(costs.begin(), costs.begin() + 9),
+              SplitInts("250,700,1000,1500,1500,1500,1500,1500,2000"));
     EXPECT_TRUE(std::all_of(costs.begin() + 8, costs.end(), [](int c) { return c == 2000; }));
 
     EXPECT_EQ(SplitInts(PC::GetBarSize()), SplitInts("10,15,20,30,40,50,60"));
@@ -68,7 +70,8 @@ TEST_F(FacadeFixture, EveryGetterReadsItsOwnKey) {
         {"bar_size", "1,2", [] { return json(PC::GetBarSize()); }, "1,2"},
         {"claimx3_type", "getx3", [] { return json(PC::GetClaimx3Type()); }, "getx3"},
         {"challenge_level_costs", "9,9", [] { return json(PC::GetChallengesCosts()); }, "9,9"},
-        {"interstitial_placement", "level_end", [] { return json(PC::GetInterstitialPlacement()); }, "level_end"},
+        {"interstitial_placement", "level_end", [] { return json(PC::GetInterstitialPlacement()); },
+         "level_end"},
         {"endgame_coin", "9", [] { return json(PC::GetEndGameCoin()); }, 9},
         {"gift_experience", "11", [] { return json(PC::GetGiftExperience()); }, 11},
         {"opennow_environment", "2500", [] { return json(PC::GetOpenNowEnvironmentCoin()); }, 2500},
@@ -106,12 +109,12 @@ TEST_F(FacadeFixture, EveryGetterReadsItsOwnKey) {
 TEST_F(FacadeFixture, RemoteNumbersParseInvariantly) {
     struct Case {
         const char* text;
-        float delayMs;  // "delay_between_combo_ms", int read as float, default 1500
-        int adInterval; // "ad_interval", default 30
+        float delayMs;   // "delay_between_combo_ms", int read as float, default 1500
+        int adInterval;  // "ad_interval", default 30
     };
     const Case cases[] = {
-        {"1.5", 1500, 30},  {"1,5", 1500, 30}, {" 40 ", 40, 40}, {"+12", 12, 12},
-        {"-3", -3, -3},     {"4e2", 1500, 30}, {"", 1500, 30},   {"2147483648", 1500, 30},
+        {"1.5", 1500, 30}, {"1,5", 1500, 30}, {" 40 ", 40, 40}, {"+12", 12, 12},
+        {"-3", -3, -3},    {"4e2", 1500, 30}, {"", 1500, 30},   {"2147483648", 1500, 30},
     };
     for (const Case& c : cases) {
         pangolin::RemoteConfig::GetInstance().Clear();
@@ -132,8 +135,8 @@ TEST_F(FacadeFixture, RemoteSwitchesAcceptOnlyTrueAndFalse) {
         bool chestMode;     // default false
         bool stickOutline;  // default true
     };
-    const Case cases[] = {{"true", true, true},   {"False", false, false}, {"TRUE", true, true},
-                          {"1", false, true},     {"yes", false, true},    {"", false, true}};
+    const Case cases[] = {{"true", true, true}, {"False", false, false}, {"TRUE", true, true},
+                          {"1", false, true},   {"yes", false, true},    {"", false, true}};
     for (const Case& c : cases) {
         pangolin::RemoteConfig::GetInstance().Clear();
         Remote({{"chest_mode", c.text}, {"stick_outline", c.text}});

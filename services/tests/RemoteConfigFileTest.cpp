@@ -54,7 +54,8 @@ TEST_F(RemoteConfigFileTest, AGoodFileReachesTheGetters) {
 TEST_F(RemoteConfigFileTest, TheFileWinsOverAConfigurationAlreadyInPlace) {
     pangolin::RemoteConfig::GetInstance().Init(
         R"({"tag":"saved","data":{"keys":["endgame_coin","ad_interval"],"values":["7","60"]}})");
-    ASSERT_TRUE(RemoteConfigFile::Load(Write("c.json", R"({"data":{"keys":["endgame_coin"],"values":["9"]}})")));
+    ASSERT_TRUE(
+        RemoteConfigFile::Load(Write("c.json", R"({"data":{"keys":["endgame_coin"],"values":["9"]}})")));
     EXPECT_EQ(PangolinConnection::GetEndGameCoin(), 9);
     EXPECT_EQ(PangolinConnection::GetAdInterval(), 60);
     EXPECT_EQ(pangolin::RemoteConfig::GetInstance().userTag, "NO_TAG");
@@ -68,15 +69,19 @@ TEST_F(RemoteConfigFileTest, ABadFileIsNamedInOneErrorAndChangesNothing) {
     };
     const Case cases[] = {
         {"missing.json", nullptr, "does not exist"},
-        {"truncated.json", R"({"tag": "t", "data": {"keys": ["endgame_coin"], "values": ["9"])", "not valid JSON"},
+        {"truncated.json", R"({"tag": "t", "data": {"keys": ["endgame_coin"], "values": ["9"])",
+         "not valid JSON"},
         {"empty.json", "", "not valid JSON"},
         {"list.json", R"(["endgame_coin", "9"])", "must be a JSON object"},
         {"nodata.json", R"({"tag": "t"})", "needs a \"data\" object"},
         {"flat.json", R"({"endgame_coin": "9"})", "needs a \"data\" object"},
-        {"keysobject.json", R"({"data": {"keys": {"endgame_coin": "9"}, "values": []}})", "\"data.keys\" must be a list"},
+        {"keysobject.json", R"({"data": {"keys": {"endgame_coin": "9"}, "values": []}})",
+         "\"data.keys\" must be a list"},
         {"novalues.json", R"({"data": {"keys": ["endgame_coin"]}})", "\"data.values\" must be a list"},
-        {"uneven.json", R"({"data": {"keys": ["endgame_coin", "ad_interval"], "values": ["9"]}})", "has 2 keys but 1 values"},
-        {"number.json", R"({"data": {"keys": ["endgame_coin"], "values": [9]}})", "value of \"endgame_coin\" must be a text"},
+        {"uneven.json", R"({"data": {"keys": ["endgame_coin", "ad_interval"], "values": ["9"]}})",
+         "has 2 keys but 1 values"},
+        {"number.json", R"({"data": {"keys": ["endgame_coin"], "values": [9]}})",
+         "value of \"endgame_coin\" must be a text"},
         {"nullkey.json", R"({"data": {"keys": [null], "values": ["9"]}})", "key 0 must be a non-empty text"},
         {"tag.json", R"({"tag": 3, "data": {"keys": [], "values": []}})", "\"tag\" must be a text"},
     };
@@ -97,15 +102,16 @@ TEST_F(RemoteConfigFileTest, ABadFileIsNamedInOneErrorAndChangesNothing) {
 TEST_F(RemoteConfigFileTest, FoldersAndOversizedFilesAreRefusedUnread) {
     std::filesystem::create_directories(dir / "folder.json");
     EXPECT_FALSE(RemoteConfigFile::Read(dir / "folder.json").ok);
-    std::string big = R"({"data":{"keys":["k"],"values":[")" + std::string(RemoteConfigFile::kMaxBytes, 'x') + "\"]}}";
+    std::string big =
+        R"({"data":{"keys":["k"],"values":[")" + std::string(RemoteConfigFile::kMaxBytes, 'x') + "\"]}}";
     RemoteConfigFile::Result r = RemoteConfigFile::Read(Write("big.json", big));
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("larger than"), std::string::npos);
 }
 
 TEST_F(RemoteConfigFileTest, ReadChecksWithoutApplying) {
-    RemoteConfigFile::Result r =
-        RemoteConfigFile::Read(Write("c.json", R"({"tag":"x","data":{"keys":["ad_interval"],"values":["45"]}})"));
+    RemoteConfigFile::Result r = RemoteConfigFile::Read(
+        Write("c.json", R"({"tag":"x","data":{"keys":["ad_interval"],"values":["45"]}})"));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.keys, 1u);
     EXPECT_EQ(r.tag, "x");
