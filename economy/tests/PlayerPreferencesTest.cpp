@@ -365,7 +365,7 @@ TEST_F(PreferencesFixture, SettersWriteTheValuesTheReadersExpect) {
     EXPECT_EQ(Create().GetLanguage(), "tr");
 }
 
-TEST_F(PreferencesFixture, WithoutAStoreStateIsKeptInMemoryAndTheGapLogged) {
+TEST_F(PreferencesFixture, WithoutAStoreStateIsKeptInMemoryOnly) {
     PlayerPreferences::SetPreferenceStore(nullptr);
     PlayerPreferences& p = Create();
     p.SetCoin(5, false);
