@@ -1,9 +1,10 @@
 // Broad phase, contact projection with friction, and the contact report.
 //
-// The broad phase hashes every particle into a uniform grid whose cells are as wide as the largest
-// interaction distance (two radii plus the margin), so every candidate of a particle lies in the 27
-// cells around it. Buckets are filled by a counting sort in particle order, which keeps the pair
-// order, and with it the whole step, deterministic.
+// The broad phase exploits that ropes are chains: consecutive particles are never far apart, so a
+// rope cut into runs of a few particles gives small boxes. Boxes of different ropes are tested pair by
+// pair, and only the particles of boxes that meet are paired. For a level (about 50 chunks) that is
+// far cheaper than hashing every particle into a grid and probing 14 cells each, and its fixed loop
+// order keeps the step deterministic.
 #include <algorithm>
 #include <cmath>
 #include <glm/common.hpp>
@@ -16,21 +17,8 @@ namespace {
 
 constexpr int32_t kGroupMask = 0x00FFFFFF;
 
-struct Cell {
-    int32_t x, y, z;
-    friend bool operator==(Cell, Cell) = default;
-};
-
-Cell CellOf(glm::vec3 p, float invSize) {
-    return {int32_t(std::floor(p.x * invSize)), int32_t(std::floor(p.y * invSize)),
-            int32_t(std::floor(p.z * invSize))};
-}
-
-uint32_t Hash(Cell c, uint32_t mask) {
-    uint32_t h = uint32_t(c.x) * 0x8da6b343u + uint32_t(c.y) * 0xd8163841u + uint32_t(c.z) * 0xcb1ab31fu;
-    h ^= h >> 15;  // the low bits of the products alone spread neighbouring cells poorly
-    return h & mask;
-}
+// Particles per broad-phase chunk: a rope is a chain, so a short run of it has a small box.
+constexpr int32_t kChunk = 8;
 
 // Closest point to p on the segment a..b.
 glm::vec3 ClosestOnSegment(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
@@ -55,92 +43,79 @@ float ColliderDistance(const ColliderSettings& c, glm::vec3 p, glm::vec3& normal
 
 }  // namespace
 
+void Solver::RebuildChunks() {
+    mChunks.clear();
+    for (const Actor& a : mActors) {
+        const int32_t group = mPhases[size_t(a.firstParticle)] & kGroupMask;
+        for (int32_t i = 0; i < a.particleCount; i += kChunk)
+            mChunks.push_back({a.firstParticle + i, std::min(kChunk, a.particleCount - i), group, {}, {}});
+    }
+}
+
 void Solver::FindContacts() {
     mPairs.clear();
     mColliderPairs.clear();
     const size_t n = mPositions.size();
     if (n == 0) return;
     const float margin = mSettings.collisionMargin;
+    const glm::vec3* x = mPositions.data();
+    const float* r = mReach.data();
 
     // Each particle reaches as far as its radius plus the distance it is predicted to travel in this
     // substep, so a pair that closes in quickly is a candidate before it touches (speculative contact).
-    float maxReach = 0.0f;
-    for (size_t i = 0; i < n; ++i) {
-        mReach[i] = mRadii[i] + glm::distance(mPositions[i], mPrevPositions[i]);
-        maxReach = std::max(maxReach, mReach[i]);
-    }
-    const float cellSize = std::max(2.0f * maxReach + margin, 1e-4f);
-    const float invSize = 1.0f / cellSize;
-    const uint32_t buckets = uint32_t(mCellStart.size() - 1);
-    const uint32_t mask = buckets - 1;
-
-    // Counting sort of particles into buckets.
-    std::fill(mCellStart.begin(), mCellStart.end(), 0);
-    for (size_t i = 0; i < n; ++i) {
-        const Cell c = CellOf(mPositions[i], invSize);
-        mCell[i] = {c.x, c.y, c.z};
-        const uint32_t b = Hash(c, mask);
-        mCellOf[i] = int32_t(b);
-        ++mCellStart[b + 1];
-    }
-    for (uint32_t b = 0; b < buckets; ++b) mCellStart[b + 1] += mCellStart[b];
-    // Scatter with a running cursor per bucket; mCellStart[b] ends up at the bucket's end, so undo
-    // that shift afterwards instead of keeping a second array.
-    for (size_t i = 0; i < n; ++i) mSorted[size_t(mCellStart[size_t(mCellOf[i])]++)] = int32_t(i);
-    for (uint32_t b = buckets; b > 0; --b) mCellStart[b] = mCellStart[b - 1];
-    mCellStart[0] = 0;
-
-    // Half of the 27 neighbours: the cell itself (pairs with j > i) and the 13 cells that come after it
-    // in (z, y, x) order, so every pair of cells is visited from one side only.
-    static constexpr int kHalf[13][3] = {{1, 0, 0},  {-1, 1, 0}, {0, 1, 0},  {1, 1, 0},  {-1, -1, 1},
-                                         {0, -1, 1}, {1, -1, 1}, {-1, 0, 1}, {0, 0, 1},  {1, 0, 1},
-                                         {-1, 1, 1}, {0, 1, 1},  {1, 1, 1}};
-    const glm::vec3* x = mPositions.data();
-    const float* r = mReach.data();
-    const glm::ivec3* cellOf = mCell.data();
-    auto consider = [&](size_t i, int32_t j, int32_t groupI) {
-        if ((mPhases[size_t(j)] & kGroupMask) == groupI) return;
-        const float reach = r[i] + r[j] + margin;
-        const glm::vec3 d = x[j] - x[i];
-        if (glm::dot(d, d) >= reach * reach) return;
-        mPairs.push_back(i < size_t(j) ? PairCandidate{int32_t(i), j} : PairCandidate{j, int32_t(i)});
-    };
-    for (size_t i = 0; i < n; ++i) {
-        const int32_t groupI = mPhases[i] & kGroupMask;
-        const glm::ivec3 ci = cellOf[i];
-        {
-            const uint32_t b = uint32_t(mCellOf[i]);
-            for (int32_t k = mCellStart[b]; k < mCellStart[b + 1]; ++k) {
-                const int32_t j = mSorted[size_t(k)];
-                if (size_t(j) > i && cellOf[j] == ci) consider(i, j, groupI);
-            }
+    for (size_t i = 0; i < n; ++i) mReach[i] = mRadii[i] + glm::distance(x[i], mPrevPositions[i]);
+    for (Chunk& c : mChunks) {
+        glm::vec3 lo(INFINITY), hi(-INFINITY);
+        for (int32_t k = c.first; k < c.first + c.count; ++k) {
+            lo = glm::min(lo, x[k] - r[k]);
+            hi = glm::max(hi, x[k] + r[k]);
         }
-        for (const auto& o : kHalf) {
-            const glm::ivec3 cn{ci.x + o[0], ci.y + o[1], ci.z + o[2]};
-            const uint32_t b = Hash({cn.x, cn.y, cn.z}, mask);
-            for (int32_t k = mCellStart[b]; k < mCellStart[b + 1]; ++k) {
-                const int32_t j = mSorted[size_t(k)];
-                // Another cell may share this bucket; only particles of the cell itself count.
-                if (cellOf[j] == cn) consider(i, j, groupI);
+        // The margin goes on one side of every pair: boxes closer than it may hold a candidate.
+        for (int d = 0; d < 3; ++d) c.lo[d] = lo[d], c.hi[d] = hi[d] + margin;
+    }
+
+    // Chunk pairs of different ropes whose boxes meet, then their particle pairs. Chunks are in
+    // particle order, so every pair comes out once, as (lower, higher) index, in a fixed order.
+    const size_t chunks = mChunks.size();
+    for (size_t ca = 0; ca < chunks; ++ca) {
+        const Chunk& A = mChunks[ca];
+        for (size_t cb = ca + 1; cb < chunks; ++cb) {
+            const Chunk& B = mChunks[cb];
+            const bool apart = A.group == B.group || A.lo[0] > B.hi[0] || B.lo[0] > A.hi[0] ||
+                               A.lo[1] > B.hi[1] || B.lo[1] > A.hi[1] || A.lo[2] > B.hi[2] || B.lo[2] > A.hi[2];
+            if (apart) continue;
+            for (int32_t i = A.first; i < A.first + A.count; ++i) {
+                for (int32_t j = B.first; j < B.first + B.count; ++j) {
+                    const float reach = r[i] + r[j] + margin;
+                    const glm::vec3 d = x[j] - x[i];
+                    if (glm::dot(d, d) < reach * reach) mPairs.push_back({i, j});
+                }
             }
         }
     }
 
-    for (size_t i = 0; i < n; ++i) {
-        if (mInvMasses[i] == 0.0f) continue;
-        for (size_t c = 0; c < mColliders.size(); ++c) {
-            const ColliderSettings& s = mColliders[c].settings;
+    // Colliders: the chunk box against the collider's box first, most chunks are far from most rods.
+    for (const Chunk& c : mChunks) {
+        mChunkColliders.clear();
+        for (size_t k = 0; k < mColliders.size(); ++k) {
+            const ColliderSettings& s = mColliders[k].settings;
             if (!s.collidesWithRopes) continue;
             if (s.shape == ColliderShape::Capsule) {
-                // Box test first: most particles are far from most rods.
-                const float reach = s.radius + mRadii[i] + margin;
-                const glm::vec3 lo = glm::min(s.a, s.b) - reach, hi = glm::max(s.a, s.b) + reach;
-                const glm::vec3 p = mPositions[i];
-                if (p.x < lo.x || p.y < lo.y || p.z < lo.z || p.x > hi.x || p.y > hi.y || p.z > hi.z) continue;
+                const glm::vec3 lo = glm::min(s.a, s.b) - s.radius, hi = glm::max(s.a, s.b) + s.radius;
+                if (lo.x > c.hi[0] || lo.y > c.hi[1] || lo.z > c.hi[2] || hi.x < c.lo[0] - margin ||
+                    hi.y < c.lo[1] - margin || hi.z < c.lo[2] - margin)
+                    continue;
             }
-            glm::vec3 normal;
-            if (ColliderDistance(s, mPositions[i], normal) < mRadii[i] + margin)
-                mColliderPairs.push_back({int32_t(i), int32_t(c)});
+            mChunkColliders.push_back(int32_t(k));
+        }
+        if (mChunkColliders.empty()) continue;
+        for (int32_t i = c.first; i < c.first + c.count; ++i) {
+            if (mInvMasses[size_t(i)] == 0.0f) continue;
+            for (const int32_t k : mChunkColliders) {
+                glm::vec3 normal;
+                if (ColliderDistance(mColliders[size_t(k)].settings, x[i], normal) < mRadii[size_t(i)] + margin)
+                    mColliderPairs.push_back({i, k});
+            }
         }
     }
 }

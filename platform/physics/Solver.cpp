@@ -104,7 +104,6 @@ void Solver::ResizeParticleArrays(size_t n) {
     mParticleActor.resize(n);
     mDelta.assign(n, glm::vec3(0.0f));
     mDeltaCount.assign(n, 0.0f);
-    mCell.resize(n);
     mReach.resize(n);
     // Room for every contact a dense tangle makes, so steps do not grow the lists.
     mPairs.reserve(8 * n);
@@ -112,12 +111,6 @@ void Solver::ResizeParticleArrays(size_t n) {
     mColliderRows.reserve(3 * n);
     mReport.reserve(8 * n);
     mColliderPairs.reserve(3 * n);
-    mCellOf.resize(n);
-    mSorted.resize(n);
-    // The hash table has at least four buckets per particle, a power of two.
-    size_t buckets = 64;
-    while (buckets < 4 * n) buckets *= 2;
-    mCellStart.assign(buckets + 1, 0);
     const size_t oldIdentity = mIdentity.size();
     mIdentity.resize(n);
     if (n > oldIdentity) std::iota(mIdentity.begin() + oldIdentity, mIdentity.end(), int32_t(oldIdentity));
@@ -223,6 +216,7 @@ ActorId Solver::CreateRope(const RopeSettings& settings) {
     mActors.push_back(std::move(actor));
     RebuildChainOrder();
     RebuildLanes();
+    RebuildChunks();
     return mActors.back().id;
 }
 
@@ -269,6 +263,7 @@ void Solver::DestroyActor(ActorId id) {
     ResizeParticleArrays(mPositions.size());
     RebuildChainOrder();
     RebuildLanes();
+    RebuildChunks();
     // Candidates and the last report name solver indices that no longer mean the same particles.
     mPairs.clear();
     mColliderPairs.clear();
@@ -480,6 +475,7 @@ ColliderId Solver::CreateCollider(const ColliderSettings& settings) {
     slot.dense = int32_t(mColliders.size());
     mColliders.push_back({{slotIndex, slot.generation}, SanitisedCollider(settings)});
     mColliderPairs.clear();
+    mChunkColliders.reserve(mColliders.size());
     return mColliders.back().id;
 }
 
@@ -503,6 +499,7 @@ void Solver::DestroyCollider(ColliderId collider) {
     mColliderSlots[collider.index].dense = -1;
     mFreeColliderSlots.push_back(collider.index);
     mColliderPairs.clear();
+    mChunkColliders.reserve(mColliders.size());
 }
 
 // --- contact listeners

@@ -166,6 +166,7 @@ private:
     void ResizeParticleArrays(size_t count);
     void RebuildChainOrder();
     void RebuildLanes();
+    void RebuildChunks();
     void PrepareLanes();
     void Substep(float h, float fractionEnd);
     void FindContacts();
@@ -212,10 +213,13 @@ private:
     std::vector<float> mChainDiag;        // per segment, diagonal of the chain matrix
     std::vector<int32_t> mChainOrder;     // actors by segment count, for the lanes of the chain solve
     std::vector<float> mReach;            // per particle, radius plus predicted travel
-    std::vector<glm::ivec3> mCell;        // per particle, grid cell
-    std::vector<int32_t> mCellOf;         // per particle, hash bucket of its cell
-    std::vector<int32_t> mCellStart;      // per hash cell + 1, counting sort
-    std::vector<int32_t> mSorted;         // particles sorted by cell
+    // Broad phase: short runs of consecutive particles of one rope with the box of their reach.
+    struct Chunk {
+        int32_t first, count, group;
+        float lo[3], hi[3];
+    };
+    std::vector<Chunk> mChunks;
+    std::vector<int32_t> mChunkColliders;  // scratch: colliders whose box meets the chunk's
     std::vector<PairCandidate> mPairs;
     std::vector<ColliderCandidate> mColliderPairs;
     std::vector<ParticleContact> mReport;
