@@ -33,7 +33,22 @@ void Engine::RunHooks(Phase phase) {
     for (size_t i = 0; i < list.size(); ++i) list[i]();
 }
 
+void Engine::LoadScene(std::function<void(Scene&)> build) {
+    mPendingScene = std::move(build);
+    if (!mInFrame) SwapScene();
+}
+
+void Engine::SwapScene() {
+    auto build = std::move(mPendingScene);
+    mPendingScene = nullptr;
+    mScene.reset();
+    mScene = std::make_unique<Scene>();
+    ++mSceneGeneration;
+    if (build) build(*mScene);
+}
+
 void Engine::Frame(double realSeconds) {
+    mInFrame = true;
     int steps = mClock.BeginFrame(realSeconds);
     RunHooks(Phase::Input);
     for (int i = 0; i < steps; ++i) {
@@ -51,6 +66,8 @@ void Engine::Frame(double realSeconds) {
     RunHooks(Phase::Render);
     mScene->EndOfFrame();
     RunHooks(Phase::EndFrame);
+    mInFrame = false;
+    if (mPendingScene) SwapScene();
 }
 
 void Engine::Advance(double seconds, double frameSeconds) {

@@ -28,6 +28,11 @@ public:
     TaskScheduler& tasks() { return mTasks; }
 
     void AddHook(Phase phase, std::function<void()> hook);
+    // Replaces the scene at the end of the current frame (or at once when no frame is running):
+    // every object of the old scene is destroyed with its hooks, then `build` fills a new, empty scene.
+    // This is how the loader hands over to the game.
+    void LoadScene(std::function<void(Scene&)> build);
+    uint64_t sceneGeneration() const { return mSceneGeneration; }
     // Runs one frame that took `realSeconds`.
     void Frame(double realSeconds);
     // Virtual time: frames of 1/60 s until `seconds` have passed (headless automation and tests).
@@ -37,11 +42,15 @@ public:
 
 private:
     void RunHooks(Phase phase);
+    void SwapScene();
 
     Clock mClock;
     TaskScheduler mTasks;
     std::unique_ptr<Scene> mScene;
     std::vector<std::function<void()>> mHooks[int(Phase::Count)];
+    std::function<void(Scene&)> mPendingScene;
+    bool mInFrame = false;
+    uint64_t mSceneGeneration = 0;
 };
 
 }  // namespace tu

@@ -43,4 +43,29 @@ TEST(Engine, AdvanceRunsWholeFramesOfVirtualTime) {
     EXPECT_EQ(engine.clock().frameCount(), 90u);
 }
 
+TEST(Engine, LoadSceneSwapsAtTheEndOfTheFrameWithTheOldSceneTornDown) {
+    gOrder.clear();
+    class Loader : public Component {
+        TU_COMPONENT(Loader)
+    public:
+        Engine* engine = nullptr;
+    protected:
+        void Update() override {
+            engine->LoadScene([](Scene& s) { s.CreateObject("game").AddComponent<Recorder>(); });
+            gOrder.push_back("requested");
+        }
+        void OnDestroy() override { gOrder.push_back("loader destroyed"); }
+    };
+    Engine engine;
+    engine.scene().CreateObject("loader").AddComponent<Loader>().engine = &engine;
+    engine.Frame(0.001);
+    EXPECT_EQ(gOrder, (std::vector<std::string>{"requested", "loader destroyed"}));
+    EXPECT_EQ(engine.scene().Find("loader"), nullptr);
+    ASSERT_NE(engine.scene().Find("game"), nullptr);
+    EXPECT_EQ(engine.sceneGeneration(), 1u);
+    gOrder.clear();
+    engine.Frame(0.001);
+    EXPECT_EQ(gOrder, (std::vector<std::string>{"update", "late"}));
+}
+
 }  // namespace
