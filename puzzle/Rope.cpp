@@ -14,7 +14,13 @@
 
 namespace {
 
-constexpr glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
+// Step k (1..10) of a fade between the rope colour and red. Kept out of the coroutine: GCC 12
+// miscompiles this vector blend inside a resumed coroutine frame at -O2.
+[[gnu::noinline]] glm::vec4 FlashColor(glm::vec4 rope, int k, bool towardsRed) {
+    const glm::vec4 red(1.0f, 0.0f, 0.0f, 1.0f);
+    const float t = float(k) * 0.1f;
+    return towardsRed ? rope + (red - rope) * t : red + (rope - red) * t;
+}
 
 glm::vec4 Emission(glm::vec4 c) { return c * 0.5f; }
 
@@ -176,11 +182,11 @@ void Rope::StopControlAndGetack() {
 tu::Task Rope::ColorAnimation() {
     for (int cycle = 0; cycle < 2; ++cycle) {
         for (int k = 1; k <= 10; ++k) {
-            SetRendererColors(glm::mix(MyColor, kRed, k * 0.1f), true);
+            SetRendererColors(FlashColor(MyColor, k, true), true);
             co_await tu::NextPhysicsStep();
         }
         for (int k = 1; k <= 10; ++k) {
-            SetRendererColors(glm::mix(kRed, MyColor, k * 0.1f), true);
+            SetRendererColors(FlashColor(MyColor, k, false), true);
             co_await tu::NextPhysicsStep();
         }
     }

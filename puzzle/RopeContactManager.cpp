@@ -84,17 +84,24 @@ void RopeContactManager::OnContacts(const tu::physics::Solver& solver,
         const Rope* ropeA = Solver ? RopeOf(Solver->ActorComponent(a)) : nullptr;
         const Rope* ropeB = Solver ? RopeOf(Solver->ActorComponent(b)) : nullptr;
         if (!ropeA || !ropeB) continue;
-        auto it = std::find_if(mActorToActorContacts.begin(), mActorToActorContacts.end(),
-                               [&](const auto& e) { return e.first.SameRopes(ropeA->RopeIndex, ropeB->RopeIndex); });
-        if (it == mActorToActorContacts.end()) {
-            mActorToActorContacts.emplace_back(ActorContactInfo(ropeA->RopeIndex, ropeB->RopeIndex, a, b),
-                                               std::vector<tu::physics::ParticleContact>{});
-            it = std::prev(mActorToActorContacts.end());
-        }
-        it->second.push_back(c);
+        // The solver numbers a pair's particles in whatever order it likes; a rope lying over another
+        // must be found whichever of the two came first, so each contact is filed under both orders.
+        AddContact(ropeA->RopeIndex, ropeB->RopeIndex, a, b, c);
+        AddContact(ropeB->RopeIndex, ropeA->RopeIndex, b, a, tu::physics::ParticleContact{c.second, c.first, c.distance});
     }
     CheckKnodes();
     mIsDone = true;
+}
+
+void RopeContactManager::AddContact(int indexA, int indexB, tu::physics::ActorId a, tu::physics::ActorId b,
+                                    const tu::physics::ParticleContact& contact) {
+    auto it = std::find_if(mActorToActorContacts.begin(), mActorToActorContacts.end(),
+                           [&](const auto& e) { return e.first.SameRopes(indexA, indexB); });
+    if (it == mActorToActorContacts.end()) {
+        mActorToActorContacts.emplace_back(ActorContactInfo(indexA, indexB, a, b), std::vector<tu::physics::ParticleContact>{});
+        it = std::prev(mActorToActorContacts.end());
+    }
+    it->second.push_back(contact);
 }
 
 void RopeContactManager::CheckKnodes() {

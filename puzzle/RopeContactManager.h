@@ -44,6 +44,8 @@ protected:
 
 private:
     void CheckKnodes();
+    void AddContact(int indexA, int indexB, tu::physics::ActorId a, tu::physics::ActorId b,
+                    const tu::physics::ParticleContact& contact);
 
     bool mIsDone = false;
     std::vector<int> mCollidingActors;
