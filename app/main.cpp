@@ -99,7 +99,7 @@ int RunWindowed(tu::Engine& engine, const tu::Options& o, const std::filesystem:
         pattern.Draw(size.x, size.y, float(engine.clock().time()));
         if (screenshotDue) {
             screenshotDue = false;
-            tu::Image img = tu::ReadFramebuffer(size.x, size.y);
+            tu::Picture img = tu::ReadFramebuffer(size.x, size.y);
             if (tu::WritePng(screenshotPath, img)) tu::Log::Info("Screenshot saved to ", screenshotPath.string());
         }
     });

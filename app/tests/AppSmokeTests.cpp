@@ -41,7 +41,7 @@ TEST(AppSmoke, OffscreenWindowWritesAScreenshotThatIsNotFlat) {
     ASSERT_EQ(RunGame("--frames 2 --screenshot '" + png.string() + "' --profile '" + dir.string() + "'",
                   "SDL_VIDEODRIVER=offscreen"),
               0);
-    tu::Image img;
+    tu::Picture img;
     ASSERT_TRUE(tu::ReadPng(png, img));
     EXPECT_EQ(img.width, 540);
     EXPECT_EQ(img.height, 960);

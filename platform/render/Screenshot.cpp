@@ -10,20 +10,20 @@
 
 namespace tu {
 
-bool Image::IsFlat() const {
+bool Picture::IsFlat() const {
     if (rgba.size() < 4) return true;
     for (size_t i = 4; i + 3 < rgba.size(); i += 4)
         if (std::memcmp(&rgba[i], &rgba[0], 4) != 0) return false;
     return true;
 }
 
-uint32_t Image::Pixel(int x, int y) const {
+uint32_t Picture::Pixel(int x, int y) const {
     size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
     return uint32_t(rgba[i]) << 24 | uint32_t(rgba[i + 1]) << 16 | uint32_t(rgba[i + 2]) << 8 | rgba[i + 3];
 }
 
-Image ReadFramebuffer(int width, int height) {
-    Image img;
+Picture ReadFramebuffer(int width, int height) {
+    Picture img;
     img.width = width;
     img.height = height;
     img.rgba.resize(size_t(width) * size_t(height) * 4);
@@ -42,7 +42,7 @@ Image ReadFramebuffer(int width, int height) {
     return img;
 }
 
-bool WritePng(const std::filesystem::path& path, const Image& image) {
+bool WritePng(const std::filesystem::path& path, const Picture& image) {
     if (image.width <= 0 || image.height <= 0) return false;
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
@@ -59,7 +59,7 @@ bool WritePng(const std::filesystem::path& path, const Image& image) {
     return true;
 }
 
-bool ReadPng(const std::filesystem::path& path, Image& out) {
+bool ReadPng(const std::filesystem::path& path, Picture& out) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;

@@ -6,7 +6,8 @@
 
 namespace tu {
 
-struct Image {
+// Named Picture, not Image: tu::Image is the interface widget.
+struct Picture {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;  // top row first
@@ -17,8 +18,8 @@ struct Image {
 };
 
 // The current GL framebuffer's pixels.
-Image ReadFramebuffer(int width, int height);
-bool WritePng(const std::filesystem::path& path, const Image& image);
-bool ReadPng(const std::filesystem::path& path, Image& out);
+Picture ReadFramebuffer(int width, int height);
+bool WritePng(const std::filesystem::path& path, const Picture& image);
+bool ReadPng(const std::filesystem::path& path, Picture& out);
 
 }  // namespace tu

@@ -1,0 +1,306 @@
+// Screenshots of synthetic scenes through the real window and renderer (offscreen SDL on Mesa's
+// software GL in CI), each checked for what a player must see. The PNGs stay under the build folder.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/camera/Camera.h"
+#include "platform/core/Scene.h"
+#include "platform/graphics/Renderers.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screenshot.h"
+#include "platform/render/testing/TestScenes.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Screen.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+using namespace tu;
+using namespace tu::render;
+namespace scenes = tu::render::testing;
+namespace fs = std::filesystem;
+
+struct Rgb {
+    float r, g, b;
+};
+
+Rgb At(const Picture& img, int x, int y) {
+    const uint8_t* p = &img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
+}
+
+// Hue in degrees and saturation of a display colour.
+void HueSat(Rgb c, float& hue, float& sat) {
+    float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b}), d = mx - mn;
+    sat = mx > 0 ? d / mx : 0;
+    if (d <= 1e-5f) {
+        hue = 0;
+        return;
+    }
+    if (mx == c.r)
+        hue = 60.0f * std::fmod((c.g - c.b) / d + 6.0f, 6.0f);
+    else if (mx == c.g)
+        hue = 60.0f * ((c.b - c.r) / d + 2.0f);
+    else
+        hue = 60.0f * ((c.r - c.g) / d + 4.0f);
+}
+
+// Pixels of a strongly saturated colour within `tolerance` degrees of `hue`.
+int CountHue(const Picture& img, float hue, float tolerance = 9.0f) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            float h, s;
+            HueSat(At(img, x, y), h, s);
+            float dh = std::abs(h - hue);
+            dh = std::min(dh, 360.0f - dh);
+            if (s > 0.55f && dh <= tolerance) ++n;
+        }
+    return n;
+}
+
+float HueOf(glm::vec4 linear) {
+    auto enc = [](float c) { return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f; };
+    float h, s;
+    HueSat({enc(linear.r), enc(linear.g), enc(linear.b)}, h, s);
+    return h;
+}
+
+// Mean absolute channel difference of two images over a box.
+float MeanDiff(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++n) {
+            Rgb p = At(a, x, y);
+            Rgb q = At(b, x, y);
+            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+        }
+    return n ? float(sum / (3.0 * n)) : 0.0f;
+}
+
+float Luma(Rgb c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+class RenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        sWindow = new Window;
+        ASSERT_TRUE(sWindow->Open({540, 960, "render tests", false}));
+        sRenderer = new Renderer;
+        ASSERT_TRUE(sRenderer->Init());
+        fs::create_directories(ARTIFACT_DIR);
+    }
+    static void TearDownTestSuite() {
+        delete sRenderer;
+        delete sWindow;
+        sRenderer = nullptr;
+        sWindow = nullptr;
+        SDL_Quit();
+    }
+
+    // Renders the engine's scene at the window's size (or `drawable`) and keeps the PNG.
+    Picture Shot(const char* name, float stepAlpha = 1.0f, glm::ivec2 drawable = {0, 0}) {
+        if (drawable.x == 0) drawable = sWindow->drawableSize();
+        Letterbox box = sRenderer->LetterboxFor(drawable);
+        Screen::Set(box.size.x, box.size.y, Screen::kDefaultDpi);
+        sRenderer->Render(engine.scene(), drawable, stepAlpha);
+        Picture img = ReadFramebuffer(drawable.x, drawable.y);
+        if (name) {
+            EXPECT_TRUE(WritePng(fs::path(ARTIFACT_DIR) / (std::string(name) + ".png"), img));
+        }
+        return img;
+    }
+
+    static Window* sWindow;
+    static Renderer* sRenderer;
+    Engine engine;
+};
+
+Window* RenderTest::sWindow = nullptr;
+Renderer* RenderTest::sRenderer = nullptr;
+
+TEST_F(RenderTest, LevelInPlayShowsEveryRopeColourOverTheBackground) {
+    scenes::LevelView level = scenes::BuildLevel(engine.scene());
+    Picture withRopes = Shot("level-in-play");
+    ASSERT_FALSE(withRopes.IsFlat());
+    for (RopeRenderer* r : level.ropes) r->SetEnabled(false);
+    Picture bare = Shot("level-without-ropes");
+    for (int i = 0; i < int(level.ropes.size()); ++i) {
+        float hue = HueOf(scenes::RopeColor(i));
+        int gained = CountHue(withRopes, hue) - CountHue(bare, hue);
+        EXPECT_GT(gained, 250) << "rope " << i << " (hue " << hue << ") hardly shows";
+    }
+}
+
+TEST_F(RenderTest, ChainSkinAndLockedCollarsDrawLinks) {
+    scenes::LevelView level = scenes::BuildLevel(engine.scene());
+    for (RopeRenderer* r : level.ropes) r->SetEnabled(false);
+    Picture bare = Shot(nullptr);
+    RopeRenderer* rope = level.ropes[7];
+    rope->SetEnabled(true);
+    rope->style = RopeRenderer::Style::Chain;
+    rope->material.shading = Material::Shading::Chain;
+    GameObject& lock = engine.scene().CreateObject("Lock");
+    lock.transform().localPosition = level.level.handles[7][0];
+    lock.transform().localScale = glm::vec3(0.16f);
+    auto& mr = lock.AddComponent<MeshRenderer>();
+    mr.mesh = MeshKind::ChainCollar;
+    mr.material.color = Material::FromHex(0xb8bcc8);
+    mr.material.shading = Material::Shading::Chain;
+    Picture chained = Shot("chain-rope");
+    EXPECT_GT(CountHue(chained, HueOf(scenes::RopeColor(7))) - CountHue(bare, HueOf(scenes::RopeColor(7))), 250);
+    EXPECT_GT(sRenderer->sceneStats().chainLinks, 40) << "a 4.6 long chain of 0.06 links";
+}
+
+TEST_F(RenderTest, RopesBlendBetweenPhysicsSteps) {
+    scenes::LevelView level = scenes::BuildLevel(engine.scene(), 2);  // still falling: it moves per step
+    level.solver->Step(0.04f);
+    Picture start = Shot(nullptr, 0.0f);
+    Picture end = Shot(nullptr, 1.0f);
+    Picture mid = Shot(nullptr, 0.5f);
+    float whole = MeanDiff(start, end, 0, 0, start.width, start.height);
+    EXPECT_GT(whole, 0.0005f) << "the ropes must move within the step";
+    EXPECT_GT(MeanDiff(start, mid, 0, 0, start.width, start.height), 0.2f * whole);
+    EXPECT_GT(MeanDiff(mid, end, 0, 0, start.width, start.height), 0.2f * whole);
+}
+
+TEST_F(RenderTest, CompletePanelStandsOutAndButtonsShowTheirState) {
+    scenes::LevelView level = scenes::BuildLevel(engine.scene());  // the solver lives as long as the ropes drawn from it
+    scenes::PanelView panel = scenes::BuildCompletePanel(engine.scene());
+    engine.Advance(1.0 / 60);  // one frame of hooks, so every widget has started
+    panel.root->SetActive(false);
+    Picture behind = Shot(nullptr);
+    panel.root->SetActive(true);
+    Picture shot = Shot("level-complete-panel");
+    ASSERT_FALSE(shot.IsFlat());
+
+    UiRect r = panel.panel->rectTransform()->ScreenRect();
+    int x0 = int(r.min.x) + 30, x1 = int(r.max.x) - 30, y0 = int(r.min.y) + 30, y1 = int(r.max.y) - 30;
+    EXPECT_GT(MeanDiff(shot, behind, x0, y0, x1, y1), 0.15f) << "the panel must cover the scene behind it";
+
+    // The disabled button is drawn at 40% over a dimmed scene: clearly paler than the claim button.
+    UiRect claim = panel.claim->gameObject().GetComponent<RectTransform>()->ScreenRect();
+    UiRect triple = panel.triple->gameObject().GetComponent<RectTransform>()->ScreenRect();
+    auto saturation = [&](const UiRect& b) {
+        double sum = 0;
+        int n = 0;
+        for (int y = int(b.min.y) + 10; y < int(b.max.y) - 20; y += 2)
+            for (int x = int(b.min.x) + 20; x < int(b.max.x) - 20; x += 2, ++n) {
+                float h, s;
+                HueSat(At(shot, x, y), h, s);
+                sum += s;
+            }
+        return n ? sum / n : 0.0;
+    };
+    EXPECT_GT(saturation(claim), saturation(triple) + 0.15);
+
+    // Text: the title row holds both the white letters and the ribbon's orange.
+    UiRect title = panel.panel->gameObject().Find("Title")->GetComponent<RectTransform>()->ScreenRect();
+    int white = 0;
+    for (int y = int(title.min.y); y < int(title.max.y); ++y)
+        for (int x = int(title.min.x); x < int(title.max.x); ++x) white += Luma(At(shot, x, y)) > 0.95f;
+    EXPECT_GT(white, 800) << "title letters";
+    EXPECT_GT(sRenderer->uiStats().textLines, 8);
+}
+
+TEST_F(RenderTest, FillAmountsShowOnlyTheirShare) {
+    scenes::PanelView panel = scenes::BuildCompletePanel(engine.scene());
+    engine.Advance(1.0 / 60);
+    // Brightness right of the bar's 65% mark (the fill is green, the back grey), and in the ring's
+    // missing sector at the upper left (clockwise from the top, 70% leaves 252°..360°).
+    UiRect bar = panel.barFill->rectTransform()->ScreenRect();
+    UiRect ring = panel.ring->rectTransform()->ScreenRect();
+    auto greenAt = [&](const Picture& img, float u) {
+        int x = int(bar.min.x + u * bar.width()), y = int(bar.center().y);
+        float h, s;
+        HueSat(At(img, x, y), h, s);
+        return s > 0.4f && h > 90 && h < 150;
+    };
+    auto redAt = [&](const Picture& img, glm::vec2 dir) {
+        float rad = 0.5f * ring.width() * (1.0f - 0.08f);
+        glm::vec2 p = ring.center() + dir * rad;
+        float h, s;
+        HueSat(At(img, int(p.x), int(p.y)), h, s);
+        return s > 0.4f && (h < 15 || h > 345);
+    };
+    Picture img = Shot("fills");
+    EXPECT_TRUE(greenAt(img, 0.3f));
+    EXPECT_FALSE(greenAt(img, 0.85f));
+    EXPECT_TRUE(redAt(img, {0.7f, -0.7f}));   // upper right: swept first
+    EXPECT_FALSE(redAt(img, {-0.7f, -0.7f}));  // upper left: not yet
+    panel.barFill->SetFillAmount(1.0f);
+    panel.ring->SetFillAmount(1.0f);
+    Picture full = Shot(nullptr);
+    EXPECT_TRUE(greenAt(full, 0.85f));
+    EXPECT_TRUE(redAt(full, {-0.7f, -0.7f}));
+}
+
+TEST_F(RenderTest, EffectsAreDeterministicAndColourful) {
+    scenes::LevelView level = scenes::BuildLevel(engine.scene());  // the solver lives as long as the ropes drawn from it
+    GameObject& fx = engine.scene().CreateObject("Confetti");
+    fx.transform().localPosition = {0.0f, 0.3f, 0.0f};
+    fx.transform().localScale = glm::vec3(0.5f);
+    auto& confetti = fx.AddComponent<ParticleEffect>();
+    confetti.kind = ParticleEffect::Kind::Confetti;
+    confetti.duration = 2.5f;
+    confetti.seed = 7;
+    Picture before = Shot(nullptr);
+    confetti.Play();
+    engine.Advance(0.5);
+    Picture a = Shot("confetti");
+    Picture b = Shot(nullptr);
+    EXPECT_EQ(a.rgba, b.rgba) << "the same moment draws the same picture";
+    EXPECT_GT(MeanDiff(a, before, 0, 0, a.width, a.height), 0.0015f);
+
+    GameObject& lock = engine.scene().CreateObject("Explosion");
+    lock.transform().localPosition = {0.7f, 0.1f, -0.7f};
+    lock.transform().localScale = glm::vec3(0.4f);
+    auto& boom = lock.AddComponent<ParticleEffect>();
+    boom.kind = ParticleEffect::Kind::LockExplosion;
+    boom.startColor = Material::FromHex(0xffcc33);
+    GameObject& puffObj = engine.scene().CreateObject("Puff");
+    puffObj.transform().localPosition = {-0.7f, 0.15f, 0.0f};
+    puffObj.transform().localScale = glm::vec3(0.5f);
+    auto& puff = puffObj.AddComponent<ParticleEffect>();
+    puff.kind = ParticleEffect::Kind::Puff;
+    puff.startColor = Material::FromHex(0x2f6ff0);
+    boom.Play();
+    puff.Play();
+    engine.Advance(0.15);
+    Shot("effects");
+    EXPECT_GT(sRenderer->sceneStats().billboards, 80);
+}
+
+TEST_F(RenderTest, LetterboxKeepsThePortraitLayoutInWideAndTallWindows) {
+    scenes::LevelView level = scenes::BuildLevel(engine.scene());  // the solver lives as long as the ropes drawn from it
+    scenes::BuildCompletePanel(engine.scene());
+    engine.Advance(1.0 / 60);
+    struct Case {
+        const char* name;
+        glm::ivec2 size;
+    };
+    for (Case c : {Case{"letterbox-wide", {540, 500}}, Case{"letterbox-tall", {300, 960}}}) {
+        SCOPED_TRACE(c.name);
+        Picture img = Shot(c.name, 1.0f, c.size);
+        Letterbox box = sRenderer->LetterboxFor(c.size);
+        EXPECT_NEAR(float(box.size.x) / float(box.size.y), 9.0f / 16.0f, 0.01f);
+        // Outside the box: the bar colour; inside: the picture.
+        bool wide = box.origin.x > 0;
+        Rgb bar = wide ? At(img, 1, c.size.y / 2) : At(img, c.size.x / 2, 1);
+        EXPECT_LT(Luma(bar), 0.06f);
+        Rgb inside = At(img, box.origin.x + box.size.x / 2, box.origin.y + 8);
+        EXPECT_GT(Luma(inside), 0.2f);
+    }
+}
+
+}  // namespace
