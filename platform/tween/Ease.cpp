@@ -69,32 +69,6 @@ float Evaluate(Ease ease, float t, const EaseParams& params) {
         case Ease::InOutSine:
             return -(std::cos(kPi * t) - 1.0f) / 2;
 
-        case Ease::InQuad:
-            return Power(t, 2);
-        case Ease::Unset:
-        case Ease::OutQuad:
-            return 1.0f - Power(1.0f - t, 2);
-        case Ease::InOutQuad:
-            return t < 0.5f ? 2 * Power(t, 2) : 1.0f - Power(2 - 2 * t, 2) / 2;
-        case Ease::InCubic:
-            return Power(t, 3);
-        case Ease::OutCubic:
-            return 1.0f - Power(1.0f - t, 3);
-        case Ease::InOutCubic:
-            return t < 0.5f ? 4 * Power(t, 3) : 1.0f - Power(2 - 2 * t, 3) / 2;
-        case Ease::InQuart:
-            return Power(t, 4);
-        case Ease::OutQuart:
-            return 1.0f - Power(1.0f - t, 4);
-        case Ease::InOutQuart:
-            return t < 0.5f ? 8 * Power(t, 4) : 1.0f - Power(2 - 2 * t, 4) / 2;
-        case Ease::InQuint:
-            return Power(t, 5);
-        case Ease::OutQuint:
-            return 1.0f - Power(1.0f - t, 5);
-        case Ease::InOutQuint:
-            return t < 0.5f ? 16 * Power(t, 5) : 1.0f - Power(2 - 2 * t, 5) / 2;
-
         case Ease::InExpo:
             return std::exp2(10.0f * t - 10.0f);
         case Ease::OutExpo:
@@ -140,10 +114,26 @@ float Evaluate(Ease ease, float t, const EaseParams& params) {
         case Ease::InOutBounce:
             return t < 0.5f ? (1.0f - OutBounce(1.0f - 2 * t)) / 2 : (1.0f + OutBounce(2 * t - 1)) / 2;
 
-        case Ease::Count:
+        case Ease::Unset:
+            return Evaluate(Ease::OutQuad, t, params);
+        default:
             break;
     }
-    return t;
+    // The power families, In, Out and InOut of the exponents 2 to 5 (Quad to Quint), in that order in
+    // the enumeration.
+    static_assert(int(Ease::InOutQuint) - int(Ease::InQuad) == 11 &&
+                  int(Ease::OutCubic) - int(Ease::InQuad) == 4);
+    const int k = int(ease) - int(Ease::InQuad);
+    if (k < 0 || k >= 12) return t;
+    const int n = 2 + k / 3;
+    switch (k % 3) {
+        case 0:
+            return Power(t, n);
+        case 1:
+            return 1.0f - Power(1.0f - t, n);
+        default:
+            return t < 0.5f ? Power(2 * t, n) / 2 : 1.0f - Power(2 - 2 * t, n) / 2;
+    }
 }
 
 std::string_view EaseName(Ease ease) {

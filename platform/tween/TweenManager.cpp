@@ -518,20 +518,18 @@ void TweenManager::Sweep() {
 void TweenManager::Update(double deltaTime, double unscaledDeltaTime) {
     if (!(deltaTime > 0) || !std::isfinite(deltaTime)) deltaTime = 0;
     if (!(unscaledDeltaTime > 0) || !std::isfinite(unscaledDeltaTime)) unscaledDeltaTime = 0;
-    {
-        Busy busy(*this);  // releases what died when the pass ends
-        // Tweens created by callbacks during this pass wait for the next frame.
-        for (size_t i = 0, n = mActive.size(); i < n; ++i) {
-            TweenRecord& r = mRecords[mActive[i]];
-            if (!r.inUse || r.killed || r.parent != kNoRecord || !Alive(r)) continue;
-            if (r.completed) {
-                if (r.autoKill) KillRecord(r);
-                continue;
-            }
-            if (!r.playing) continue;
-            if (!Goto(r, r.position + (r.realTime ? unscaledDeltaTime : deltaTime))) continue;
-            if (r.completed && r.autoKill) KillRecord(r);
+    Busy busy(*this);  // releases what died when the pass ends
+    // Tweens created by callbacks during this pass wait for the next frame.
+    for (size_t i = 0, n = mActive.size(); i < n; ++i) {
+        TweenRecord& r = mRecords[mActive[i]];
+        if (!r.inUse || r.killed || r.parent != kNoRecord || !Alive(r)) continue;
+        if (r.completed) {
+            if (r.autoKill) KillRecord(r);
+            continue;
         }
+        if (!r.playing) continue;
+        if (!Goto(r, r.position + (r.realTime ? unscaledDeltaTime : deltaTime))) continue;
+        if (r.completed && r.autoKill) KillRecord(r);
     }
 }
 
