@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "PuzzleScene.h"
+#include "game/GameplayStateMachine.h"
+#include "puzzle/HoldState.h"
+#include "puzzle/PlacingState.h"
+#include "puzzle/SelectState.h"
+#include "puzzle/TargetingState.h"
+
+using namespace puzzletest;
+
+namespace {
+
+// Three rods: rope 0 from rod 0 (bottom) to rod 1, rope 1 from rod 0 (top) to rod 2.
+struct PlayFixture : ::testing::Test {
+    PuzzleScene s;
+    Rod* rods[3] = {};
+    Rope* ropes[2] = {};
+    GameplayStateMachine* machine = nullptr;
+
+    void SetUp() override {
+        for (int i = 0; i < 3; ++i) rods[i] = &s.AddRod(i, {(i - 1) * 0.7f, kRodBase, 0.0f});
+        ropes[0] = &s.AddRope(0, {PuzzleScene::Anchor(*rods[0], 0), PuzzleScene::Anchor(*rods[1], 0)}, 2.0f);
+        ropes[1] = &s.AddRope(1, {PuzzleScene::Anchor(*rods[0], 1), PuzzleScene::Anchor(*rods[2], 0)}, 2.0f);
+        s.Put(*ropes[0], 0, *rods[0], 0);
+        s.Put(*ropes[0], 1, *rods[1], 0);
+        s.Put(*ropes[1], 0, *rods[0], 1);
+        s.Put(*ropes[1], 1, *rods[2], 0);
+
+        tu::GameObject& m = s.scene.CreateObject("States");
+        m.SetActive(false);
+        machine = &m.AddComponent<GameplayStateMachine>();
+        const auto state = [&](const char* name, auto tag) {
+            tu::GameObject& o = s.scene.CreateObject(name, &m);
+            o.AddComponent<std::remove_pointer_t<decltype(tag)>>();
+            return tu::Ref<tu::GameObject>(&o);
+        };
+        machine->SelectState = state("SelectState", static_cast<SelectState*>(nullptr));
+        machine->HoldState = state("HoldState", static_cast<HoldState*>(nullptr));
+        machine->TargetingState = state("TargetingState", static_cast<TargetingState*>(nullptr));
+        machine->PlacingState = state("PlacingState", static_cast<PlacingState*>(nullptr));
+        machine->defaultState = machine->SelectState;
+        s.gm->GameStateMachine = machine;
+        m.SetActive(true);
+    }
+    std::string Current() const { return machine->currentState() ? machine->currentState()->name : "none"; }
+    void Frames(int n) { s.engine.Advance(n / 60.0); }
+};
+
+TEST_F(PlayFixture, TapTapMovesTheTopEndCountsOnceAndSolvesTheTargetRod) {
+    s.Tap(*rods[0]);
+    s.Tap(*rods[2]);  // faster than the lift
+    Frames(120);
+    EXPECT_EQ(Current(), "SelectState");
+    EXPECT_EQ(s.gm->Handle_Move, 1);
+    EXPECT_EQ(s.gm->DuplicateMove, 0);
+    ASSERT_TRUE(rods[2]->Paths[1].IsFull());
+    EXPECT_EQ(rods[2]->Paths[1].Handle->RopeHandle.get(), ropes[1]->Handles[0].get());
+    EXPECT_FALSE(rods[0]->Paths[1].IsFull());
+    EXPECT_TRUE(ropes[1]->IsFinished());  // rod 2 now holds both ends of rope 1
+    EXPECT_FALSE(ropes[0]->IsFinished());
+}
+
+TEST_F(PlayFixture, PuttingTheEndBackCostsNoMoveAndAFullRodKeepsItInTheAir) {
+    s.Tap(*rods[0]);
+    Frames(40);  // lifted; the release during the lift leads to targeting
+    EXPECT_EQ(Current(), "TargetingState");
+    // Rod 0 is not full (its top slot was just left), so tapping it puts the end back.
+    s.Tap(*rods[0]);
+    Frames(90);
+    EXPECT_EQ(Current(), "SelectState");
+    EXPECT_EQ(s.gm->Handle_Move, 1);
+    EXPECT_EQ(s.gm->DuplicateMove, 1);
+    EXPECT_TRUE(rods[0]->Paths[1].IsFull());
+
+    // Fill rod 1 to the top: a tap on it plays the warning and the end waits for another target.
+    for (int slot = 1; slot < kSlots; ++slot) rods[1]->Paths[size_t(slot)].Handle = Handle(ropes[0]->Handles[1].get());
+    s.Tap(*rods[0]);
+    Frames(40);
+    s.Tap(*rods[1]);
+    Frames(10);
+    EXPECT_EQ(Current(), "TargetingState");
+    EXPECT_EQ(tu::Haptics::Global().Recent().back(), tu::HapticPattern::Warning);
+    EXPECT_TRUE(InputManager::RodQueue().empty());
+}
+
+TEST_F(PlayFixture, ATapOnAChainedEndIsRefusedAndDropsTheQueue) {
+    rods[1]->SetLockedHandles(true);
+    // Both taps queue before the select state looks.
+    machine->gameObject().SetActive(false);
+    s.Tap(*rods[1]);
+    s.Tap(*rods[2]);
+    ASSERT_EQ(InputManager::RodQueue().size(), 2u);
+    machine->gameObject().SetActive(true);
+    Frames(30);
+    EXPECT_EQ(Current(), "SelectState");
+    EXPECT_TRUE(rods[1]->Paths[0].IsFull());
+    EXPECT_TRUE(s.controller->mMoveDatas.empty());
+    EXPECT_TRUE(InputManager::RodQueue().empty());
+    EXPECT_EQ(tu::Haptics::Global().Recent().back(), tu::HapticPattern::Failure);
+}
+
+TEST_F(PlayFixture, AHeldEndFollowsTheFingerAndDropsOnTheRodUnderIt) {
+    auto& pointer = tu::Pointer::Main();
+    pointer.Queue(tu::Pointer::Phase::Move, s.RodPoint(*rods[0]));
+    pointer.Queue(tu::Pointer::Phase::Down, s.RodPoint(*rods[0]));
+    Frames(40);
+    EXPECT_EQ(Current(), "HoldState");
+    pointer.Queue(tu::Pointer::Phase::Move, s.RodPoint(*rods[2]));
+    Frames(5);
+    pointer.Queue(tu::Pointer::Phase::Up, s.RodPoint(*rods[2]));
+    Frames(120);
+    EXPECT_EQ(Current(), "SelectState");
+    EXPECT_EQ(s.gm->Handle_Move, 1);
+    EXPECT_TRUE(rods[2]->Paths[1].IsFull());
+    EXPECT_TRUE(ropes[1]->IsFinished());
+}
+
+TEST_F(PlayFixture, AfterThreeIdleChecksAndTwoSecondsTheSolverSleepsUntilTheNextTap) {
+    Frames(60 * 4);  // 3 × 0.6 s + 2 s
+    EXPECT_FALSE(s.solver->enabled());
+    s.Tap(*rods[0]);
+    EXPECT_TRUE(s.solver->enabled());
+}
+
+}  // namespace
