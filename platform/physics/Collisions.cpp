@@ -9,6 +9,9 @@
 #include <cmath>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "platform/physics/Solver.h"
 
@@ -124,41 +127,86 @@ void Solver::FindContacts() {
 // so an iteration touches only the positions it projects. Pinned pairs have nothing to move and are
 // left out here.
 void Solver::BuildContactRows() {
-    mPairRows.clear();
-    mColliderRows.clear();
+    PairRows& p = mPairRows;
+    for (auto* v : {&p.a, &p.b}) v->clear();
+    for (auto* v : {&p.touch2, &p.touch, &p.shareA, &p.shareB, &p.d0x, &p.d0y, &p.d0z}) v->clear();
+    auto push = [&](int32_t a, int32_t b, float touch, float shareA, float shareB, glm::vec3 d0) {
+        p.a.push_back(a);
+        p.b.push_back(b);
+        p.touch2.push_back(touch * touch);
+        p.touch.push_back(touch);
+        p.shareA.push_back(shareA);
+        p.shareB.push_back(shareB);
+        p.d0x.push_back(d0.x);
+        p.d0y.push_back(d0.y);
+        p.d0z.push_back(d0.z);
+    };
     for (const PairCandidate& c : mPairs) {
         const size_t a = size_t(c.a), b = size_t(c.b);
         const float wa = mInvMasses[a], wb = mInvMasses[b];
         const float w = wa + wb;
         if (w == 0.0f) continue;
-        const glm::vec3 d0 = mPrevPositions[b] - mPrevPositions[a];
-        mPairRows.push_back({mSlot[a], mSlot[b], mRadii[a] + mRadii[b], wa / w, wb / w, d0.x, d0.y, d0.z});
+        push(mSlot[a], mSlot[b], mRadii[a] + mRadii[b], wa / w, wb / w, mPrevPositions[b] - mPrevPositions[a]);
     }
-    for (const ColliderCandidate& c : mColliderPairs) {
+    // Padding: the last slot of the even half is always padding (zeros), and touch 0 never touches.
+    const int32_t pad = mLaneStride - 1;
+    while (p.a.size() % 4) push(pad, pad, 0.0f, 0.0f, 0.0f, glm::vec3(0.0f));
+
+    mPlaneRows.clear();
+    mCapsuleRows.clear();
+    auto row = [&](const ColliderCandidate& c) {
         const size_t i = size_t(c.particle);
         const ColliderSettings& s = mColliders[size_t(c.collider)].settings;
         const glm::vec3 x0 = mPrevPositions[i];
-        ColliderRow row{mSlot[i], s.shape == ColliderShape::Plane, 0.0f, s.friction, 0, 0, 0, 0, 0, 0, 0,
-                        x0.x, x0.y, x0.z};
-        if (row.plane) {
-            row.reach = mRadii[i] + s.offset;
-            row.px = s.normal.x, row.py = s.normal.y, row.pz = s.normal.z;
+        ColliderRow r{mSlot[i], s.shape == ColliderShape::Plane, 0.0f, s.friction, 0, 0, 0, 0, 0, 0, 0,
+                      x0.x, x0.y, x0.z};
+        if (r.plane) {
+            r.reach = mRadii[i] + s.offset;
+            r.px = s.normal.x, r.py = s.normal.y, r.pz = s.normal.z;
         } else {
             const glm::vec3 q = s.b - s.a;
             const float len2 = glm::dot(q, q);
-            row.reach = mRadii[i] + s.radius;
-            row.px = s.a.x, row.py = s.a.y, row.pz = s.a.z;
-            row.qx = q.x, row.qy = q.y, row.qz = q.z;
-            row.s = len2 > 0.0f ? 1.0f / len2 : 0.0f;
+            r.reach = mRadii[i] + s.radius;
+            r.px = s.a.x, r.py = s.a.y, r.pz = s.a.z;
+            r.qx = q.x, r.qy = q.y, r.qz = q.z;
+            r.s = len2 > 0.0f ? 1.0f / len2 : 0.0f;
         }
-        mColliderRows.push_back(row);
+        return r;
+    };
+    // Planes one after another, so a run of four rows never holds one particle twice.
+    for (size_t k = 0; k < mColliders.size(); ++k) {
+        if (mColliders[k].settings.shape != ColliderShape::Plane) continue;
+        const size_t start = mPlaneRows.size();
+        for (const ColliderCandidate& c : mColliderPairs)
+            if (size_t(c.collider) == k) mPlaneRows.push_back(row(c));
+        if (mPlaneRows.size() == start) continue;
+        ColliderRow never = mPlaneRows.back();
+        never.slot = pad;
+        never.px = never.py = never.pz = 0.0f;  // no normal and a negative reach: depth -1, never touching
+        never.reach = -1.0f;
+        while (mPlaneRows.size() % 4) mPlaneRows.push_back(never);
     }
+    for (const ColliderCandidate& c : mColliderPairs)
+        if (mColliders[size_t(c.collider)].settings.shape != ColliderShape::Plane) mCapsuleRows.push_back(row(c));
 }
+
+namespace {
+
+// Friction of a contact: the tangential part t of a displacement is removed up to the Coulomb limit,
+// all of it while |t| <= mu * depth (sticking), else mu * depth of it (sliding). Returns the share of
+// t to remove.
+inline float CoulombShare(float tl2, float limit) { return tl2 > limit * limit ? limit / std::sqrt(tl2) : 1.0f; }
+
+}  // namespace
 
 // Particle pairs, Jacobi: every touching pair adds its push (along the normal n, to touching) and its
 // friction (the relative tangential displacement over the substep, up to the Coulomb limit) to both
 // particles, shared by inverse mass; then each particle moves by its sum times min(1, omega / count).
 // With d0 the pair's separation at the substep start, the relative displacement is d - d0.
+//
+// Pairs go four at a time: the test whether any of the four touches is one vector compare, and most
+// candidates are speculative and apart. Only a group with a touching pair pays for the projection,
+// and its lanes are then added one by one (two lanes may share a particle).
 void Solver::SolveCollisions() {
     const float mu = mSettings.particleFriction;
     float* __restrict x = mLx.data();
@@ -168,40 +216,97 @@ void Solver::SolveCollisions() {
     float* __restrict sy = mSumY.data();
     float* __restrict sz = mSumZ.data();
     float* __restrict sn = mSumN.data();
+    const PairRows& p = mPairRows;
+    const size_t rows = p.a.size();
     bool any = false;
-    for (const PairRow& c : mPairRows) {
-        const size_t a = size_t(c.a), b = size_t(c.b);
-        const float dx = x[b] - x[a], dy = y[b] - y[a], dz = z[b] - z[a];
-        const float len2 = dx * dx + dy * dy + dz * dz;
-        // Most candidates are speculative and apart: skip them before paying for the square root.
-        if (len2 >= c.touch * c.touch || len2 < 1e-18f) continue;
+    for (size_t g = 0; g < rows; g += 4) {
+        const int32_t* ia = p.a.data() + g;
+        const int32_t* ib = p.b.data() + g;
+        alignas(16) float fx[4], fy[4], fz[4];
+        int touching;
+#if defined(__SSE2__)
+        auto gather = [&](const float* v, const int32_t* i) { return _mm_setr_ps(v[i[0]], v[i[1]], v[i[2]], v[i[3]]); };
+        const __m128 dx = _mm_sub_ps(gather(x, ib), gather(x, ia));
+        const __m128 dy = _mm_sub_ps(gather(y, ib), gather(y, ia));
+        const __m128 dz = _mm_sub_ps(gather(z, ib), gather(z, ia));
+        const __m128 len2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        const __m128 mask = _mm_and_ps(_mm_cmplt_ps(len2, _mm_loadu_ps(p.touch2.data() + g)),
+                                       _mm_cmpge_ps(len2, _mm_set1_ps(1e-18f)));
+        touching = _mm_movemask_ps(mask);
+        if (!touching) continue;
+        const __m128 len = _mm_sqrt_ps(_mm_max_ps(len2, _mm_set1_ps(1e-30f)));
+        const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), len);
+        const __m128 nx = _mm_mul_ps(dx, inv), ny = _mm_mul_ps(dy, inv), nz = _mm_mul_ps(dz, inv);
+        const __m128 depth = _mm_sub_ps(_mm_loadu_ps(p.touch.data() + g), len);
+        const __m128 rx = _mm_sub_ps(dx, _mm_loadu_ps(p.d0x.data() + g));
+        const __m128 ry = _mm_sub_ps(dy, _mm_loadu_ps(p.d0y.data() + g));
+        const __m128 rz = _mm_sub_ps(dz, _mm_loadu_ps(p.d0z.data() + g));
+        const __m128 rn = _mm_add_ps(_mm_add_ps(_mm_mul_ps(rx, nx), _mm_mul_ps(ry, ny)), _mm_mul_ps(rz, nz));
+        const __m128 tx = _mm_sub_ps(rx, _mm_mul_ps(nx, rn)), ty = _mm_sub_ps(ry, _mm_mul_ps(ny, rn)),
+                     tz = _mm_sub_ps(rz, _mm_mul_ps(nz, rn));
+        const __m128 tl2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(tx, tx), _mm_mul_ps(ty, ty)), _mm_mul_ps(tz, tz));
+        const __m128 limit = _mm_mul_ps(_mm_set1_ps(mu), depth);
+        const __m128 slide = _mm_cmpgt_ps(tl2, _mm_mul_ps(limit, limit));
+        const __m128 share = _mm_div_ps(limit, _mm_sqrt_ps(_mm_max_ps(tl2, _mm_set1_ps(1e-30f))));
+        const __m128 keep = _mm_or_ps(_mm_and_ps(slide, share), _mm_andnot_ps(slide, _mm_set1_ps(1.0f)));
+        _mm_store_ps(fx, _mm_and_ps(mask, _mm_sub_ps(_mm_mul_ps(tx, keep), _mm_mul_ps(nx, depth))));
+        _mm_store_ps(fy, _mm_and_ps(mask, _mm_sub_ps(_mm_mul_ps(ty, keep), _mm_mul_ps(ny, depth))));
+        _mm_store_ps(fz, _mm_and_ps(mask, _mm_sub_ps(_mm_mul_ps(tz, keep), _mm_mul_ps(nz, depth))));
+#else
+        touching = 0;
+        for (int l = 0; l < 4; ++l) {
+            const size_t a = size_t(ia[l]), b = size_t(ib[l]);
+            const float dx = x[b] - x[a], dy = y[b] - y[a], dz = z[b] - z[a];
+            const float len2 = dx * dx + dy * dy + dz * dz;
+            fx[l] = fy[l] = fz[l] = 0.0f;
+            if (!(len2 < p.touch2[g + l] && len2 >= 1e-18f)) continue;
+            touching |= 1 << l;
+            const float len = std::sqrt(len2);
+            const float inv = 1.0f / len;
+            const float nx = dx * inv, ny = dy * inv, nz = dz * inv;
+            const float depth = p.touch[g + l] - len;
+            const float rx = dx - p.d0x[g + l], ry = dy - p.d0y[g + l], rz = dz - p.d0z[g + l];
+            const float rn = rx * nx + ry * ny + rz * nz;
+            const float tx = rx - nx * rn, ty = ry - ny * rn, tz = rz - nz * rn;
+            const float keep = CoulombShare(tx * tx + ty * ty + tz * tz, mu * depth);
+            fx[l] = tx * keep - nx * depth;
+            fy[l] = ty * keep - ny * depth;
+            fz[l] = tz * keep - nz * depth;
+        }
+        if (!touching) continue;
+#endif
         any = true;
-        const float len = std::sqrt(len2);
-        const float inv = 1.0f / len;
-        const float nx = dx * inv, ny = dy * inv, nz = dz * inv;
-        const float depth = c.touch - len;
-        const float rx = dx - c.d0x, ry = dy - c.d0y, rz = dz - c.d0z;
-        const float rn = rx * nx + ry * ny + rz * nz;
-        const float tx = rx - nx * rn, ty = ry - ny * rn, tz = rz - nz * rn;
-        // Coulomb: all of the slip while it is below mu * depth (sticking), else mu * depth of it.
-        const float tl2 = tx * tx + ty * ty + tz * tz;
-        const float limit = mu * depth;
-        const float keep = tl2 > limit * limit ? limit / std::sqrt(tl2) : 1.0f;
-        const float fx = tx * keep - nx * depth, fy = ty * keep - ny * depth, fz = tz * keep - nz * depth;
-        sx[a] += c.shareA * fx;
-        sy[a] += c.shareA * fy;
-        sz[a] += c.shareA * fz;
-        sn[a] += 1.0f;
-        sx[b] -= c.shareB * fx;
-        sy[b] -= c.shareB * fy;
-        sz[b] -= c.shareB * fz;
-        sn[b] += 1.0f;
+        for (int l = 0; l < 4; ++l) {
+            if (!(touching & (1 << l))) continue;
+            const size_t a = size_t(ia[l]), b = size_t(ib[l]);
+            const float ka = p.shareA[g + size_t(l)], kb = p.shareB[g + size_t(l)];
+            sx[a] += ka * fx[l];
+            sy[a] += ka * fy[l];
+            sz[a] += ka * fz[l];
+            sn[a] += 1.0f;
+            sx[b] -= kb * fx[l];
+            sy[b] -= kb * fy[l];
+            sz[b] -= kb * fz[l];
+            sn[b] += 1.0f;
+        }
     }
     if (any) {
-        // Every slot at once: untouched ones add zero. A straight loop over the lanes vectorises,
-        // which beats visiting the touched particles through the pairs.
+        // Every slot at once, four at a time: untouched ones add zero.
         const float omega = mSettings.collisionRelaxation;
         const size_t slots = mSumN.size();
+#if defined(__SSE2__)
+        const __m128 om = _mm_set1_ps(omega), one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+        for (size_t i = 0; i < slots; i += 4) {
+            const __m128 scale = _mm_min_ps(one, _mm_div_ps(om, _mm_max_ps(_mm_load_ps(sn + i), one)));
+            _mm_storeu_ps(x + i, _mm_add_ps(_mm_loadu_ps(x + i), _mm_mul_ps(_mm_loadu_ps(sx + i), scale)));
+            _mm_storeu_ps(y + i, _mm_add_ps(_mm_loadu_ps(y + i), _mm_mul_ps(_mm_loadu_ps(sy + i), scale)));
+            _mm_storeu_ps(z + i, _mm_add_ps(_mm_loadu_ps(z + i), _mm_mul_ps(_mm_loadu_ps(sz + i), scale)));
+            _mm_storeu_ps(sx + i, zero);
+            _mm_storeu_ps(sy + i, zero);
+            _mm_storeu_ps(sz + i, zero);
+            _mm_storeu_ps(sn + i, zero);
+        }
+#else
         for (size_t i = 0; i < slots; ++i) {
             const float scale = std::min(1.0f, omega / std::max(sn[i], 1.0f));
             x[i] += sx[i] * scale;
@@ -209,45 +314,56 @@ void Solver::SolveCollisions() {
             z[i] += sz[i] * scale;
             sx[i] = sy[i] = sz[i] = sn[i] = 0.0f;
         }
+#endif
     }
 
-    // Static colliders, Gauss-Seidel: a collider does not move, so each projection is final.
-    for (const ColliderRow& c : mColliderRows) {
-        const size_t i = size_t(c.slot);
-        float nx, ny, nz, depth;
-        if (c.plane) {
-            nx = c.px, ny = c.py, nz = c.pz;
-            depth = c.reach - (nx * x[i] + ny * y[i] + nz * z[i]);
-            if (depth <= 0.0f) continue;
-        } else {
-            // Closest point on the axis a + q t, t in [0, 1].
-            const float ax = x[i] - c.px, ay = y[i] - c.py, az = z[i] - c.pz;
-            const float t = std::clamp((ax * c.qx + ay * c.qy + az * c.qz) * c.s, 0.0f, 1.0f);
-            const float dx = ax - c.qx * t, dy = ay - c.qy * t, dz = az - c.qz * t;
-            const float len2 = dx * dx + dy * dy + dz * dz;
-            if (len2 >= c.reach * c.reach) continue;
-            const float len = std::sqrt(len2);
-            // A centre exactly on the axis has no way out; push it sideways in a fixed direction.
-            if (len > 1e-9f) {
-                const float inv = 1.0f / len;
-                nx = dx * inv, ny = dy * inv, nz = dz * inv;
-            } else {
-                nx = 1.0f, ny = 0.0f, nz = 0.0f;
-            }
-            depth = c.reach - len;
-        }
+    // Static colliders, Gauss-Seidel: a collider does not move, so each projection is final. The ground
+    // holds most rows and few of them touch, so planes are tested four rows at a time first.
+    auto settle = [&](const ColliderRow& c, size_t i, float nx, float ny, float nz, float depth) {
         x[i] += nx * depth;
         y[i] += ny * depth;
         z[i] += nz * depth;
         const float ux = x[i] - c.x0x, uy = y[i] - c.x0y, uz = z[i] - c.x0z;
         const float un = ux * nx + uy * ny + uz * nz;
         const float tx = ux - nx * un, ty = uy - ny * un, tz = uz - nz * un;
-        const float tl2 = tx * tx + ty * ty + tz * tz;
-        const float limit = c.friction * depth;
-        const float keep = tl2 > limit * limit ? limit / std::sqrt(tl2) : 1.0f;
+        const float keep = CoulombShare(tx * tx + ty * ty + tz * tz, c.friction * depth);
         x[i] -= tx * keep;
         y[i] -= ty * keep;
         z[i] -= tz * keep;
+    };
+    const size_t planes = mPlaneRows.size();
+    for (size_t g = 0; g < planes; g += 4) {
+        const ColliderRow* c = mPlaneRows.data() + g;
+#if defined(__SSE2__)
+        auto field = [&](float ColliderRow::*f) { return _mm_setr_ps(c[0].*f, c[1].*f, c[2].*f, c[3].*f); };
+        auto gather = [&](const float* v) { return _mm_setr_ps(v[c[0].slot], v[c[1].slot], v[c[2].slot], v[c[3].slot]); };
+        const __m128 height = _mm_add_ps(_mm_add_ps(_mm_mul_ps(field(&ColliderRow::px), gather(x)),
+                                                    _mm_mul_ps(field(&ColliderRow::py), gather(y))),
+                                         _mm_mul_ps(field(&ColliderRow::pz), gather(z)));
+        if (!_mm_movemask_ps(_mm_cmpgt_ps(field(&ColliderRow::reach), height))) continue;
+#endif
+        for (int l = 0; l < 4; ++l) {
+            const size_t i = size_t(c[l].slot);
+            const float depth = c[l].reach - (c[l].px * x[i] + c[l].py * y[i] + c[l].pz * z[i]);
+            if (depth > 0.0f) settle(c[l], i, c[l].px, c[l].py, c[l].pz, depth);
+        }
+    }
+    for (const ColliderRow& c : mCapsuleRows) {
+        const size_t i = size_t(c.slot);
+        // Closest point on the axis a + q t, t in [0, 1].
+        const float ax = x[i] - c.px, ay = y[i] - c.py, az = z[i] - c.pz;
+        const float t = std::clamp((ax * c.qx + ay * c.qy + az * c.qz) * c.s, 0.0f, 1.0f);
+        const float dx = ax - c.qx * t, dy = ay - c.qy * t, dz = az - c.qz * t;
+        const float len2 = dx * dx + dy * dy + dz * dz;
+        if (len2 >= c.reach * c.reach) continue;
+        const float len = std::sqrt(len2);
+        // A centre exactly on the axis has no way out; push it sideways in a fixed direction.
+        if (len > 1e-9f) {
+            const float inv = 1.0f / len;
+            settle(c, i, dx * inv, dy * inv, dz * inv, c.reach - len);
+        } else {
+            settle(c, i, 1.0f, 0.0f, 0.0f, c.reach - len);
+        }
     }
 }
 

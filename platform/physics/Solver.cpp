@@ -107,8 +107,12 @@ void Solver::ResizeParticleArrays(size_t n) {
     mReach.resize(n);
     // Room for every contact a dense tangle makes, so steps do not grow the lists.
     mPairs.reserve(8 * n);
-    mPairRows.reserve(8 * n);
-    mColliderRows.reserve(3 * n);
+    for (auto* v : {&mPairRows.a, &mPairRows.b}) v->reserve(8 * n + 4);
+    for (auto* v : {&mPairRows.touch2, &mPairRows.touch, &mPairRows.shareA, &mPairRows.shareB, &mPairRows.d0x,
+                    &mPairRows.d0y, &mPairRows.d0z})
+        v->reserve(8 * n + 4);
+    mPlaneRows.reserve(3 * n + 4);
+    mCapsuleRows.reserve(3 * n);
     mReport.reserve(8 * n);
     mColliderPairs.reserve(3 * n);
     const size_t oldIdentity = mIdentity.size();

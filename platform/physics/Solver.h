@@ -138,13 +138,6 @@ private:
     struct ColliderCandidate {
         int32_t particle, collider;
     };
-    // A particle pair as the iterations see it: slots in the lane arrays and everything that stays
-    // fixed over a substep (contact distance, mass shares, separation at the substep start).
-    struct PairRow {
-        int32_t a, b;
-        float touch, shareA, shareB;
-        float d0x, d0y, d0z;
-    };
     // A particle against a collider. Capsule: p = end a, q = b - a, s = 1 / |q|^2, reach = both
     // radii. Plane: p = normal, reach = particle radius + offset.
     struct ColliderRow {
@@ -234,8 +227,15 @@ private:
     std::vector<float> mEvenA, mEvenB, mEvenRest;  // per lane: segment even k -> odd k
     std::vector<float> mOddA, mOddB, mOddRest;     // per lane: segment odd k -> even k + 1
     std::vector<float> mSumX, mSumY, mSumZ, mSumN;  // per slot, Jacobi sums of the collision pass
-    std::vector<PairRow> mPairRows;
-    std::vector<ColliderRow> mColliderRows;
+    // Particle pairs as the iterations see them, one array per field so four pairs load at once:
+    // slots in the lane arrays and what stays fixed over a substep (contact distance, mass shares,
+    // separation at the substep start). Padded to a multiple of four with pairs that never touch.
+    struct PairRows {
+        std::vector<int32_t> a, b;
+        std::vector<float> touch2, touch, shareA, shareB, d0x, d0y, d0z;
+    } mPairRows;
+    std::vector<ColliderRow> mPlaneRows;    // by plane, each plane's run padded to a multiple of four
+    std::vector<ColliderRow> mCapsuleRows;  // by particle, then collider
     bool mAnyBending = false;
 
     std::vector<Actor> mActors;  // creation order, which is also particle order
