@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/tween/TweenManager.h"
+
 namespace tu {
 
 namespace {
@@ -60,6 +62,7 @@ void Engine::Frame(double realSeconds) {
     }
     mScene->RunUpdate();
     mTasks.Tick();
+    tu::TweenManager::Main().Update(mClock);
     RunHooks(Phase::AfterUpdate);
     mScene->RunLateUpdate();
     RunHooks(Phase::Delivery);

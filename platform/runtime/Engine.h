@@ -2,7 +2,7 @@
 // The frame loop. One Engine per running game (or per test): it owns the scene, the clock and the
 // task scheduler, and runs the passes in a fixed order each frame:
 //   input hooks, physics steps (fixed update, physics hooks, tasks waiting for the step),
-//   update, tasks, after-update hooks (tweens), late update, delivery hooks (network results),
+//   update, tasks, tweens, after-update hooks, late update, delivery hooks (network results),
 //   render hooks, end of frame (deferred destroys), end-frame hooks (preference flush).
 // Services the runtime does not know (tweens, physics, network, renderer) join through hooks.
 #include <functional>

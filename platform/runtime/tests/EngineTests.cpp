@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/runtime/Engine.h"
+#include "platform/tween/TweenManager.h"
 
 using namespace tu;
 
@@ -41,6 +42,17 @@ TEST(Engine, AdvanceRunsWholeFramesOfVirtualTime) {
     EXPECT_EQ(engine.clock().frameCount(), 90u);
     engine.Advance(-1);
     EXPECT_EQ(engine.clock().frameCount(), 90u);
+}
+
+TEST(Engine, FramesStepTheMainTweens) {
+    Engine engine;
+    float value = 0.0f;
+    tu::TweenManager::Main().To(&value, 1.0f, 0.5).SetEase(tu::Ease::Linear);
+    engine.Advance(0.25);
+    EXPECT_GT(value, 0.3f);
+    EXPECT_LT(value, 0.7f);
+    engine.Advance(0.3);
+    EXPECT_EQ(value, 1.0f);
 }
 
 TEST(Engine, LoadSceneSwapsAtTheEndOfTheFrameWithTheOldSceneTornDown) {
