@@ -118,8 +118,15 @@ void SoftBuzz(std::span<float> out) {
             const double x = double(i) * kDt / std::max(seconds, kDt);
             const double f0 = d * (110.0 - 12.0 * x);
             phi += kTwoPi * f0 * kDt;
-            double s = 0.0;
-            for (int k = 1; k * f0 < 2000.0; ++k) s += std::sin(k * phi) / k;
+            // sin(k phi) for every k from one sin and one cos: sin((k+1) phi) = 2 cos(phi) sin(k phi) - sin((k-1) phi).
+            const double c2 = 2.0 * std::cos(phi);
+            double prev = 0.0, cur = std::sin(phi), s = 0.0;
+            for (int k = 1; k * f0 < 2000.0; ++k) {
+                s += cur / k;
+                const double next = c2 * cur - prev;
+                prev = cur;
+                cur = next;
+            }
             out[i] += float(s);
         }
     }
@@ -172,19 +179,21 @@ void ConfettiPop(std::span<float> out, uint64_t seed) {
     std::fill(out.begin(), out.end(), 0.0f);
     Random rng(seed);
     // The pop: a sine whose pitch falls exponentially from 220 to 70 Hz in about 60 ms (a membrane
-    // bursting), with a 35 ms decay, plus a 12 ms puff of low-passed noise for the air.
+    // bursting), with a 35 ms decay, plus a 12 ms puff of noise through two one-pole low-passes at
+    // 900 Hz for the air; one pole alone leaves enough hiss up high to turn the pop into a click.
     {
         double phi = 0.0;
-        const float a = float(1.0 - std::exp(-kTwoPi * 1500.0 * kDt));
-        float y = 0.0f;
+        const float a = float(1.0 - std::exp(-kTwoPi * 900.0 * kDt));
+        float y1 = 0.0f, y2 = 0.0f;
         const size_t n = std::min(out.size(), size_t(0.25 * kSampleRate));
         for (size_t i = 0; i < n; ++i) {
             const double t = double(i) * kDt;
             const double f = 70.0 + 150.0 * std::exp(-t / 0.020);
             phi += kTwoPi * f * kDt;
             const double attack = std::min(1.0, t / 0.001);
-            y += a * (rng.Range(-1.0f, 1.0f) - y);
-            out[i] += float(attack * (std::exp(-t / 0.035) * std::sin(phi) + 0.6 * std::exp(-t / 0.012) * y));
+            y1 += a * (rng.Range(-1.0f, 1.0f) - y1);
+            y2 += a * (y1 - y2);
+            out[i] += float(attack * (std::exp(-t / 0.035) * std::sin(phi) + 1.2 * std::exp(-t / 0.012) * y2));
         }
     }
     // The sparkle: tiny high pings, denser just after the pop (times drawn as u^1.6) and fading out.

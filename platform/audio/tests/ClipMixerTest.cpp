@@ -198,25 +198,25 @@ TEST(MixBusTest, TheGameThreadAndTheAudioThreadRunTogether) {
 }
 
 // The sound manager's busiest moment, mixed offline and kept as a WAV for listening and measuring.
-void WriteWav(const std::filesystem::path& path, std::span<const float> stereo) {
+void WriteWav(const std::filesystem::path& path, std::span<const float> samples, uint16_t channels) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream f(path, std::ios::binary);
     auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    const uint32_t bytes = uint32_t(stereo.size() * 2);
+    const uint32_t bytes = uint32_t(samples.size() * 2);
     f.write("RIFF", 4);
     u32(36 + bytes);
     f.write("WAVEfmt ", 8);
     u32(16);
-    u16(1);
-    u16(2);
+    u16(1);  // 16-bit PCM
+    u16(channels);
     u32(ClipBank::kSampleRate);
-    u32(ClipBank::kSampleRate * 4);
-    u16(4);
+    u32(ClipBank::kSampleRate * 2u * channels);
+    u16(uint16_t(2 * channels));
     u16(16);
     f.write("data", 4);
     u32(bytes);
-    for (float v : stereo) u16(uint16_t(int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f))));
+    for (float v : samples) u16(uint16_t(int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f))));
 }
 
 TEST_F(ClipMixerFixture, ALevelFinaleMixesCleanlyAndIsKeptAsAWav) {
@@ -246,8 +246,10 @@ TEST_F(ClipMixerFixture, ALevelFinaleMixesCleanlyAndIsKeptAsAWav) {
     EXPECT_LE(peak, MixBus::kCeiling);
     EXPECT_EQ(Peak(std::span(mix).last(2 * 4800)), 0.0f);  // everything has ended
     const std::filesystem::path path = std::filesystem::path(AUDIO_ARTIFACT_DIR) / "level_finale.wav";
-    WriteWav(path, mix);
+    WriteWav(path, mix, 2);
     EXPECT_EQ(std::filesystem::file_size(path), 44 + mix.size() * 2);
+    for (const AudioClip& clip : ClipBank::Clips())
+        WriteWav(std::filesystem::path(AUDIO_ARTIFACT_DIR) / (clip.id + ".wav"), Clip(clip.id), 1);
     std::printf("  %s: %.2f s, peak %.3f, rms %.4f\n", path.c_str(), double(mix.size() / 2) / ClipBank::kSampleRate,
                 peak, test::Rms(mix));
 }
