@@ -128,66 +128,72 @@ void Solver::FindContacts() {
 // left out here.
 void Solver::BuildContactRows() {
     PairRows& p = mPairRows;
-    for (auto* v : {&p.a, &p.b}) v->clear();
-    for (auto* v : {&p.touch2, &p.touch, &p.shareA, &p.shareB, &p.d0x, &p.d0y, &p.d0z}) v->clear();
-    auto push = [&](int32_t a, int32_t b, float touch, float shareA, float shareB, glm::vec3 d0) {
-        p.a.push_back(a);
-        p.b.push_back(b);
-        p.touch2.push_back(touch * touch);
-        p.touch.push_back(touch);
-        p.shareA.push_back(shareA);
-        p.shareB.push_back(shareB);
-        p.d0x.push_back(d0.x);
-        p.d0y.push_back(d0.y);
-        p.d0z.push_back(d0.z);
-    };
+    size_t rows = 0;
+    for (const PairCandidate& c : mPairs) rows += mInvMasses[size_t(c.a)] + mInvMasses[size_t(c.b)] > 0.0f;
+    const size_t padded = (rows + 3) & ~size_t(3);
+    for (auto* v : {&p.a, &p.b}) v->resize(padded);
+    for (auto* v : {&p.touch2, &p.touch, &p.shareA, &p.shareB, &p.d0x, &p.d0y, &p.d0z}) v->resize(padded);
+    size_t k = 0;
     for (const PairCandidate& c : mPairs) {
         const size_t a = size_t(c.a), b = size_t(c.b);
         const float wa = mInvMasses[a], wb = mInvMasses[b];
         const float w = wa + wb;
         if (w == 0.0f) continue;
-        push(mSlot[a], mSlot[b], mRadii[a] + mRadii[b], wa / w, wb / w, mPrevPositions[b] - mPrevPositions[a]);
+        const float touch = mRadii[a] + mRadii[b];
+        const glm::vec3 d0 = mPrevPositions[b] - mPrevPositions[a];
+        p.a[k] = mSlot[a], p.b[k] = mSlot[b];
+        p.touch2[k] = touch * touch, p.touch[k] = touch;
+        p.shareA[k] = wa / w, p.shareB[k] = wb / w;
+        p.d0x[k] = d0.x, p.d0y[k] = d0.y, p.d0z[k] = d0.z;
+        ++k;
     }
     // Padding: the last slot of the even half is always padding (zeros), and touch 0 never touches.
     const int32_t pad = mLaneStride - 1;
-    while (p.a.size() % 4) push(pad, pad, 0.0f, 0.0f, 0.0f, glm::vec3(0.0f));
-
-    mPlaneRows.clear();
-    mCapsuleRows.clear();
-    auto row = [&](const ColliderCandidate& c) {
-        const size_t i = size_t(c.particle);
-        const ColliderSettings& s = mColliders[size_t(c.collider)].settings;
-        const glm::vec3 x0 = mPrevPositions[i];
-        ColliderRow r{mSlot[i], s.shape == ColliderShape::Plane, 0.0f, s.friction, 0, 0, 0, 0, 0, 0, 0,
-                      x0.x, x0.y, x0.z};
-        if (r.plane) {
-            r.reach = mRadii[i] + s.offset;
-            r.px = s.normal.x, r.py = s.normal.y, r.pz = s.normal.z;
-        } else {
-            const glm::vec3 q = s.b - s.a;
-            const float len2 = glm::dot(q, q);
-            r.reach = mRadii[i] + s.radius;
-            r.px = s.a.x, r.py = s.a.y, r.pz = s.a.z;
-            r.qx = q.x, r.qy = q.y, r.qz = q.z;
-            r.s = len2 > 0.0f ? 1.0f / len2 : 0.0f;
-        }
-        return r;
-    };
-    // Planes one after another, so a run of four rows never holds one particle twice.
-    for (size_t k = 0; k < mColliders.size(); ++k) {
-        if (mColliders[k].settings.shape != ColliderShape::Plane) continue;
-        const size_t start = mPlaneRows.size();
-        for (const ColliderCandidate& c : mColliderPairs)
-            if (size_t(c.collider) == k) mPlaneRows.push_back(row(c));
-        if (mPlaneRows.size() == start) continue;
-        ColliderRow never = mPlaneRows.back();
-        never.slot = pad;
-        never.px = never.py = never.pz = 0.0f;  // no normal and a negative reach: depth -1, never touching
-        never.reach = -1.0f;
-        while (mPlaneRows.size() % 4) mPlaneRows.push_back(never);
+    for (; k < padded; ++k) {
+        p.a[k] = p.b[k] = pad;
+        p.touch2[k] = p.touch[k] = p.shareA[k] = p.shareB[k] = p.d0x[k] = p.d0y[k] = p.d0z[k] = 0.0f;
     }
-    for (const ColliderCandidate& c : mColliderPairs)
-        if (mColliders[size_t(c.collider)].settings.shape != ColliderShape::Plane) mCapsuleRows.push_back(row(c));
+
+    // Collider by collider, so a run of four rows never holds one particle twice.
+    mPlaneRows.clear();
+    CapsuleRows& q = mCapsuleRows;
+    q.slot.clear();
+    for (auto* v : q.Floats) v->clear();
+    for (size_t k = 0; k < mColliders.size(); ++k) {
+        const ColliderSettings& s = mColliders[k].settings;
+        if (s.shape == ColliderShape::Plane) {
+            const size_t start = mPlaneRows.size();
+            for (const ColliderCandidate& c : mColliderPairs) {
+                if (size_t(c.collider) != k) continue;
+                const size_t i = size_t(c.particle);
+                const glm::vec3 x0 = mPrevPositions[i];
+                mPlaneRows.push_back({mSlot[i], mRadii[i] + s.offset, s.friction, s.normal.x, s.normal.y, s.normal.z,
+                                      x0.x, x0.y, x0.z});
+            }
+            // No normal and a negative reach: depth -1, never touching.
+            if (mPlaneRows.size() > start)
+                while (mPlaneRows.size() % 4) mPlaneRows.push_back({pad, -1.0f, 0, 0, 0, 0, 0, 0, 0});
+            continue;
+        }
+        const size_t start = q.slot.size();
+        const glm::vec3 axis = s.b - s.a;
+        const float len2 = glm::dot(axis, axis);
+        const float invLen2 = len2 > 0.0f ? 1.0f / len2 : 0.0f;
+        auto push = [&](int32_t slot, float reach, glm::vec3 x0) {
+            q.slot.push_back(slot);
+            const float values[12] = {reach,  s.friction, s.a.x,   s.a.y, s.a.z, axis.x,
+                                      axis.y, axis.z,     invLen2, x0.x,  x0.y,  x0.z};
+            for (int f = 0; f < 12; ++f) q.Floats[f]->push_back(values[f]);
+        };
+        for (const ColliderCandidate& c : mColliderPairs) {
+            if (size_t(c.collider) != k) continue;
+            const size_t i = size_t(c.particle);
+            push(mSlot[i], mRadii[i] + s.radius, mPrevPositions[i]);
+        }
+        // A reach of zero never touches.
+        if (q.slot.size() > start)
+            while (q.slot.size() % 4) push(pad, 0.0f, glm::vec3(0.0f));
+    }
 }
 
 namespace {
@@ -317,53 +323,117 @@ void Solver::SolveCollisions() {
 #endif
     }
 
-    // Static colliders, Gauss-Seidel: a collider does not move, so each projection is final. The ground
-    // holds most rows and few of them touch, so planes are tested four rows at a time first.
-    auto settle = [&](const ColliderRow& c, size_t i, float nx, float ny, float nz, float depth) {
-        x[i] += nx * depth;
-        y[i] += ny * depth;
-        z[i] += nz * depth;
-        const float ux = x[i] - c.x0x, uy = y[i] - c.x0y, uz = z[i] - c.x0z;
-        const float un = ux * nx + uy * ny + uz * nz;
-        const float tx = ux - nx * un, ty = uy - ny * un, tz = uz - nz * un;
-        const float keep = CoulombShare(tx * tx + ty * ty + tz * tz, c.friction * depth);
-        x[i] -= tx * keep;
-        y[i] -= ty * keep;
-        z[i] -= tz * keep;
-    };
+    // Static colliders, Gauss-Seidel: a collider does not move, so each projection is final. Rows go
+    // four at a time; the four rows of a run belong to one collider and so to four particles.
     const size_t planes = mPlaneRows.size();
     for (size_t g = 0; g < planes; g += 4) {
-        const ColliderRow* c = mPlaneRows.data() + g;
+        const PlaneRow* c = mPlaneRows.data() + g;
 #if defined(__SSE2__)
-        auto field = [&](float ColliderRow::*f) { return _mm_setr_ps(c[0].*f, c[1].*f, c[2].*f, c[3].*f); };
+        // The ground holds most rows and few of them touch: test the four first.
+        auto field = [&](float PlaneRow::*f) { return _mm_setr_ps(c[0].*f, c[1].*f, c[2].*f, c[3].*f); };
         auto gather = [&](const float* v) { return _mm_setr_ps(v[c[0].slot], v[c[1].slot], v[c[2].slot], v[c[3].slot]); };
-        const __m128 height = _mm_add_ps(_mm_add_ps(_mm_mul_ps(field(&ColliderRow::px), gather(x)),
-                                                    _mm_mul_ps(field(&ColliderRow::py), gather(y))),
-                                         _mm_mul_ps(field(&ColliderRow::pz), gather(z)));
-        if (!_mm_movemask_ps(_mm_cmpgt_ps(field(&ColliderRow::reach), height))) continue;
+        const __m128 height = _mm_add_ps(_mm_add_ps(_mm_mul_ps(field(&PlaneRow::px), gather(x)),
+                                                    _mm_mul_ps(field(&PlaneRow::py), gather(y))),
+                                         _mm_mul_ps(field(&PlaneRow::pz), gather(z)));
+        if (!_mm_movemask_ps(_mm_cmpgt_ps(field(&PlaneRow::reach), height))) continue;
 #endif
         for (int l = 0; l < 4; ++l) {
             const size_t i = size_t(c[l].slot);
-            const float depth = c[l].reach - (c[l].px * x[i] + c[l].py * y[i] + c[l].pz * z[i]);
-            if (depth > 0.0f) settle(c[l], i, c[l].px, c[l].py, c[l].pz, depth);
+            const float nx = c[l].px, ny = c[l].py, nz = c[l].pz;
+            const float depth = c[l].reach - (nx * x[i] + ny * y[i] + nz * z[i]);
+            if (depth <= 0.0f) continue;
+            x[i] += nx * depth;
+            y[i] += ny * depth;
+            z[i] += nz * depth;
+            const float ux = x[i] - c[l].x0x, uy = y[i] - c[l].x0y, uz = z[i] - c[l].x0z;
+            const float un = ux * nx + uy * ny + uz * nz;
+            const float tx = ux - nx * un, ty = uy - ny * un, tz = uz - nz * un;
+            const float keep = CoulombShare(tx * tx + ty * ty + tz * tz, c[l].friction * depth);
+            x[i] -= tx * keep;
+            y[i] -= ty * keep;
+            z[i] -= tz * keep;
         }
     }
-    for (const ColliderRow& c : mCapsuleRows) {
-        const size_t i = size_t(c.slot);
+
+    // Capsules: push out along the normal from the closest point of the axis to touching, then remove
+    // the tangential displacement over the substep up to the Coulomb limit. Most rows near a rod touch
+    // it, so all four lanes are projected together and the touching ones written back.
+    const CapsuleRows& q = mCapsuleRows;
+    const size_t capsules = q.slot.size();
+    for (size_t g = 0; g < capsules; g += 4) {
+        const int32_t* slot = q.slot.data() + g;
+#if defined(__SSE2__)
+        auto load = [&](const std::vector<float>& v) { return _mm_loadu_ps(v.data() + g); };
+        auto gather = [&](const float* v) { return _mm_setr_ps(v[slot[0]], v[slot[1]], v[slot[2]], v[slot[3]]); };
+        auto dot = [](__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz) {
+            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
+        };
+        const __m128 px = gather(x), py = gather(y), pz = gather(z);
+        const __m128 qx = load(q.qx), qy = load(q.qy), qz = load(q.qz);
+        const __m128 ax = _mm_sub_ps(px, load(q.ax)), ay = _mm_sub_ps(py, load(q.ay)), az = _mm_sub_ps(pz, load(q.az));
         // Closest point on the axis a + q t, t in [0, 1].
-        const float ax = x[i] - c.px, ay = y[i] - c.py, az = z[i] - c.pz;
-        const float t = std::clamp((ax * c.qx + ay * c.qy + az * c.qz) * c.s, 0.0f, 1.0f);
-        const float dx = ax - c.qx * t, dy = ay - c.qy * t, dz = az - c.qz * t;
-        const float len2 = dx * dx + dy * dy + dz * dz;
-        if (len2 >= c.reach * c.reach) continue;
-        const float len = std::sqrt(len2);
+        const __m128 t = _mm_min_ps(_mm_max_ps(_mm_mul_ps(dot(ax, ay, az, qx, qy, qz), load(q.s)), _mm_setzero_ps()),
+                                    _mm_set1_ps(1.0f));
+        const __m128 dx = _mm_sub_ps(ax, _mm_mul_ps(qx, t)), dy = _mm_sub_ps(ay, _mm_mul_ps(qy, t)),
+                     dz = _mm_sub_ps(az, _mm_mul_ps(qz, t));
+        const __m128 len2 = dot(dx, dy, dz, dx, dy, dz);
+        const __m128 reach = load(q.reach);
+        const __m128 touching = _mm_cmplt_ps(len2, _mm_mul_ps(reach, reach));
+        if (!_mm_movemask_ps(touching)) continue;
+        const __m128 len = _mm_sqrt_ps(len2);
         // A centre exactly on the axis has no way out; push it sideways in a fixed direction.
-        if (len > 1e-9f) {
-            const float inv = 1.0f / len;
-            settle(c, i, dx * inv, dy * inv, dz * inv, c.reach - len);
-        } else {
-            settle(c, i, 1.0f, 0.0f, 0.0f, c.reach - len);
+        const __m128 onAxis = _mm_cmple_ps(len, _mm_set1_ps(1e-9f));
+        const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), _mm_max_ps(len, _mm_set1_ps(1e-9f)));
+        const __m128 nx = _mm_or_ps(_mm_andnot_ps(onAxis, _mm_mul_ps(dx, inv)), _mm_and_ps(onAxis, _mm_set1_ps(1.0f)));
+        const __m128 ny = _mm_andnot_ps(onAxis, _mm_mul_ps(dy, inv));
+        const __m128 nz = _mm_andnot_ps(onAxis, _mm_mul_ps(dz, inv));
+        const __m128 depth = _mm_sub_ps(reach, len);
+        const __m128 sx = _mm_add_ps(px, _mm_mul_ps(nx, depth)), sy = _mm_add_ps(py, _mm_mul_ps(ny, depth)),
+                     sz = _mm_add_ps(pz, _mm_mul_ps(nz, depth));
+        const __m128 ux = _mm_sub_ps(sx, load(q.x0x)), uy = _mm_sub_ps(sy, load(q.x0y)), uz = _mm_sub_ps(sz, load(q.x0z));
+        const __m128 un = dot(ux, uy, uz, nx, ny, nz);
+        const __m128 tx = _mm_sub_ps(ux, _mm_mul_ps(nx, un)), ty = _mm_sub_ps(uy, _mm_mul_ps(ny, un)),
+                     tz = _mm_sub_ps(uz, _mm_mul_ps(nz, un));
+        const __m128 tl2 = dot(tx, ty, tz, tx, ty, tz);
+        const __m128 limit = _mm_mul_ps(load(q.friction), depth);
+        const __m128 slide = _mm_cmpgt_ps(tl2, _mm_mul_ps(limit, limit));
+        const __m128 share = _mm_div_ps(limit, _mm_sqrt_ps(_mm_max_ps(tl2, _mm_set1_ps(1e-30f))));
+        const __m128 keep = _mm_or_ps(_mm_and_ps(slide, share), _mm_andnot_ps(slide, _mm_set1_ps(1.0f)));
+        auto pick = [&](__m128 moved, __m128 t, __m128 old) {
+            return _mm_or_ps(_mm_and_ps(touching, _mm_sub_ps(moved, _mm_mul_ps(t, keep))), _mm_andnot_ps(touching, old));
+        };
+        alignas(16) float ox[4], oy[4], oz[4];
+        _mm_store_ps(ox, pick(sx, tx, px));
+        _mm_store_ps(oy, pick(sy, ty, py));
+        _mm_store_ps(oz, pick(sz, tz, pz));
+        for (int l = 0; l < 4; ++l) {
+            x[slot[l]] = ox[l];
+            y[slot[l]] = oy[l];
+            z[slot[l]] = oz[l];
         }
+#else
+        for (size_t l = 0; l < 4; ++l) {
+            const size_t i = size_t(slot[l]), r = g + l;
+            const float ax = x[i] - q.ax[r], ay = y[i] - q.ay[r], az = z[i] - q.az[r];
+            const float t = std::min(std::max((ax * q.qx[r] + ay * q.qy[r] + az * q.qz[r]) * q.s[r], 0.0f), 1.0f);
+            const float dx = ax - q.qx[r] * t, dy = ay - q.qy[r] * t, dz = az - q.qz[r] * t;
+            const float len2 = dx * dx + dy * dy + dz * dz;
+            if (!(len2 < q.reach[r] * q.reach[r])) continue;
+            const float len = std::sqrt(len2);
+            const bool onAxis = len <= 1e-9f;
+            const float inv = 1.0f / std::max(len, 1e-9f);
+            const float nx = onAxis ? 1.0f : dx * inv, ny = onAxis ? 0.0f : dy * inv, nz = onAxis ? 0.0f : dz * inv;
+            const float depth = q.reach[r] - len;
+            const float sx = x[i] + nx * depth, sy = y[i] + ny * depth, sz = z[i] + nz * depth;
+            const float ux = sx - q.x0x[r], uy = sy - q.x0y[r], uz = sz - q.x0z[r];
+            const float un = ux * nx + uy * ny + uz * nz;
+            const float tx = ux - nx * un, ty = uy - ny * un, tz = uz - nz * un;
+            const float keep = CoulombShare(tx * tx + ty * ty + tz * tz, q.friction[r] * depth);
+            x[i] = sx - tx * keep;
+            y[i] = sy - ty * keep;
+            z[i] = sz - tz * keep;
+        }
+#endif
     }
 }
 

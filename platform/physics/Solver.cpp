@@ -112,7 +112,8 @@ void Solver::ResizeParticleArrays(size_t n) {
                     &mPairRows.d0y, &mPairRows.d0z})
         v->reserve(8 * n + 4);
     mPlaneRows.reserve(3 * n + 4);
-    mCapsuleRows.reserve(3 * n);
+    mCapsuleRows.slot.reserve(3 * n);
+    for (auto* v : mCapsuleRows.Floats) v->reserve(3 * n);
     mReport.reserve(8 * n);
     mColliderPairs.reserve(3 * n);
     const size_t oldIdentity = mIdentity.size();

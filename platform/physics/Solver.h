@@ -138,13 +138,11 @@ private:
     struct ColliderCandidate {
         int32_t particle, collider;
     };
-    // A particle against a collider. Capsule: p = end a, q = b - a, s = 1 / |q|^2, reach = both
-    // radii. Plane: p = normal, reach = particle radius + offset.
-    struct ColliderRow {
+    // A particle against a plane: p = normal, reach = particle radius + offset.
+    struct PlaneRow {
         int32_t slot;
-        bool plane;
         float reach, friction;
-        float px, py, pz, qx, qy, qz, s;
+        float px, py, pz;
         float x0x, x0y, x0z;  // particle at the substep start, for friction
     };
     struct Listener {
@@ -234,8 +232,14 @@ private:
         std::vector<int32_t> a, b;
         std::vector<float> touch2, touch, shareA, shareB, d0x, d0y, d0z;
     } mPairRows;
-    std::vector<ColliderRow> mPlaneRows;    // by plane, each plane's run padded to a multiple of four
-    std::vector<ColliderRow> mCapsuleRows;  // by particle, then collider
+    std::vector<PlaneRow> mPlaneRows;    // by plane, each plane's run padded to a multiple of four
+    // Capsule rows by collider, each collider's run padded to a multiple of four, one array per field:
+    // slot, reach (both radii), friction, end a, axis q = b - a, s = 1 / |q|^2, start of the substep.
+    struct CapsuleRows {
+        std::vector<int32_t> slot;
+        std::vector<float> reach, friction, ax, ay, az, qx, qy, qz, s, x0x, x0y, x0z;
+        std::vector<float>* Floats[12] = {&reach, &friction, &ax, &ay, &az, &qx, &qy, &qz, &s, &x0x, &x0y, &x0z};
+    } mCapsuleRows;
     bool mAnyBending = false;
 
     std::vector<Actor> mActors;  // creation order, which is also particle order
