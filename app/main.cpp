@@ -1,6 +1,7 @@
 // twistup: the game executable. Windowed by default; --headless runs the same loop without a window.
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <csignal>
 #include <iostream>
 #include <cstdio>
@@ -16,9 +17,13 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/random/Random.h"
+#include "platform/camera/Camera.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/TestPattern.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Screen.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -78,11 +83,68 @@ int RunAutomation(tu::Engine& engine, tu::PreferenceStore& prefs) {
     return 0;
 }
 
+// The layout lives in the 9:16 letterbox of the window. Pointer positions arrive in window pixels;
+// this filter moves them into letterbox pixels (framebuffer pixels on high-DPI screens) before the
+// window queues them, so widgets and camera rays see the same pixels the renderer draws.
+struct PointerMapping {
+    SDL_Window* window = nullptr;
+    tu::render::Letterbox box;
+};
+
+int MapPointerEvent(void* data, SDL_Event* e) {
+    auto* m = static_cast<PointerMapping*>(data);
+    if (!m->window) return 1;
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(m->window, &ww, &wh);
+    SDL_GL_GetDrawableSize(m->window, &dw, &dh);
+    auto map = [&](float x, float y) { return m->box.WindowToLayout({x, y}, {ww, wh}, {dw, dh}); };
+    switch (e->type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            glm::vec2 p = map(float(e->button.x), float(e->button.y));
+            e->button.x = int(std::lround(p.x)), e->button.y = int(std::lround(p.y));
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            glm::vec2 p = map(float(e->motion.x), float(e->motion.y));
+            e->motion.x = int(std::lround(p.x)), e->motion.y = int(std::lround(p.y));
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            // Fingers come normalised to the window; the window scales them back by its size.
+            glm::vec2 p = map(e->tfinger.x * float(ww), e->tfinger.y * float(wh));
+            e->tfinger.x = ww > 0 ? p.x / float(ww) : 0.0f;
+            e->tfinger.y = wh > 0 ? p.y / float(wh) : 0.0f;
+            break;
+        }
+        default: break;
+    }
+    return 1;
+}
+
 int RunWindowed(tu::Engine& engine, const tu::Options& o, const std::filesystem::path& profile) {
     tu::Window window;
     if (!window.Open({o.width, o.height, "TwistUp 3D", true})) return 1;
+    tu::render::Renderer renderer;
     tu::TestPattern pattern;
-    if (!pattern.Init()) return 1;
+    // A renderer that cannot start (a driver refusing a shader) still leaves a window that answers.
+    const bool rendering = renderer.Init();
+    const bool patternReady = pattern.Init();
+    if (!rendering && !patternReady) return 1;
+
+    PointerMapping mapping;
+    mapping.window = SDL_GL_GetCurrentWindow();
+    auto fitScreen = [&] {
+        glm::ivec2 drawable = window.drawableSize();
+        mapping.box = renderer.LetterboxFor(drawable);
+        tu::Screen::Set(mapping.box.size.x, mapping.box.size.y, window.dpi());
+    };
+    fitScreen();
+    SDL_SetEventFilter(MapPointerEvent, &mapping);
+    // Before input and update each frame: a resized window changes the layout's pixels at once.
+    engine.AddHook(tu::Engine::Phase::Input, fitScreen);
 
     bool screenshotDue = false;
     std::filesystem::path screenshotPath = o.screenshotPath;
@@ -96,7 +158,12 @@ int RunWindowed(tu::Engine& engine, const tu::Options& o, const std::filesystem:
 
     engine.AddHook(tu::Engine::Phase::Render, [&] {
         glm::ivec2 size = window.drawableSize();
-        pattern.Draw(size.x, size.y, float(engine.clock().time()));
+        // Until the scene holds a camera or a canvas, the placeholder picture shows the loop runs.
+        const bool sceneHasContent = tu::Camera::Main() || !tu::Canvas::RootCanvases(engine.scene()).empty();
+        if (rendering && sceneHasContent)
+            renderer.Render(engine.scene(), size, float(engine.clock().fixedStepFraction()));
+        else if (patternReady)
+            pattern.Draw(size.x, size.y, float(engine.clock().time()));
         if (screenshotDue) {
             screenshotDue = false;
             tu::Picture img = tu::ReadFramebuffer(size.x, size.y);
@@ -114,6 +181,7 @@ int RunWindowed(tu::Engine& engine, const tu::Options& o, const std::filesystem:
         engine.Frame(dt);
         window.Swap();
     }
+    SDL_SetEventFilter(nullptr, nullptr);
     return 0;
 }
 

@@ -338,6 +338,15 @@ struct SceneRenderer::Impl {
                   SceneStats& stats);
     void AddBlob(glm::vec3 centre, float radiusX, float radiusZ, float strength);
     void AddRibbon(const std::vector<glm::vec3>& pts, float floorY, float radius, float strength);
+
+    // Where a point's shadow falls on the floor: along the light, p − L (p.y − floor) / L.y, so
+    // shadows slide away from the light the higher their caster is.
+    glm::vec3 shadowLight{0, 1, 0};
+    glm::vec3 OnFloor(glm::vec3 p, float floorY) const {
+        float h = std::max(0.0f, p.y - floorY);
+        glm::vec3 q = p - shadowLight * (h / std::max(0.2f, shadowLight.y));
+        return {q.x, floorY, q.z};
+    }
 };
 
 bool SceneRenderer::Impl::Init() {
@@ -456,7 +465,7 @@ void SceneRenderer::Impl::AddRibbon(const std::vector<glm::vec3>& pts, float flo
     // round blob at each end so the strip has no hard tips.
     const size_t n = pts.size();
     if (n < 2) return;
-    auto widthAt = [&](float h) { return radius * 1.6f + h * 0.35f; };
+    auto widthAt = [&](float h) { return radius * 2.0f + h * 0.5f; };
     auto strengthAt = [&](float h) { return strength * std::clamp(1.0f - h / 0.55f, 0.0f, 1.0f); };
     glm::vec3 prevL{}, prevR{};
     float prevS = 0;
@@ -468,7 +477,7 @@ void SceneRenderer::Impl::AddRibbon(const std::vector<glm::vec3>& pts, float flo
         glm::vec3 side(-t.y, 0, t.x);
         float h = std::max(0.0f, pts[i].y - floorY);
         float w = widthAt(h);
-        glm::vec3 c(pts[i].x, floorY, pts[i].z);
+        glm::vec3 c = OnFloor(pts[i], floorY);
         glm::vec3 L = c - side * w, R = c + side * w;
         float s = strengthAt(h);
         if (i > 0) {
@@ -480,7 +489,7 @@ void SceneRenderer::Impl::AddRibbon(const std::vector<glm::vec3>& pts, float flo
     for (size_t e : {size_t(0), n - 1}) {
         float h = std::max(0.0f, pts[e].y - floorY);
         float w = widthAt(h);
-        AddBlob({pts[e].x, floorY, pts[e].z}, w, w, strengthAt(h) * 0.5f);
+        AddBlob(OnFloor(pts[e], floorY), w, w, strengthAt(h) * 0.5f);
     }
 }
 
@@ -545,6 +554,11 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (look->drawFloor) {
+        // The floor writes depth, so nothing below the ground (outline hulls of rod feet, a rope
+        // pushed under) shows through it.
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
         glUseProgram(floor);
         glm::mat4 m = viewProj * glm::translate(glm::mat4(1.0f), {0, look->floorHeight, 0}) *
                       glm::scale(glm::mat4(1.0f), glm::vec3(look->floorRadius, 1, look->floorRadius));
@@ -598,6 +612,7 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
     // Rope centre lines once, for both the shadows and the tubes.
     shadowVerts.clear();
     const float floorY = look->floorHeight + 0.002f;
+    shadowLight = lightDir;
     for (MeshRenderer* r : meshList) {
         if (!r->castShadow || r->mesh == MeshKind::Plane) continue;
         glm::vec3 p = r->transform().position();
@@ -606,8 +621,14 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
         float k = std::clamp(1.0f - h / 0.8f, 0.0f, 1.0f);
         float rad = 0.5f * std::max(std::abs(s.x), std::abs(s.z));
         // Rods stand on the floor: a tight dark contact blob. Floating things: wider and fainter.
-        float grow = r->mesh == MeshKind::Rod ? 1.9f : 1.3f + h;
-        AddBlob({p.x, floorY, p.z}, rad * grow, rad * grow, look->shadowStrength * k);
+        if (r->mesh == MeshKind::Rod) {
+            // A contact blob at the foot, and a fainter one where the upper half's shadow falls.
+            AddBlob({p.x, floorY, p.z}, rad * 1.9f, rad * 1.9f, look->shadowStrength);
+            glm::vec3 top = OnFloor(p + glm::vec3(0, 0.5f * std::abs(s.y), 0), floorY);
+            AddBlob(0.5f * (top + glm::vec3(p.x, floorY, p.z)), rad * 2.4f, rad * 2.4f, look->shadowStrength * 0.5f);
+            continue;
+        }
+        AddBlob(OnFloor(p, floorY), rad * (1.3f + h), rad * (1.3f + h), look->shadowStrength * k);
     }
 
     // Tubes and chains.

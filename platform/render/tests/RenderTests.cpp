@@ -100,6 +100,10 @@ protected:
         ASSERT_TRUE(sRenderer->Init());
         fs::create_directories(ARTIFACT_DIR);
     }
+    // Layout pixels match the window from the start, so widget rectangles read before the first
+    // shot are the ones drawn.
+    void SetUp() override { Screen::Set(540, 960, Screen::kDefaultDpi); }
+
     static void TearDownTestSuite() {
         delete sRenderer;
         delete sWindow;
