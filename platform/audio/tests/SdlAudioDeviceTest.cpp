@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/audio/SdlAudioDevice.h"
@@ -39,6 +43,48 @@ TEST(SdlAudioDeviceTest, OpensOnTheDummyDriverPlaysThroughTheCallbackAndCloses) 
         EXPECT_TRUE(device->IsPlaying(2));
         device.reset();  // closes with a voice still sounding
     }
+}
+
+// SDL's disk driver writes what the callback produced to a file: the clip must arrive there intact, on both
+// channels, at its volume.
+TEST(SdlAudioDeviceTest, TheCallbacksOutputIsTheClipAtItsVolume) {
+    const std::filesystem::path raw = std::filesystem::temp_directory_path() / "twistup_audio_disk_test.raw";
+    std::filesystem::remove(raw);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    std::vector<float> clip;
+    {
+        std::unique_ptr<SdlAudioDevice> device = SdlAudioDevice::Open();
+        ASSERT_TRUE(device);
+        std::span<const float> s = device->Bank().Samples(ClipBank::kChainDown);
+        clip.assign(s.begin(), s.end());
+        device->Play(1, ClipBank::Find(ClipBank::kChainDown), 0.5f);
+        EXPECT_TRUE(WaitFor([&] { return !device->IsPlaying(1); }));
+        // The driver writes a buffer after the callback has filled it: wait for a few more on disk.
+        const uintmax_t want = (clip.size() + 8 * SdlAudioDevice::kBufferFrames) * 2 * sizeof(float);
+        EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(raw) && std::filesystem::file_size(raw) >= want; }));
+    }
+    std::ifstream f(raw, std::ios::binary);
+    std::vector<float> out;
+    for (float v; f.read(reinterpret_cast<char*>(&v), sizeof v);) out.push_back(v);
+    std::filesystem::remove(raw);
+    ASSERT_GE(out.size(), 2 * clip.size());
+    size_t first = 0;
+    while (first < out.size() && out[first] == 0.0f) ++first;
+    first -= first % 2;  // the start of a frame
+    ASSERT_LE(first + 2 * clip.size(), out.size());
+    // The clip's first samples may be exactly zero: line up its first non-zero sample with the output's.
+    size_t lead = 0;
+    while (lead < clip.size() && clip[lead] == 0.0f) ++lead;
+    float channels = 0.0f, diff = 0.0f;
+    for (size_t i = lead; i < clip.size(); ++i) {
+        const size_t j = first + 2 * (i - lead);
+        channels = std::max(channels, std::fabs(out[j] - out[j + 1]));
+        diff = std::max(diff, std::fabs(out[j] - 0.5f * clip[i]));
+    }
+    EXPECT_EQ(channels, 0.0f);
+    EXPECT_LT(diff, 1e-6f);
+    unsetenv("SDL_DISKAUDIOFILE");
 }
 
 TEST(SdlAudioDeviceTest, WithoutAUsableDriverTheAppGetsTheNullDeviceAndOneLogLine) {
