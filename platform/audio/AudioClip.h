@@ -1,6 +1,6 @@
 #pragma once
-// A sound the game can play, named by id. The clip's samples are synthesised by the audio device that
-// plays it (a later, SDL-backed device); headless, only the id and the length matter.
+// A sound the game can play, named by id. Its samples are synthesised by ClipBank for the device that
+// plays it (ClipBank::Find gives the records); headless, only the id and the length matter.
 #include <string>
 
 namespace tu {

@@ -17,7 +17,9 @@ struct ClipRecipe {
     void (*make)(std::span<float>);
 };
 
-constexpr int Frames(double seconds) { return int(seconds * ClipBank::kSampleRate + 0.5); }
+constexpr int Frames(double seconds) {
+    return int(seconds * ClipBank::kSampleRate + 0.5);
+}
 
 // The finish clip is longer than the 1.2 s by which the sound manager overlaps its second part, so the
 // second part starts 0.4 s in, just after the arpeggio's top note has sounded.
@@ -48,7 +50,9 @@ int IndexOf(std::string_view id) {
 
 }  // namespace
 
-std::span<const AudioClip> ClipBank::Clips() { return Records(); }
+std::span<const AudioClip> ClipBank::Clips() {
+    return Records();
+}
 
 AudioClip ClipBank::Find(std::string_view id) {
     const int i = IndexOf(id);

@@ -44,8 +44,11 @@ void ClipMixer::Play(uint64_t source, const AudioClip& clip, float volume) {
     if (samples.empty() && clip) {
         // Not one of ours: silent, but the voice is still cut and counts as playing for the clip's length,
         // as it would headless.
-        if (mWarned.insert(clip.id).second) Log::Warning("audio: no synthesised clip \"", clip.id, "\"; it plays silently");
-        frames = std::isfinite(clip.length) && clip.length > 0.0f ? uint64_t(double(clip.length) * ClipBank::kSampleRate) : 0;
+        if (mWarned.insert(clip.id).second)
+            Log::Warning("audio: no synthesised clip \"", clip.id, "\"; it plays silently");
+        frames = std::isfinite(clip.length) && clip.length > 0.0f
+                     ? uint64_t(double(clip.length) * ClipBank::kSampleRate)
+                     : 0;
     }
     Owner& owner = mOwners[size_t(voice)];
     if (!mBus.Play(voice, samples, volume)) {

@@ -53,7 +53,9 @@ void Strike(std::span<float> out, size_t start, double freq, double amp, std::sp
 }
 
 // A raised-cosine ramp from 0 to 1 over [0, 1].
-double Smooth(double x) { return x <= 0.0 ? 0.0 : x >= 1.0 ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * x); }
+double Smooth(double x) {
+    return x <= 0.0 ? 0.0 : x >= 1.0 ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * x);
+}
 
 }  // namespace
 
@@ -118,7 +120,8 @@ void SoftBuzz(std::span<float> out) {
             const double x = double(i) * kDt / std::max(seconds, kDt);
             const double f0 = d * (110.0 - 12.0 * x);
             phi += kTwoPi * f0 * kDt;
-            // sin(k phi) for every k from one sin and one cos: sin((k+1) phi) = 2 cos(phi) sin(k phi) - sin((k-1) phi).
+            // sin(k phi) for every k from one sin and one cos: sin((k+1) phi) = 2 cos(phi) sin(k phi) -
+            // sin((k-1) phi).
             const double c2 = 2.0 * std::cos(phi);
             double prev = 0.0, cur = std::sin(phi), s = 0.0;
             for (int k = 1; k * f0 < 2000.0; ++k) {
@@ -193,7 +196,8 @@ void ConfettiPop(std::span<float> out, uint64_t seed) {
             const double attack = std::min(1.0, t / 0.001);
             y1 += a * (rng.Range(-1.0f, 1.0f) - y1);
             y2 += a * (y1 - y2);
-            out[i] += float(attack * (std::exp(-t / 0.035) * std::sin(phi) + 1.2 * std::exp(-t / 0.012) * y2));
+            out[i] +=
+                float(attack * (std::exp(-t / 0.035) * std::sin(phi) + 1.2 * std::exp(-t / 0.012) * y2));
         }
     }
     // The sparkle: tiny high pings, denser just after the pop (times drawn as u^1.6) and fading out.

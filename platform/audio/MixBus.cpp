@@ -82,14 +82,15 @@ void MixBus::Render(float* out, int frames, int channels) {
             MixInto(v.current, mix, n);
             MixInto(v.fading, mix, n);
         }
-        // Soft limiter. For a peak p above the knee k the wanted output is k + (c - k) tanh((p - k) / (c - k)),
-        // which follows p at the knee and never reaches the ceiling c; the gain is that over p. The gain
+        // Soft limiter. For a peak p above the knee k the wanted output is k + (c - k) tanh((p - k) / (c -
+        // k)), which follows p at the knee and never reaches the ceiling c; the gain is that over p. The gain
         // drops at once when a louder sample asks for less (so no sample ever exceeds c) and recovers
         // with the release constant.
         for (int i = 0; i < n; ++i) {
             const double p = std::fabs(mix[i]);
             double target = 1.0;
-            if (p > kKnee) target = (kKnee + (kCeiling - kKnee) * std::tanh((p - kKnee) / (kCeiling - kKnee))) / p;
+            if (p > kKnee)
+                target = (kKnee + (kCeiling - kKnee) * std::tanh((p - kKnee) / (kCeiling - kKnee))) / p;
             if (target < mLimiterGain)
                 mLimiterGain = target;
             else

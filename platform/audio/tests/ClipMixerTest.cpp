@@ -30,7 +30,8 @@ std::vector<float> Pull(ClipMixer& mixer, size_t frames, int channels = 1) {
 
 float MaxDifference(std::span<const float> a, std::span<const float> b, float scaleB = 1.0f) {
     float m = 0.0f;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) m = std::max(m, std::fabs(a[i] - scaleB * b[i]));
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        m = std::max(m, std::fabs(a[i] - scaleB * b[i]));
     return m;
 }
 
@@ -59,11 +60,13 @@ TEST_F(ClipMixerFixture, ANewSoundOnASourceCutsThePreviousOneWithinTheFade) {
     std::span<const float> second = Clip(ClipBank::kChainFinish2);
     // During the fade both sound; afterwards only the new clip.
     EXPECT_GT(MaxDifference(std::span(out).first(MixBus::kFadeFrames), second, 0.5f), 1e-3f);
-    EXPECT_LT(MaxDifference(std::span(out).subspan(MixBus::kFadeFrames), second.subspan(MixBus::kFadeFrames), 0.5f),
-              1e-6f);
+    EXPECT_LT(
+        MaxDifference(std::span(out).subspan(MixBus::kFadeFrames), second.subspan(MixBus::kFadeFrames), 0.5f),
+        1e-6f);
     // No step at the cut larger than the music itself makes.
     float step = 0.0f;
-    for (size_t i = 1; i < 2 * MixBus::kFadeFrames; ++i) step = std::max(step, std::fabs(out[i] - out[i - 1]));
+    for (size_t i = 1; i < 2 * MixBus::kFadeFrames; ++i)
+        step = std::max(step, std::fabs(out[i] - out[i - 1]));
     EXPECT_LT(step, 0.5f);
     EXPECT_TRUE(mixer.IsPlaying(1));
 }
@@ -112,7 +115,9 @@ TEST_F(ClipMixerFixture, EveryChannelCarriesTheMonoMix) {
     mixer.Play(1, ClipBank::Find(ClipBank::kChainDown), 0.5f);
     const std::vector<float> out = Pull(mixer, 4000, 2);
     for (size_t i = 0; i < 4000; ++i) ASSERT_EQ(out[2 * i], out[2 * i + 1]);
-    EXPECT_LT(MaxDifference(std::vector<float>(out.begin(), out.begin() + 1), Clip(ClipBank::kChainDown), 0.5f), 1e-6f);
+    EXPECT_LT(
+        MaxDifference(std::vector<float>(out.begin(), out.begin() + 1), Clip(ClipBank::kChainDown), 0.5f),
+        1e-6f);
 }
 
 // What the mixer does with what it was not built for.
@@ -120,8 +125,8 @@ struct BadPlayCase {
     const char* name;
     AudioClip clip;
     float volume;
-    bool playing;           // afterwards, before anything is mixed
-    const char* logged;     // a fragment of the warning, or nullptr
+    bool playing;        // afterwards, before anything is mixed
+    const char* logged;  // a fragment of the warning, or nullptr
 };
 
 TEST_F(ClipMixerFixture, BadPlaysAreSilentLoggedAndNeverThrow) {
@@ -192,8 +197,9 @@ TEST(MixBusTest, TheGameThreadAndTheAudioThreadRunTogether) {
     bus.Render(out.data(), 4800, 1);
     out.resize(4800);
     // Past the fade of whatever the last stops cut, only the new clip is left.
-    EXPECT_LT(MaxDifference(std::span(out).subspan(MixBus::kFadeFrames), chord.subspan(MixBus::kFadeFrames), 0.5f),
-              1e-5f);
+    EXPECT_LT(
+        MaxDifference(std::span(out).subspan(MixBus::kFadeFrames), chord.subspan(MixBus::kFadeFrames), 0.5f),
+        1e-5f);
     EXPECT_GT(bus.FramesRendered(), 48000u + 4800u);
 }
 
@@ -250,8 +256,8 @@ TEST_F(ClipMixerFixture, ALevelFinaleMixesCleanlyAndIsKeptAsAWav) {
     EXPECT_EQ(std::filesystem::file_size(path), 44 + mix.size() * 2);
     for (const AudioClip& clip : ClipBank::Clips())
         WriteWav(std::filesystem::path(AUDIO_ARTIFACT_DIR) / (clip.id + ".wav"), Clip(clip.id), 1);
-    std::printf("  %s: %.2f s, peak %.3f, rms %.4f\n", path.c_str(), double(mix.size() / 2) / ClipBank::kSampleRate,
-                peak, test::Rms(mix));
+    std::printf("  %s: %.2f s, peak %.3f, rms %.4f\n", path.c_str(),
+                double(mix.size() / 2) / ClipBank::kSampleRate, peak, test::Rms(mix));
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ TEST(ClipBankTest, RecordsAreFoundByIdAndAnUnknownIdIsAnEmptyClipWithAWarning) {
                                 ClipBank::kChainFinish, ClipBank::kChainFinish2, ClipBank::kConfettiBomb}) {
         const AudioClip clip = ClipBank::Find(id);
         EXPECT_EQ(clip.id, id);
-        EXPECT_EQ(Bank().Samples(id).size(), size_t(std::lround(double(clip.length) * ClipBank::kSampleRate)));
+        EXPECT_EQ(Bank().Samples(id).size(),
+                  size_t(std::lround(double(clip.length) * ClipBank::kSampleRate)));
     }
     LogCapture log;
     EXPECT_FALSE(ClipBank::Find("chain_sideways"));
@@ -63,7 +64,8 @@ TEST(ClipBankTest, SynthesisIsDeterministicAndEveryClipIsItsOwn) {
         ASSERT_EQ(a.size(), b.size());
         EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size_bytes()), 0) << clip.id;
     }
-    std::span<const float> up = Bank().Samples(ClipBank::kChainUp), down = Bank().Samples(ClipBank::kChainDown);
+    std::span<const float> up = Bank().Samples(ClipBank::kChainUp),
+                           down = Bank().Samples(ClipBank::kChainDown);
     EXPECT_NE(std::memcmp(up.data(), down.data(), std::min(up.size_bytes(), down.size_bytes())), 0);
 }
 

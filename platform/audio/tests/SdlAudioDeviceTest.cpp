@@ -62,7 +62,8 @@ TEST(SdlAudioDeviceTest, TheCallbacksOutputIsTheClipAtItsVolume) {
         EXPECT_TRUE(WaitFor([&] { return !device->IsPlaying(1); }));
         // The driver writes a buffer after the callback has filled it: wait for a few more on disk.
         const uintmax_t want = (clip.size() + 8 * SdlAudioDevice::kBufferFrames) * 2 * sizeof(float);
-        EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(raw) && std::filesystem::file_size(raw) >= want; }));
+        EXPECT_TRUE(
+            WaitFor([&] { return std::filesystem::exists(raw) && std::filesystem::file_size(raw) >= want; }));
     }
     std::ifstream f(raw, std::ios::binary);
     std::vector<float> out;

@@ -38,7 +38,9 @@ inline std::vector<double> PowerSpectrum(std::span<const float> x) {
     return power;
 }
 
-inline double BinHz(size_t k) { return double(k) * kRate / kWindow; }
+inline double BinHz(size_t k) {
+    return double(k) * kRate / kWindow;
+}
 
 // Share of the energy in [lo, hi) Hz; the DC bin is left out (a clip's offset is not its sound).
 inline double BandFraction(std::span<const float> x, double lo, double hi) {
