@@ -19,7 +19,7 @@ public:
     float floorHeight = 0.0f;   // world y of the ground the ropes lie on
     float floorRadius = 3.0f;   // the floor disc fades out into the sky by this distance from the origin
     bool drawFloor = true;
-    float shadowStrength = 0.45f;  // darkening right under a caster touching the floor
+    float shadowStrength = 0.5f;   // darkening right under a caster touching the floor
 };
 
 }  // namespace tu

@@ -109,13 +109,19 @@ void main() {
 const char* kShadowFragment = R"(#version 300 es
 precision mediump float;
 in vec3 vShape;
-uniform vec3 uShadowColor;
 out vec4 oColor;
 void main() {
     float r = length(vShape.xy);
     float a = vShape.z * (1.0 - smoothstep(0.0, 1.0, r));
-    oColor = vec4(uShadowColor * a, a);
+    oColor = vec4(0.0, 0.0, 0.0, a);
 })";
+
+// Lays the shadow colour over the frame by the coverage the blobs left in destination alpha.
+const char* kShadowResolveFragment = R"(#version 300 es
+precision mediump float;
+uniform vec3 uShadowColor;
+out vec4 oColor;
+void main() { oColor = vec4(uShadowColor, 1.0); })";
 
 const char* kBackgroundVertex = R"(#version 300 es
 out vec2 vUv;
@@ -290,9 +296,9 @@ bool InMask(const Camera& cam, const GameObject& o) { return (cam.cullingMask >>
 
 struct SceneRenderer::Impl {
     bool ready = false;
-    GLuint lit = 0, shadow = 0, background = 0, floor = 0, billboard = 0;
+    GLuint lit = 0, shadow = 0, shadowResolve = 0, background = 0, floor = 0, billboard = 0;
     LitUniforms u{};
-    GLint shadowViewProj = -1, shadowColor = -1, bgTop = -1, bgBottom = -1, floorViewProj = -1, floorColor = -1,
+    GLint shadowViewProj = -1, shadowColor = -1, shadowResolveColor = -1, bgTop = -1, bgBottom = -1, floorViewProj = -1, floorColor = -1,
           bbViewProj = -1;
     std::array<GpuMesh, 7> meshes;
     GpuMesh link;
@@ -326,7 +332,7 @@ struct SceneRenderer::Impl {
         glDeleteBuffers(5, bufs);
         GLuint vaos[] = {emptyVao, floorVao, shadowVao, billboardVao};
         glDeleteVertexArrays(4, vaos);
-        for (GLuint p : {lit, shadow, background, floor, billboard})
+        for (GLuint p : {lit, shadow, shadowResolve, background, floor, billboard})
             if (p) glDeleteProgram(p);
     }
 
@@ -352,12 +358,13 @@ struct SceneRenderer::Impl {
 bool SceneRenderer::Impl::Init() {
     lit = BuildProgram(kLitVertex, Join(kLitFragmentHead, kSrgbGlsl, kLitFragmentBody).c_str(), "lit");
     shadow = BuildProgram(kShadowVertex, kShadowFragment, "shadow");
+    shadowResolve = BuildProgram(kBackgroundVertex, kShadowResolveFragment, "shadow resolve");
     background = BuildProgram(kBackgroundVertex,
                               Join(kBackgroundFragmentHead, kSrgbGlsl, kBackgroundFragmentBody).c_str(), "background");
     floor = BuildProgram(kFloorVertex, Join(kFloorFragmentHead, kSrgbGlsl, kFloorFragmentBody).c_str(), "floor");
     billboard = BuildProgram(kBillboardVertex,
                              Join(kBillboardFragmentHead, kSrgbGlsl, kBillboardFragmentBody).c_str(), "billboard");
-    if (!lit || !shadow || !background || !floor || !billboard) return false;
+    if (!lit || !shadow || !shadowResolve || !background || !floor || !billboard) return false;
 #define TU_U(name) u.name = glGetUniformLocation(lit, "u" #name)
     u.model = glGetUniformLocation(lit, "uModel");
     u.normalMat = glGetUniformLocation(lit, "uNormalMat");
@@ -376,7 +383,7 @@ bool SceneRenderer::Impl::Init() {
     u.mode = glGetUniformLocation(lit, "uMode");
 #undef TU_U
     shadowViewProj = glGetUniformLocation(shadow, "uViewProj");
-    shadowColor = glGetUniformLocation(shadow, "uShadowColor");
+    shadowResolveColor = glGetUniformLocation(shadowResolve, "uShadowColor");
     bgTop = glGetUniformLocation(background, "uTop");
     bgBottom = glGetUniformLocation(background, "uBottom");
     floorViewProj = glGetUniformLocation(floor, "uViewProj");
@@ -461,35 +468,13 @@ void SceneRenderer::Impl::AddBlob(glm::vec3 c, float rx, float rz, float strengt
 }
 
 void SceneRenderer::Impl::AddRibbon(const std::vector<glm::vec3>& pts, float floorY, float radius, float strength) {
-    // A strip on the floor under the rope, wider and fainter where the rope is higher up, with a
-    // round blob at each end so the strip has no hard tips.
-    const size_t n = pts.size();
-    if (n < 2) return;
-    auto widthAt = [&](float h) { return radius * 2.0f + h * 0.5f; };
-    auto strengthAt = [&](float h) { return strength * std::clamp(1.0f - h / 0.55f, 0.0f, 1.0f); };
-    glm::vec3 prevL{}, prevR{};
-    float prevS = 0;
-    for (size_t i = 0; i < n; ++i) {
-        glm::vec3 d = pts[std::min(i + 1, n - 1)] - pts[i > 0 ? i - 1 : 0];
-        glm::vec2 t(d.x, d.z);
-        float l = std::sqrt(t.x * t.x + t.y * t.y);
-        t = l > 1e-6f ? t / l : glm::vec2(1, 0);
-        glm::vec3 side(-t.y, 0, t.x);
-        float h = std::max(0.0f, pts[i].y - floorY);
-        float w = widthAt(h);
-        glm::vec3 c = OnFloor(pts[i], floorY);
-        glm::vec3 L = c - side * w, R = c + side * w;
-        float s = strengthAt(h);
-        if (i > 0) {
-            const ShadowVertex q[4] = {{prevL, {-1, 0, prevS}}, {prevR, {1, 0, prevS}}, {R, {1, 0, s}}, {L, {-1, 0, s}}};
-            for (int k : {0, 1, 2, 0, 2, 3}) shadowVerts.push_back(q[k]);
-        }
-        prevL = L, prevR = R, prevS = s;
-    }
-    for (size_t e : {size_t(0), n - 1}) {
-        float h = std::max(0.0f, pts[e].y - floorY);
-        float w = widthAt(h);
-        AddBlob(OnFloor(pts[e], floorY), w, w, strengthAt(h) * 0.5f);
+    // One soft disc per particle, wider and fainter the higher the rope is; the discs overlap into a
+    // strip, and since coverage is kept by maximum, not summed, the overlaps do not darken.
+    for (const glm::vec3& p : pts) {
+        float h = std::max(0.0f, p.y - floorY);
+        float w = radius * 2.2f + h * 0.5f;
+        float k = std::clamp(1.0f - h / 0.55f, 0.0f, 1.0f);
+        if (k > 0.0f) AddBlob(OnFloor(p, floorY), w, w, strength * k);
     }
 }
 
@@ -644,7 +629,7 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
         InterpolatedParticles(*r->solver, r->actor, alpha, particles);
         if (particles.size() < 2) continue;
         float radius = std::max(0.001f, r->thickness * 0.5f);
-        AddRibbon(particles, floorY, radius, look->shadowStrength * 0.8f);
+        AddRibbon(particles, floorY, radius, look->shadowStrength);
         SampleSpline(particles, tubeSettings.subdivisions, centre);
         ++stats.ropes;
         if (r->style == RopeRenderer::Style::Chain) {
@@ -693,22 +678,35 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
             ++it;
         }
 
-    // Blob shadows: dst · (1 − a) + shadowColour · a, on the floor, under everything that follows.
+    // Blob shadows in two steps: coverage into destination alpha, kept by maximum, then the shadow
+    // colour laid over the frame by it: dst = shadow · a + dst · (1 − a).
     if (!shadowVerts.empty()) {
+        glDepthMask(GL_FALSE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
         glUseProgram(shadow);
         glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glm::vec3 sc = glm::vec3(look->floor) * glm::vec3(0.25f, 0.27f, 0.36f);
-        glm::vec3 enc = glm::pow(sc, glm::vec3(1.0f / 2.2f));
-        glUniform3fv(shadowColor, 1, glm::value_ptr(enc));
         glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
+        glBlendEquation(GL_MAX);
         glBindVertexArray(shadowVao);
         glBindBuffer(GL_ARRAY_BUFFER, shadowVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(shadowVerts.size() * sizeof(ShadowVertex)), shadowVerts.data(),
                      GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(shadowVerts.size()));
-        ++stats.drawCalls;
+        glBlendEquation(GL_FUNC_ADD);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        glDisable(GL_DEPTH_TEST);
+        glUseProgram(shadowResolve);
+        glm::vec3 sc = glm::vec3(look->floor) * glm::vec3(0.22f, 0.24f, 0.34f);
+        glm::vec3 enc = glm::pow(sc, glm::vec3(1.0f / 2.2f));
+        glUniform3fv(shadowResolveColor, 1, glm::value_ptr(enc));
+        glBlendFunc(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        stats.drawCalls += 2;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
