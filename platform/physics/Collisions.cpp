@@ -133,19 +133,25 @@ void Solver::BuildContactRows() {
     const size_t padded = (rows + 3) & ~size_t(3);
     for (auto* v : {&p.a, &p.b}) v->resize(padded);
     for (auto* v : {&p.touch2, &p.touch, &p.shareA, &p.shareB, &p.d0x, &p.d0y, &p.d0z}) v->resize(padded);
+    // Pairs that touch now first: they are the ones that will touch during the iterations, and packed
+    // together they fill few groups of four, so the others skip in whole groups.
     size_t k = 0;
-    for (const PairCandidate& c : mPairs) {
-        const size_t a = size_t(c.a), b = size_t(c.b);
-        const float wa = mInvMasses[a], wb = mInvMasses[b];
-        const float w = wa + wb;
-        if (w == 0.0f) continue;
-        const float touch = mRadii[a] + mRadii[b];
-        const glm::vec3 d0 = mPrevPositions[b] - mPrevPositions[a];
-        p.a[k] = mSlot[a], p.b[k] = mSlot[b];
-        p.touch2[k] = touch * touch, p.touch[k] = touch;
-        p.shareA[k] = wa / w, p.shareB[k] = wb / w;
-        p.d0x[k] = d0.x, p.d0y[k] = d0.y, p.d0z[k] = d0.z;
-        ++k;
+    for (const bool touchingNow : {true, false}) {
+        for (const PairCandidate& c : mPairs) {
+            const size_t a = size_t(c.a), b = size_t(c.b);
+            const float wa = mInvMasses[a], wb = mInvMasses[b];
+            const float w = wa + wb;
+            if (w == 0.0f) continue;
+            const float touch = mRadii[a] + mRadii[b];
+            const glm::vec3 d = mPositions[b] - mPositions[a];
+            if ((glm::dot(d, d) < touch * touch) != touchingNow) continue;
+            const glm::vec3 d0 = mPrevPositions[b] - mPrevPositions[a];
+            p.a[k] = mSlot[a], p.b[k] = mSlot[b];
+            p.touch2[k] = touch * touch, p.touch[k] = touch;
+            p.shareA[k] = wa / w, p.shareB[k] = wb / w;
+            p.d0x[k] = d0.x, p.d0y[k] = d0.y, p.d0z[k] = d0.z;
+            ++k;
+        }
     }
     // Padding: the last slot of the even half is always padding (zeros), and touch 0 never touches.
     const int32_t pad = mLaneStride - 1;
