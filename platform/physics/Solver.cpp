@@ -42,7 +42,12 @@ int ClampSetting(const char* name, int value, int lo, int hi) {
 
 }  // namespace
 
-Solver::Solver(const SolverSettings& settings) { SetSettings(settings); }
+Solver::Solver(const SolverSettings& settings) {
+    SetSettings(settings);
+#if defined(__x86_64__)
+    mWideLanes = __builtin_cpu_supports("avx");
+#endif
+}
 
 void Solver::SetSettings(const SolverSettings& in) {
     const SolverSettings d;
@@ -287,8 +292,8 @@ void Solver::RebuildLanes() {
         mAnyBending = mAnyBending || a.bendStiffness > 0.0f;
     }
     mLanes = lanes;
-    // Whole vectors of four per colour, and a spare vector so the odd pass's k + 1 stays in the half.
-    mLaneStride = ((lanes + 3) & ~3) + 4;
+    // Whole vectors of eight per colour, and a spare vector so the odd pass's k + 1 stays in the half.
+    mLaneStride = ((lanes + 7) & ~7) + 8;
     const size_t slots = 2 * size_t(mLaneStride);
     mSlot.resize(mPositions.size());
     for (const Actor& a : mActors) {

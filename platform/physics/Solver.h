@@ -219,7 +219,7 @@ private:
     // even particles of every rope side by side in the first half, odd ones in the second, so each
     // colour of the red-black distance pass is one straight vector loop. See PrepareLanes.
     int32_t mLanes = 0;        // lanes in use (a rope of n particles takes ceil(n / 2))
-    int32_t mLaneStride = 0;   // start of the odd half; past mLanes rounded up to 4
+    int32_t mLaneStride = 0;   // start of the odd half; past mLanes rounded up to 8
     std::vector<int32_t> mSlot;           // per particle, its slot
     std::vector<float> mLx, mLy, mLz;     // per slot, positions during the iterations
     std::vector<float> mEvenA, mEvenB, mEvenRest;  // per lane: segment even k -> odd k
@@ -241,6 +241,7 @@ private:
         std::vector<float>* Floats[12] = {&reach, &friction, &ax, &ay, &az, &qx, &qy, &qz, &s, &x0x, &x0y, &x0z};
     } mCapsuleRows;
     bool mAnyBending = false;
+    bool mWideLanes = false;  // the processor runs eight lanes at a time (AVX)
 
     std::vector<Actor> mActors;  // creation order, which is also particle order
     std::vector<Slot> mActorSlots;
