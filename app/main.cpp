@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "app/Automation.h"
+#include "app/GameApp.h"
 #include "app/Options.h"
 #include "platform/fs/Files.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SdlAudioDevice.h"
 #include "platform/input/Pointer.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -76,9 +79,10 @@ void RegisterPlatformCommands(tu::Automation& automation, tu::Engine& engine, tu
     });
 }
 
-int RunAutomation(tu::Engine& engine, tu::PreferenceStore& prefs) {
+int RunAutomation(GameApp& app) {
     tu::Automation automation;
-    RegisterPlatformCommands(automation, engine, prefs);
+    RegisterPlatformCommands(automation, app.engine(), app.prefs());
+    app.RegisterAutomation(automation);
     automation.Run(std::cin, std::cout);
     return 0;
 }
@@ -124,9 +128,11 @@ int MapPointerEvent(void* data, SDL_Event* e) {
     return 1;
 }
 
-int RunWindowed(tu::Engine& engine, const tu::Options& o, const std::filesystem::path& profile) {
+int RunWindowed(GameApp& app, const tu::Options& o, const std::filesystem::path& profile) {
+    tu::Engine& engine = app.engine();
     tu::Window window;
     if (!window.Open({o.width, o.height, "TwistUp 3D", true})) return 1;
+    window.onFocusChanged = [&app](bool focused) { app.SetFocus(focused); };
     tu::render::Renderer renderer;
     tu::TestPattern pattern;
     // A renderer that cannot start (a driver refusing a shader) still leaves a window that answers.
@@ -210,15 +216,25 @@ int main(int argc, char** argv) {
 
     int rc = 0;
     {
-        tu::Engine engine;
-        tu::PreferenceStore prefs(profile);
-        engine.AddHook(tu::Engine::Phase::Input, [] { tu::Pointer::Main().BeginFrame(); });
-        engine.AddHook(tu::Engine::Phase::EndFrame, [&] { prefs.EndFrame(); });
+        // Sound only with a window; headless runs keep the silent device that records what played.
+        std::unique_ptr<tu::AudioMixer> audio;
+        if (!o.headless) {
+            audio = tu::OpenSdlAudioOrNull();
+            tu::AudioMixer::SetMain(audio.get());
+        }
+        GameAppOptions appOptions;
+        appOptions.profileDir = profile;
+        appOptions.assetsDir = TWISTUP_ASSETS_DIR;
+        appOptions.remoteConfigPath = o.remoteConfigPath;
+        appOptions.screenWidth = o.width;
+        appOptions.screenHeight = o.height;
+        GameApp app(appOptions);
         if (o.automation)
-            rc = RunAutomation(engine, prefs);
+            rc = RunAutomation(app);
         else
-            rc = o.headless ? RunHeadless(engine, o) : RunWindowed(engine, o, profile);
-        prefs.Flush();
+            rc = o.headless ? RunHeadless(app.engine(), o) : RunWindowed(app, o, profile);
+        app.Quit();
+        tu::AudioMixer::SetMain(nullptr);
     }
     SDL_Quit();
     return rc;

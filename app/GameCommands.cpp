@@ -1,0 +1,183 @@
+// The automation commands that look into the game: its state, the analytics queue, buttons, rods.
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "analytics/Pangolin.h"
+#include "app/Automation.h"
+#include "app/GameApp.h"
+#include "economy/PlayerPreferences.h"
+#include "game/GameManager.h"
+#include "game/GameplayStateMachine.h"
+#include "game/LevelManager.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Pointer.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "puzzle/GameModeManager.h"
+#include "puzzle/Path.h"
+#include "puzzle/Rod.h"
+#include "puzzle/Rope.h"
+#include "puzzle/RopeActor.h"
+#include "puzzle/RopeContactManager.h"
+#include "puzzle/RopeSolver.h"
+#include "scene/SceneLayout.h"
+
+using nlohmann::json;
+
+namespace {
+
+// A rod is finished when nothing sits on it any more or everything on it belongs to finished ropes.
+bool RodFinished(const Rod& rod) {
+    for (const Path& p : rod.Paths)
+        if (p.IsFull()) {
+            const Rope* rope = p.GetRope();
+            if (!rope || !rope->IsFinished()) return false;
+        }
+    return true;
+}
+
+json RodJson(const Rod& rod) {
+    json slots = json::array();
+    for (const Path& p : rod.Paths) {
+        const Rope* rope = p.IsFull() ? p.GetRope() : nullptr;
+        slots.push_back(rope ? rope->RopeIndex : -1);
+    }
+    bool locked = !rod.Paths.empty() && rod.Paths.front().Locked;
+    return {{"name", rod.RodName}, {"slots", slots}, {"locked", locked}, {"finished", RodFinished(rod)}};
+}
+
+json RopeJson(const Rope& rope) {
+    const RopeActor* actor = rope.mActor.get();
+    auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    return {{"index", rope.RopeIndex},
+            {"handles", rope.Handles.size()},
+            {"finished", rope.IsFinished()},
+            {"length", actor ? finite(actor->CurrentLength()) : 0.0f},
+            {"restLength", actor ? finite(actor->RestLength()) : 0.0f}};
+}
+
+// Every active text and button, in hierarchy order, by path.
+void CollectUi(tu::GameObject& o, json& out) {
+    if (!o.activeInHierarchy()) return;
+    tu::Text* text = o.GetComponent<tu::Text>();
+    tu::Button* button = o.GetComponent<tu::Button>();
+    if (text || button) {
+        json e = {{"path", o.Path()}};
+        if (text) e["text"] = text->text;
+        if (button) e["interactable"] = button->IsInteractable();
+        out.push_back(e);
+    }
+    for (size_t i = 0; i < o.childCount(); ++i) CollectUi(o.GetChild(i), out);
+}
+
+tu::Button* FindButton(tu::Scene& scene, const std::string& nameOrPath) {
+    tu::GameObject* o = scene.Find(nameOrPath);
+    if (!o) {
+        // Paths as "state" reports them, or a bare name anywhere active.
+        for (tu::Button* b : scene.FindComponents<tu::Button>())
+            if (b->gameObject().Path() == nameOrPath || b->gameObject().name == nameOrPath) return b;
+        return nullptr;
+    }
+    return o->GetComponent<tu::Button>();
+}
+
+Rod* FindRod(const LevelManager& levels, int name) {
+    for (const auto& r : levels.Rods)
+        if (r && r->RodName == name && r->gameObject().activeInHierarchy()) return r.get();
+    return nullptr;
+}
+
+// Where a finger taps a rod: just below its top, where the rod is widest on screen and nothing of
+// the interface covers it.
+bool RodScreenPoint(const GameSceneRefs& g, int name, glm::vec2& out) {
+    Rod* rod = g.levelManager ? FindRod(*g.levelManager, name) : nullptr;
+    tu::Camera* camera = g.camera;
+    if (!rod || !camera) return false;
+    glm::vec3 top = rod->transform().TransformPoint({0.0f, 0.0f, layout::kRodLength * 0.85f});
+    glm::vec3 s = camera->WorldToScreenPoint(top);
+    if (s.z <= 0) return false;
+    out = {s.x, s.y};
+    return true;
+}
+
+}  // namespace
+
+void GameApp::RegisterAutomation(tu::Automation& automation) {
+    automation.Register("state", [this](const json&) {
+        if (!gameLoaded()) return json{{"state", nullptr}, {"levelCreated", false}};
+        const GameSceneRefs& g = game();
+        GameManager& gm = *g.gameManager;
+        LevelManager& levels = *g.levelManager;
+        json state;
+        tu::GameObject* current = g.stateMachine ? g.stateMachine->currentState() : nullptr;
+        tu::Component* stateComponent = nullptr;
+        if (current)
+            for (auto& c : current->components())
+                if (dynamic_cast<tu::State*>(c.get())) stateComponent = c.get();
+        state["state"] = stateComponent ? json(stateComponent->TypeName()) : json(nullptr);
+        state["currentLevel"] = levels.CurrentLevel();
+        state["lastLevel"] = prefs().GetInt("LastLevel", 0);
+        state["levelId"] = gm.GameModeManager ? gm.GameModeManager->CurrentGameModeInfo->LevelID_Index : -1;
+        state["levelName"] = levels.LevelID();
+        state["levelCreated"] = levels.LevelCreated();
+        state["coins"] = PlayerPreferences::instance ? PlayerPreferences::instance->GetCoin() : 0.0f;
+        state["isChallenge"] = gm.IsChallenge;
+        state["handleMove"] = gm.Handle_Move;
+        state["duplicateMove"] = gm.DuplicateMove;
+        state["ropeTangled"] = gm.Rope_Tangled;
+        state["tangled"] = gm.CollisionManager ? json(gm.CollisionManager->CollidingActors()) : json::array();
+        json rods = json::array(), ropes = json::array(), uiList = json::array();
+        for (const auto& r : levels.Rods)
+            if (r && r->gameObject().activeInHierarchy()) rods.push_back(RodJson(*r));
+        for (const auto& r : levels.Ropes)
+            if (r) ropes.push_back(RopeJson(*r));
+        for (size_t i = 0; i < engine().scene().rootCount(); ++i) CollectUi(engine().scene().GetRoot(i), uiList);
+        state["rods"] = rods;
+        state["ropes"] = ropes;
+        state["ui"] = uiList;
+        return state;
+    });
+
+    automation.Register("events", [](const json& c) {
+        size_t since = c.value("since", size_t(0));
+        json events = json::array();
+        for (const auto& q : pangolin::Pangolin::QueuedSince(since))
+            events.push_back({{"url", q.url}, {"data", json::parse(q.data, nullptr, false)}});
+        return json{{"events", events}, {"next", pangolin::Pangolin::QueuedTotal()}};
+    });
+
+    automation.Register("click", [this](const json& c) {
+        const std::string name = c.at("name").get<std::string>();
+        tu::Button* b = FindButton(engine().scene(), name);
+        if (!b || !b->gameObject().activeInHierarchy()) return tu::Automation::Error("no active button " + name);
+        if (!b->IsInteractable()) return tu::Automation::Error("button " + name + " is not interactable");
+        b->Click();
+        return json::object();
+    });
+
+    automation.Register("rod_point", [this](const json& c) {
+        glm::vec2 p;
+        if (!RodScreenPoint(game(), c.at("rod").get<int>(), p)) return tu::Automation::Error("no such rod on screen");
+        return json{{"x", p.x}, {"y", p.y}};
+    });
+
+    // A quick tap: press and release over the rod. The pointer applies them in two consecutive frames of
+    // the next advance, as a finger's quick tap arrives.
+    automation.Register("tap_rod", [this](const json& c) {
+        glm::vec2 p;
+        if (!RodScreenPoint(game(), c.at("rod").get<int>(), p)) return tu::Automation::Error("no such rod on screen");
+        tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, p);
+        tu::Pointer::Main().Queue(tu::Pointer::Phase::Down, p);
+        tu::Pointer::Main().Queue(tu::Pointer::Phase::Up, p);
+        return json{{"x", p.x}, {"y", p.y}};
+    });
+
+    automation.Register("focus", [this](const json& c) {
+        SetFocus(c.at("focused").get<bool>());
+        return json::object();
+    });
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The numbers the level's geometry rests on. They fit together: a rope end is lifted to 0.41 (above
+// the top slot at 0.313 and the rod top at 0.393), snaps into a slot within 0.05 (the slots are 0.08
+// apart, so a lowering never skips one), and level files place every end within 0.01 of its anchor.
+// See scene/README.md for the reasoning.
+#include <glm/vec3.hpp>
+
+namespace layout {
+
+constexpr int kRodLayer = 8;     // mask 256
+constexpr int kFloorLayer = 11;  // mask 2048
+
+// Rod template: slots bottom first along the rod's local +Z (world up once the pool stands it).
+constexpr int kRodSlots = 4;
+constexpr float kFirstAnchor = 0.04f;
+constexpr float kAnchorStep = 0.08f;
+constexpr float kRodLength = 0.36f;      // capsule core; the cap adds kRodRadius
+constexpr float kRodRadius = 0.04f;
+constexpr float kRodBaseHeight = 0.033f;  // a rod's position is its base, this far above the floor
+
+// Ropes: a particle every diameter; two-end ropes rest at 2.0 against the 2.45 over-stretch limit,
+// three-end ropes at 4.0 against 4.85.
+constexpr float kRopeRadius = 0.025f;
+constexpr float kTwoEndRestLength = 2.0f;
+constexpr int kMultiEnds = 3;
+constexpr float kMultiEndRestLength = 4.0f;
+constexpr int kRopeTemplateCount = 9;  // one template per rope position of a level
+constexpr float kCollarScale = 0.17f;  // collar mesh (unit ring) → 0.048 inner radius around the rod
+
+// A dragged end follows the finger at this speed (units per second).
+constexpr float kHoldFollowSpeed = 6.0f;
+
+// Camera: 45° across the width on every screen shape; the 3 × 3 grid (cells 0.7 apart) fills the
+// portrait screen from slightly in front and above.
+constexpr float kHorizontalFieldOfView = 45.0f;
+constexpr glm::vec3 kCameraTarget{0.0f, 0.05f, 0.2f};
+constexpr glm::vec3 kCameraGameplay{0.0f, 2.75f, -1.75f};
+constexpr glm::vec3 kCameraTapToStart{0.0f, 3.1f, -2.1f};
+constexpr glm::vec3 kCameraStore{0.0f, 1.6f, -2.6f};
+
+}  // namespace layout

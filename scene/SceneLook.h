@@ -1,0 +1,44 @@
+#pragma once
+// One palette and one type scale for every screen, so the game reads as one designed thing.
+// Colours are sRGB hex as a designer picks them; Material::FromHex turns them linear.
+#include <cstdint>
+
+#include <glm/vec4.hpp>
+
+#include "platform/graphics/Material.h"
+
+namespace look {
+
+inline glm::vec4 Hex(uint32_t rgb, float alpha = 1.0f) { return tu::Material::FromHex(rgb, alpha); }
+
+// Interface colours.
+inline const glm::vec4 kInk = Hex(0x2b2d42);          // body text on light panels
+inline const glm::vec4 kPaper = Hex(0xfff8ef);        // panels
+inline const glm::vec4 kPaperShade = Hex(0xf0e2cf);   // panel insets, bar troughs
+inline const glm::vec4 kWhite = Hex(0xffffff);
+inline const glm::vec4 kGold = Hex(0xffc23d);         // coins, rewards
+inline const glm::vec4 kGoldDeep = Hex(0xe89b0c);
+inline const glm::vec4 kGreen = Hex(0x3ccf6e);        // the main call to action
+inline const glm::vec4 kBlue = Hex(0x3d8bfd);         // secondary actions
+inline const glm::vec4 kRed = Hex(0xef476f);          // failure, warnings
+inline const glm::vec4 kDim = Hex(0x000000, 0.55f);   // behind modal panels
+inline const glm::vec4 kHudChip = Hex(0x1d2440, 0.35f);
+
+// Type scale, in canvas units (the reference canvas is 1080 × 1920).
+constexpr float kTitle = 110.0f;
+constexpr float kHeading = 76.0f;
+constexpr float kBody = 52.0f;
+constexpr float kCaption = 40.0f;
+
+// Tap targets: nothing a finger must hit is smaller than this.
+constexpr float kMinTap = 140.0f;
+
+// Rope colours by rope position, one row per environment: saturated and far apart in hue, so two
+// crossing ropes never read as one.
+inline const uint32_t kRopeRows[][9] = {
+    {0xff595e, 0x1982c4, 0xffca3a, 0x8ac926, 0x6a4c93, 0xff924c, 0x36c5f0, 0xf15bb5, 0x2ec4b6},
+    {0xe63946, 0x457b9d, 0xf4a261, 0x2a9d8f, 0x9b5de5, 0xfee440, 0x00bbf9, 0xf15bb5, 0x80ed99},
+    {0xd62828, 0x003049, 0xf77f00, 0x4f772d, 0x7209b7, 0xfcbf49, 0x4cc9f0, 0xff70a6, 0x06d6a0},
+};
+
+}  // namespace look
