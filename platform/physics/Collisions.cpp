@@ -87,37 +87,38 @@ void Solver::FindContacts() {
             const bool apart = A.group == B.group || A.lo[0] > B.hi[0] || B.lo[0] > A.hi[0] ||
                                A.lo[1] > B.hi[1] || B.lo[1] > A.hi[1] || A.lo[2] > B.hi[2] || B.lo[2] > A.hi[2];
             if (apart) continue;
+            // Every pair is written and kept only when close: no branch to mispredict per pair.
+            size_t used = mPairs.size();
+            mPairs.resize(used + size_t(A.count * B.count));
+            PairCandidate* out = mPairs.data();
             for (int32_t i = A.first; i < A.first + A.count; ++i) {
                 for (int32_t j = B.first; j < B.first + B.count; ++j) {
                     const float reach = r[i] + r[j] + margin;
                     const glm::vec3 d = x[j] - x[i];
-                    if (glm::dot(d, d) < reach * reach) mPairs.push_back({i, j});
+                    out[used] = {i, j};
+                    used += glm::dot(d, d) < reach * reach;
                 }
             }
+            mPairs.resize(used);
         }
     }
 
-    // Colliders: the chunk box against the collider's box first, most chunks are far from most rods.
-    for (const Chunk& c : mChunks) {
-        mChunkColliders.clear();
-        for (size_t k = 0; k < mColliders.size(); ++k) {
-            const ColliderSettings& s = mColliders[k].settings;
-            if (!s.collidesWithRopes) continue;
-            if (s.shape == ColliderShape::Capsule) {
-                const glm::vec3 lo = glm::min(s.a, s.b) - s.radius, hi = glm::max(s.a, s.b) + s.radius;
-                if (lo.x > c.hi[0] || lo.y > c.hi[1] || lo.z > c.hi[2] || hi.x < c.lo[0] - margin ||
-                    hi.y < c.lo[1] - margin || hi.z < c.lo[2] - margin)
-                    continue;
-            }
-            mChunkColliders.push_back(int32_t(k));
-        }
-        if (mChunkColliders.empty()) continue;
-        for (int32_t i = c.first; i < c.first + c.count; ++i) {
-            if (mInvMasses[size_t(i)] == 0.0f) continue;
-            for (const int32_t k : mChunkColliders) {
+    // Colliders one by one, so their rows come out grouped by collider; the chunk box against the
+    // collider's box first, most chunks are far from most rods.
+    for (size_t k = 0; k < mColliders.size(); ++k) {
+        const ColliderSettings& s = mColliders[k].settings;
+        if (!s.collidesWithRopes) continue;
+        const bool capsule = s.shape == ColliderShape::Capsule;
+        const glm::vec3 lo = glm::min(s.a, s.b) - s.radius - margin, hi = glm::max(s.a, s.b) + s.radius;
+        for (const Chunk& c : mChunks) {
+            if (capsule && (lo.x > c.hi[0] || lo.y > c.hi[1] || lo.z > c.hi[2] || hi.x < c.lo[0] ||
+                            hi.y < c.lo[1] || hi.z < c.lo[2]))
+                continue;
+            for (int32_t i = c.first; i < c.first + c.count; ++i) {
+                if (mInvMasses[size_t(i)] == 0.0f) continue;
                 glm::vec3 normal;
-                if (ColliderDistance(mColliders[size_t(k)].settings, x[i], normal) < mRadii[size_t(i)] + margin)
-                    mColliderPairs.push_back({i, k});
+                if (ColliderDistance(s, x[i], normal) < mRadii[size_t(i)] + margin)
+                    mColliderPairs.push_back({i, int32_t(k)});
             }
         }
     }
@@ -133,26 +134,28 @@ void Solver::BuildContactRows() {
     const size_t padded = (rows + 3) & ~size_t(3);
     for (auto* v : {&p.a, &p.b}) v->resize(padded);
     for (auto* v : {&p.touch2, &p.touch, &p.shareA, &p.shareB, &p.d0x, &p.d0y, &p.d0z}) v->resize(padded);
-    // Pairs that touch now first: they are the ones that will touch during the iterations, and packed
-    // together they fill few groups of four, so the others skip in whole groups.
-    size_t k = 0;
-    for (const bool touchingNow : {true, false}) {
-        for (const PairCandidate& c : mPairs) {
-            const size_t a = size_t(c.a), b = size_t(c.b);
-            const float wa = mInvMasses[a], wb = mInvMasses[b];
-            const float w = wa + wb;
-            if (w == 0.0f) continue;
-            const float touch = mRadii[a] + mRadii[b];
-            const glm::vec3 d = mPositions[b] - mPositions[a];
-            if ((glm::dot(d, d) < touch * touch) != touchingNow) continue;
-            const glm::vec3 d0 = mPrevPositions[b] - mPrevPositions[a];
-            p.a[k] = mSlot[a], p.b[k] = mSlot[b];
-            p.touch2[k] = touch * touch, p.touch[k] = touch;
-            p.shareA[k] = wa / w, p.shareB[k] = wb / w;
-            p.d0x[k] = d0.x, p.d0y[k] = d0.y, p.d0z[k] = d0.z;
-            ++k;
-        }
+    // Pairs that touch now go to the front, the others to the back: the touching ones are those that
+    // will touch during the iterations, and packed together they fill few groups of four, so the
+    // others skip in whole groups.
+    size_t front = 0, back = rows;
+    for (const PairCandidate& c : mPairs) {
+        const size_t a = size_t(c.a), b = size_t(c.b);
+        const float wa = mInvMasses[a], wb = mInvMasses[b];
+        const float w = wa + wb;
+        if (w == 0.0f) continue;
+        const float touch = mRadii[a] + mRadii[b];
+        const glm::vec3 d = mPositions[b] - mPositions[a];
+        const bool touching = glm::dot(d, d) < touch * touch;
+        const size_t k = touching ? front : back - 1;
+        front += touching;
+        back -= !touching;
+        const glm::vec3 d0 = mPrevPositions[b] - mPrevPositions[a];
+        p.a[k] = mSlot[a], p.b[k] = mSlot[b];
+        p.touch2[k] = touch * touch, p.touch[k] = touch;
+        p.shareA[k] = wa / w, p.shareB[k] = wb / w;
+        p.d0x[k] = d0.x, p.d0y[k] = d0.y, p.d0z[k] = d0.z;
     }
+    size_t k = rows;
     // Padding: the last slot of the even half is always padding (zeros), and touch 0 never touches.
     const int32_t pad = mLaneStride - 1;
     for (; k < padded; ++k) {
@@ -160,46 +163,44 @@ void Solver::BuildContactRows() {
         p.touch2[k] = p.touch[k] = p.shareA[k] = p.shareB[k] = p.d0x[k] = p.d0y[k] = p.d0z[k] = 0.0f;
     }
 
-    // Collider by collider, so a run of four rows never holds one particle twice.
+    // The candidates come collider by collider, so a run of four rows never holds one particle twice.
     mPlaneRows.clear();
     CapsuleRows& q = mCapsuleRows;
     q.slot.clear();
     for (auto* v : q.Floats) v->clear();
-    for (size_t k = 0; k < mColliders.size(); ++k) {
-        const ColliderSettings& s = mColliders[k].settings;
-        if (s.shape == ColliderShape::Plane) {
-            const size_t start = mPlaneRows.size();
-            for (const ColliderCandidate& c : mColliderPairs) {
-                if (size_t(c.collider) != k) continue;
-                const size_t i = size_t(c.particle);
-                const glm::vec3 x0 = mPrevPositions[i];
-                mPlaneRows.push_back({mSlot[i], mRadii[i] + s.offset, s.friction, s.normal.x, s.normal.y, s.normal.z,
-                                      x0.x, x0.y, x0.z});
-            }
+    auto padRuns = [&](int32_t collider) {
+        if (collider < 0) return;
+        if (mColliders[size_t(collider)].settings.shape == ColliderShape::Plane) {
             // No normal and a negative reach: depth -1, never touching.
-            if (mPlaneRows.size() > start)
-                while (mPlaneRows.size() % 4) mPlaneRows.push_back({pad, -1.0f, 0, 0, 0, 0, 0, 0, 0});
+            while (mPlaneRows.size() % 4) mPlaneRows.push_back({pad, -1.0f, 0, 0, 0, 0, 0, 0, 0});
+        } else {
+            // A reach of zero never touches.
+            while (q.slot.size() % 4) {
+                q.slot.push_back(pad);
+                for (auto* v : q.Floats) v->push_back(0.0f);
+            }
+        }
+    };
+    int32_t last = -1;
+    for (const ColliderCandidate& c : mColliderPairs) {
+        if (c.collider != last) padRuns(last);
+        last = c.collider;
+        const ColliderSettings& s = mColliders[size_t(c.collider)].settings;
+        const size_t i = size_t(c.particle);
+        const glm::vec3 x0 = mPrevPositions[i];
+        if (s.shape == ColliderShape::Plane) {
+            mPlaneRows.push_back({mSlot[i], mRadii[i] + s.offset, s.friction, s.normal.x, s.normal.y, s.normal.z,
+                                  x0.x, x0.y, x0.z});
             continue;
         }
-        const size_t start = q.slot.size();
         const glm::vec3 axis = s.b - s.a;
         const float len2 = glm::dot(axis, axis);
-        const float invLen2 = len2 > 0.0f ? 1.0f / len2 : 0.0f;
-        auto push = [&](int32_t slot, float reach, glm::vec3 x0) {
-            q.slot.push_back(slot);
-            const float values[12] = {reach,  s.friction, s.a.x,   s.a.y, s.a.z, axis.x,
-                                      axis.y, axis.z,     invLen2, x0.x,  x0.y,  x0.z};
-            for (int f = 0; f < 12; ++f) q.Floats[f]->push_back(values[f]);
-        };
-        for (const ColliderCandidate& c : mColliderPairs) {
-            if (size_t(c.collider) != k) continue;
-            const size_t i = size_t(c.particle);
-            push(mSlot[i], mRadii[i] + s.radius, mPrevPositions[i]);
-        }
-        // A reach of zero never touches.
-        if (q.slot.size() > start)
-            while (q.slot.size() % 4) push(pad, 0.0f, glm::vec3(0.0f));
+        const float values[12] = {mRadii[i] + s.radius, s.friction, s.a.x, s.a.y, s.a.z, axis.x, axis.y, axis.z,
+                                  len2 > 0.0f ? 1.0f / len2 : 0.0f, x0.x, x0.y, x0.z};
+        q.slot.push_back(mSlot[i]);
+        for (int f = 0; f < 12; ++f) q.Floats[f]->push_back(values[f]);
     }
+    padRuns(last);
 }
 
 namespace {
