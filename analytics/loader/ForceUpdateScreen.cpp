@@ -14,7 +14,7 @@
 namespace pangolin::loader {
 
 namespace {
-constexpr glm::vec2 kPanelSize{920, 1040};
+constexpr glm::vec2 kPanelSize{920, 940};
 }
 
 ForceUpdateScreen& ForceUpdateScreen::Build(tu::Scene& scene, tu::GameObject& parent) {
@@ -30,10 +30,10 @@ ForceUpdateScreen& ForceUpdateScreen::Build(tu::Scene& scene, tu::GameObject& pa
     Place(*icon.rectTransform(), {0.5f, 1.0f}, {0, -80}, {190, 190});
     tu::Text& title = widgets::Label(scene, "Title", panel.gameObject(), "", look::kTitle, {820, 130}, true);
     Place(*title.rectTransform(), {0.5f, 1.0f}, {0, -300}, {820, 130});
-    tu::Text& message = widgets::Label(scene, "Message", panel.gameObject(), "", look::kBody, {780, 220});
+    tu::Text& message = widgets::Label(scene, "Message", panel.gameObject(), "", look::kBody, {780, 160});
     message.color = look::Hex(look::kInkSoft);
     message.alignment = tu::TextAnchor::UpperCenter;
-    Place(*message.rectTransform(), {0.5f, 1.0f}, {0, -450}, {780, 220});
+    Place(*message.rectTransform(), {0.5f, 1.0f}, {0, -450}, {780, 160});
     tu::Button& update = widgets::ActionButton(scene, "Update", panel.gameObject(), {760, look::kTapHeight + 10},
                                                kUpdateCaption, widgets::ButtonKind::Primary);
     Place(*update.gameObject().GetComponent<tu::RectTransform>(), {0.5f, 0.0f}, {0, 80}, {760, look::kTapHeight + 10});

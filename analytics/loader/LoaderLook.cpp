@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/graphics/Material.h"
-
 namespace pangolin::loader::look {
 
-glm::vec4 Hex(std::uint32_t rgb, float alpha) { return tu::Material::FromHex(rgb, alpha); }
+glm::vec4 Hex(std::uint32_t rgb, float alpha) {
+    return {float((rgb >> 16) & 0xff) / 255.0f, float((rgb >> 8) & 0xff) / 255.0f, float(rgb & 0xff) / 255.0f, alpha};
+}
 
 glm::vec4 MixHex(std::uint32_t from, std::uint32_t to, float t) {
     t = std::clamp(t, 0.0f, 1.0f);

@@ -8,7 +8,8 @@
 
 namespace pangolin::loader::look {
 
-// sRGB hex as a designer picks it, turned linear for the renderer.
+// sRGB hex as a designer picks it. The UI pass draws widget colours as display values (only the 3D
+// pass works in linear light), so the hex goes through unchanged.
 glm::vec4 Hex(std::uint32_t rgb, float alpha = 1.0f);
 // A colour between two hex colours, mixed in sRGB so the steps look even to the eye.
 glm::vec4 MixHex(std::uint32_t from, std::uint32_t to, float t);
