@@ -17,8 +17,8 @@ struct RopeBlueprint {
     // along the path either way, and the rope relaxes to this length once simulated.
     float restLength = 0.0f;
     float particleMass = 0.1f;
-    // Resistance to bending, 0 (off, a limp rope) to 1: each particle pair two apart is pushed back
-    // towards the straight distance between them by this fraction per iteration, never pulled.
+    // Resistance to bending, 0 (off, a limp rope) to 1: every three neighbouring particles are pulled
+    // this fraction of the way towards a straight line per distance iteration.
     float bendStiffness = 0.0f;
     glm::vec4 color{1.0f};
 };

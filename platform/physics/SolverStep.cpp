@@ -325,10 +325,11 @@ void Solver::SolveDistances(float h) {
     }
 }
 
-// Bending: particles two apart are pushed back towards the straight distance between them,
-// C = |x_{j+2} - x_j| - (L_j + L_{j+1}) while negative, scaled by the rope's stiffness. Only compression
-// is corrected, so a bent rope unbends but a stretched one is left to its distance constraints. The
-// pairs of one rope overlap, so this is a plain Gauss-Seidel sweep; it only runs when a rope asks.
+// Bending: every three neighbours j, j + 1, j + 2 are pulled towards a straight line. With c their
+// centroid and d = x_{j+1} - c (zero when straight), C = |d| and, W = w_j + 2 w_{j+1} + w_{j+2},
+//     x_j += 2 k w_j / W d,   x_{j+1} -= 4 k w_{j+1} / W d,   x_{j+2} += 2 k w_{j+2} / W d,
+// which for k = 1 straightens the three without moving their centroid. The triples of a rope overlap,
+// so this is a plain Gauss-Seidel sweep; it only runs when some rope asks for it.
 void Solver::SolveBending() {
     const size_t odd = size_t(mLaneStride);
     float* x = mLx.data();
@@ -337,23 +338,20 @@ void Solver::SolveBending() {
     for (const Actor& a : mActors) {
         if (a.bendStiffness <= 0.0f) continue;
         const float* w = mInvMasses.data() + a.firstParticle;
-        const float* rest = mSegmentRest.data() + a.firstSegment;
+        auto slot = [&](size_t j) { return (j & 1 ? odd : 0) + size_t(a.firstLane) + j / 2; };
         for (size_t j = 0; j + 2 < size_t(a.particleCount); ++j) {
-            const size_t sa = (j & 1 ? odd : 0) + size_t(a.firstLane) + j / 2;
-            const size_t sb = sa + 1;  // particle j + 2 has the same parity
-            const float sum = w[j] + w[j + 2];
+            const float sum = w[j] + 2.0f * w[j + 1] + w[j + 2];
             if (sum == 0.0f) continue;
-            const float dx = x[sb] - x[sa], dy = y[sb] - y[sa], dz = z[sb] - z[sa];
-            const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
-            const float target = rest[j] + rest[j + 1];
-            if (len >= target || len < 1e-9f) continue;
-            const float g = a.bendStiffness * (1.0f - target / len) / sum;
-            x[sa] += w[j] * g * dx;
-            y[sa] += w[j] * g * dy;
-            z[sa] += w[j] * g * dz;
-            x[sb] -= w[j + 2] * g * dx;
-            y[sb] -= w[j + 2] * g * dy;
-            z[sb] -= w[j + 2] * g * dz;
+            const size_t s0 = slot(j), s1 = slot(j + 1), s2 = slot(j + 2);
+            const float third = 1.0f / 3.0f;
+            const float dx = x[s1] - (x[s0] + x[s1] + x[s2]) * third;
+            const float dy = y[s1] - (y[s0] + y[s1] + y[s2]) * third;
+            const float dz = z[s1] - (z[s0] + z[s1] + z[s2]) * third;
+            const float k = a.bendStiffness / sum;
+            const float k0 = 2.0f * k * w[j], k1 = -4.0f * k * w[j + 1], k2 = 2.0f * k * w[j + 2];
+            x[s0] += k0 * dx, y[s0] += k0 * dy, z[s0] += k0 * dz;
+            x[s1] += k1 * dx, y[s1] += k1 * dy, z[s1] += k1 * dz;
+            x[s2] += k2 * dx, y[s2] += k2 * dy, z[s2] += k2 * dz;
         }
     }
 }

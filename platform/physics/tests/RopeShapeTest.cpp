@@ -52,6 +52,31 @@ INSTANTIATE_TEST_SUITE_P(Ropes, Catenary,
                                            HangCase{0.7f, 2.2f, DistanceSolve::Sequential},
                                            HangCase{2.0f, 4.6f, DistanceSolve::Sequential}));
 
+// A rope held level by its first few particles and free beyond: limp, it hangs straight down from
+// the clamp; with bending stiffness it sticks out, and the stiffer the further, without stretching.
+float CantileverTipHeight(float bendStiffness) {
+    Solver solver;
+    RopeSettings rope;
+    rope.blueprint.path = {{0.0f, 2.0f, 0.0f}, {0.12f, 2.0f, 0.0f}, {0.6f, 2.0f, 0.0f}};
+    rope.blueprint.thickness = 0.03f;
+    rope.blueprint.bendStiffness = bendStiffness;
+    rope.attachments = {{0}, {1}};  // particles 0 and 2: a clamp, not a hinge
+    const ActorId id = solver.CreateRope(rope);
+    testing::Run(solver, 200);
+    EXPECT_TRUE(test::AllFinite(solver));
+    EXPECT_NEAR(solver.CurrentLength(id), solver.RestLength(id), 0.02f * solver.RestLength(id)) << bendStiffness;
+    return test::ActorPositions(solver, id).back().y;
+}
+
+TEST(Bending, StiffRopesStickOutFromAClampLimpOnesHang) {
+    const float freeLength = 0.6f - 0.12f;
+    const float limp = CantileverTipHeight(0.0f), soft = CantileverTipHeight(0.3f), stiff = CantileverTipHeight(1.0f);
+    EXPECT_LT(limp, 2.0f - 0.9f * freeLength) << "a limp rope hangs";
+    EXPECT_GT(soft, limp + 0.02f);
+    EXPECT_GT(stiff, soft + 0.05f);
+    EXPECT_GT(stiff, 2.0f - 0.7f * freeLength) << "a stiff rope holds its free end well above hanging";
+}
+
 TEST(Stretch, PullingAnEndStretchesAndReturningRecovers) {
     Solver solver;
     solver.CreateCollider(ColliderSettings::Ground(testing::kBaseLayer, 1));
