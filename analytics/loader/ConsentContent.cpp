@@ -19,7 +19,8 @@ std::string Capped(std::string s, const char* what) {
     if (s.size() <= ConsentContent::kMaxTextLength) return s;
     size_t cut = ConsentContent::kMaxTextLength;
     while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-    tu::Log::Warning("[Pangolin SDK] Consent ", what, " is ", s.size(), " bytes long; showing the first ", cut);
+    tu::Log::Warning("[Pangolin SDK] Consent ", what, " is ", s.size(), " bytes long; showing the first ",
+                     cut);
     s.resize(cut);
     return s;
 }
@@ -50,7 +51,8 @@ ConsentOptionPage OptionPage(const std::string& label, const nlohmann::ordered_j
     std::string why;
     if (!link.empty() && !tu::UrlOpener::IsAllowed(link, &why)) {
         // The answer comes from the network: a link to a local file or a script must not get a button.
-        tu::Log::Warning("[Pangolin SDK] Consent option ", index, " link refused (", why, "); no link button");
+        tu::Log::Warning("[Pangolin SDK] Consent option ", index, " link refused (", why,
+                         "); no link button");
         link.clear();
     }
     page.link = std::move(link);
@@ -71,7 +73,9 @@ ConsentContent ConsentContent::From(const OpenResponse& answer) {
         c.options.push_back(OptionPage(*labels[i], *data[i], i + 1));
     }
     if (c.body.empty() && c.options.empty()) {
-        tu::Log::Warning("[Pangolin SDK] The open answer asks for consent but gives no consent texts; showing the default");
+        tu::Log::Warning(
+            "[Pangolin SDK] The open answer asks for consent but gives no consent texts; showing the "
+            "default");
         c.body = kFallbackBody;
     }
     return c;

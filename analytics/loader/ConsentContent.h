@@ -16,9 +16,9 @@
 namespace pangolin::loader {
 
 struct ConsentOptionPage {
-    std::string title;        // the option's label, also its row caption on the first page
+    std::string title;  // the option's label, also its row caption on the first page
     std::string text;
-    std::string link;         // empty: no link button
+    std::string link;  // empty: no link button
     std::string linkCaption;
 };
 

@@ -55,7 +55,8 @@ ConsentScreen& ConsentScreen::Build(tu::Scene& scene, tu::GameObject& parent) {
     screen.mPagesRoot = &pages.gameObject();
     tu::Button& play = widgets::ActionButton(scene, "Play", panel.gameObject(), {kInnerWidth, kRowHeight},
                                              ConsentContent::kPlayCaption, ButtonKind::Primary);
-    Place(*play.gameObject().GetComponent<tu::RectTransform>(), {0.5f, 0.0f}, {0, 70}, {kInnerWidth, kRowHeight});
+    Place(*play.gameObject().GetComponent<tu::RectTransform>(), {0.5f, 0.0f}, {0, 70},
+          {kInnerWidth, kRowHeight});
     play.onClick.AddListener([&screen] { screen.Play(); });
     screen.mPlay = &play;
     root.gameObject().SetActive(false);
@@ -73,7 +74,8 @@ void ConsentScreen::Show(const ConsentContent& content) {
     mCurrent = -1;
     gameObject().SetActive(true);
     mPages.push_back(BuildIntroPage(content));
-    for (size_t i = 0; i < content.options.size(); ++i) mPages.push_back(BuildOptionPage(content.options[i], int(i)));
+    for (size_t i = 0; i < content.options.size(); ++i)
+        mPages.push_back(BuildOptionPage(content.options[i], int(i)));
     if (mPlay) mPlay->interactable = true;
     ShowPage(0);
 }
@@ -101,7 +103,8 @@ tu::GameObject& ConsentScreen::PageFrame(Page& page, const std::string& name, co
     tu::RectTransform& root = tu::ui::CreateRect(s, name, *mPagesRoot);
     root.Stretch();
     page.object = &root.gameObject();
-    tu::Text& heading = widgets::Label(s, "Title", root.gameObject(), title, TitleSize(title), {kInnerWidth, 150}, true);
+    tu::Text& heading =
+        widgets::Label(s, "Title", root.gameObject(), title, TitleSize(title), {kInnerWidth, 150}, true);
     Place(*heading.rectTransform(), {0.5f, 1.0f}, {0, -50}, {kInnerWidth, 150});
     page.title = &heading;
     const glm::vec2 viewSize{kInnerWidth + 20, kPanelSize.y - kScrollTop - kFooterHeight};
@@ -121,7 +124,8 @@ ConsentScreen::Page ConsentScreen::BuildIntroPage(const ConsentContent& content)
     tu::GameObject& list = PageFrame(page, "Page0", content.title, height);
     float y = 10;
     if (!content.body.empty()) {
-        tu::Text& body = widgets::Label(s, "Body", list, content.body, look::kBody, {kInnerWidth - 20, bodyHeight});
+        tu::Text& body =
+            widgets::Label(s, "Body", list, content.body, look::kBody, {kInnerWidth - 20, bodyHeight});
         body.alignment = tu::TextAnchor::UpperLeft;
         Place(*body.rectTransform(), {0.5f, 1.0f}, {0, -y}, {kInnerWidth - 20, bodyHeight});
         page.text = &body;
@@ -129,7 +133,8 @@ ConsentScreen::Page ConsentScreen::BuildIntroPage(const ConsentContent& content)
     }
     for (size_t i = 0; i < content.options.size(); ++i) {
         const int target = int(i) + 1;
-        tu::Button& row = tu::ui::CreateButton(s, "Option" + std::to_string(target), list, {kInnerWidth, kRowHeight});
+        tu::Button& row =
+            tu::ui::CreateButton(s, "Option" + std::to_string(target), list, {kInnerWidth, kRowHeight});
         auto* img = row.gameObject().GetComponent<tu::Image>();
         img->color = look::Hex(look::kPaperShade);
         img->sprite = look::kFlatButtonSprite;
@@ -138,7 +143,8 @@ ConsentScreen::Page ConsentScreen::BuildIntroPage(const ConsentContent& content)
                                          {kInnerWidth - 160, kRowHeight});
         label.alignment = tu::TextAnchor::MiddleLeft;
         Place(*label.rectTransform(), {0.0f, 0.5f}, {44, 0}, {kInnerWidth - 160, kRowHeight});
-        tu::Text& chevron = widgets::Label(s, "Chevron", row.gameObject(), "\u203A", look::kTitle, {80, kRowHeight}, true);
+        tu::Text& chevron =
+            widgets::Label(s, "Chevron", row.gameObject(), "\u203A", look::kTitle, {80, kRowHeight}, true);
         chevron.color = look::Hex(look::kInkSoft);
         Place(*chevron.rectTransform(), {1.0f, 0.5f}, {-30, 0}, {80, kRowHeight});
         row.onClick.AddListener([this, target] { ShowPage(target); });
@@ -156,21 +162,23 @@ ConsentScreen::Page ConsentScreen::BuildOptionPage(const ConsentOptionPage& opti
     tu::GameObject& list = PageFrame(page, "Page" + std::to_string(index + 1), option.title, height);
     float y = 10;
     if (!option.text.empty()) {
-        tu::Text& text = widgets::Label(s, "Body", list, option.text, look::kBody, {kInnerWidth - 20, textHeight});
+        tu::Text& text =
+            widgets::Label(s, "Body", list, option.text, look::kBody, {kInnerWidth - 20, textHeight});
         text.alignment = tu::TextAnchor::UpperLeft;
         Place(*text.rectTransform(), {0.5f, 1.0f}, {0, -y}, {kInnerWidth - 20, textHeight});
         page.text = &text;
         y += textHeight + kGap;
     }
     if (!option.link.empty()) {
-        tu::Button& link = widgets::ActionButton(s, "Link", list, {kInnerWidth, kRowHeight}, option.linkCaption,
-                                                 ButtonKind::Secondary);
-        Place(*link.gameObject().GetComponent<tu::RectTransform>(), {0.5f, 1.0f}, {0, -y}, {kInnerWidth, kRowHeight});
+        tu::Button& link = widgets::ActionButton(s, "Link", list, {kInnerWidth, kRowHeight},
+                                                 option.linkCaption, ButtonKind::Secondary);
+        Place(*link.gameObject().GetComponent<tu::RectTransform>(), {0.5f, 1.0f}, {0, -y},
+              {kInnerWidth, kRowHeight});
         link.onClick.AddListener([this, url = option.link] { OpenLink(url); });
         page.link = &link;
     }
-    tu::Button& back = widgets::ActionButton(s, "Back", *page.object, {280, kRowHeight}, ConsentContent::kBackCaption,
-                                             ButtonKind::Flat);
+    tu::Button& back = widgets::ActionButton(s, "Back", *page.object, {280, kRowHeight},
+                                             ConsentContent::kBackCaption, ButtonKind::Flat);
     Place(*back.gameObject().GetComponent<tu::RectTransform>(), {0.0f, 0.0f}, {50, 70}, {280, kRowHeight});
     back.onClick.AddListener([this] { ShowPage(0); });
     page.back = &back;
@@ -186,11 +194,15 @@ void ConsentScreen::OpenLink(const std::string& url) {
 void ConsentScreen::Play() {
     if (!mPlay || !mPlay->interactable) return;
     mPlay->interactable = false;  // a second tap before the game scene arrives must not accept twice
-    if (onPlay) onPlay();
-    else tu::Log::Error("[Pangolin SDK] Consent screen has no play handler");
+    if (onPlay)
+        onPlay();
+    else
+        tu::Log::Error("[Pangolin SDK] Consent screen has no play handler");
 }
 
-tu::Button* ConsentScreen::PlayButton() const { return mPlay.get(); }
+tu::Button* ConsentScreen::PlayButton() const {
+    return mPlay.get();
+}
 
 tu::Button* ConsentScreen::OptionButton(int option) const {
     if (mPages.empty()) return nullptr;

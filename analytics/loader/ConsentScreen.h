@@ -53,7 +53,8 @@ private:
     };
     Page BuildIntroPage(const ConsentContent& content);
     Page BuildOptionPage(const ConsentOptionPage& option, int index);
-    tu::GameObject& PageFrame(Page& page, const std::string& name, const std::string& title, float contentHeight);
+    tu::GameObject& PageFrame(Page& page, const std::string& name, const std::string& title,
+                              float contentHeight);
     void OpenLink(const std::string& url);
     void Play();
 

@@ -15,9 +15,15 @@ EnginePangolinClock::EnginePangolinClock(const tu::Clock& clock, std::int64_t st
     }
 }
 
-double EnginePangolinClock::GameTime() const { return mClock.time(); }
-double EnginePangolinClock::RealTime() const { return mClock.realtimeSinceStartup(); }
-double EnginePangolinClock::UnscaledDeltaTime() const { return mClock.unscaledDeltaTime(); }
+double EnginePangolinClock::GameTime() const {
+    return mClock.time();
+}
+double EnginePangolinClock::RealTime() const {
+    return mClock.realtimeSinceStartup();
+}
+double EnginePangolinClock::UnscaledDeltaTime() const {
+    return mClock.unscaledDeltaTime();
+}
 
 std::int64_t EnginePangolinClock::UnixTimeMs() const {
     return mStartWallMs + std::int64_t(std::llround(mClock.realtimeSinceStartup() * 1000.0));

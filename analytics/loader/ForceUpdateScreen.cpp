@@ -24,8 +24,8 @@ ForceUpdateScreen& ForceUpdateScreen::Build(tu::Scene& scene, tu::GameObject& pa
     ForceUpdateScreen& screen = root.gameObject().AddComponent<ForceUpdateScreen>();
     tu::Image& panel = widgets::Panel(scene, "Panel", root.gameObject(), kPanelSize);
     Place(*panel.rectTransform(), {0.5f, 0.5f}, {0, 0}, kPanelSize);
-    tu::Image& icon = tu::ui::CreateImage(scene, "Icon", panel.gameObject(), {190, 190}, look::Hex(look::kWhite),
-                                          look::kUpdateIcon);
+    tu::Image& icon = tu::ui::CreateImage(scene, "Icon", panel.gameObject(), {190, 190},
+                                          look::Hex(look::kWhite), look::kUpdateIcon);
     icon.raycastTarget = false;
     Place(*icon.rectTransform(), {0.5f, 1.0f}, {0, -80}, {190, 190});
     tu::Text& title = widgets::Label(scene, "Title", panel.gameObject(), "", look::kTitle, {820, 130}, true);
@@ -34,9 +34,11 @@ ForceUpdateScreen& ForceUpdateScreen::Build(tu::Scene& scene, tu::GameObject& pa
     message.color = look::Hex(look::kInkSoft);
     message.alignment = tu::TextAnchor::UpperCenter;
     Place(*message.rectTransform(), {0.5f, 1.0f}, {0, -450}, {780, 160});
-    tu::Button& update = widgets::ActionButton(scene, "Update", panel.gameObject(), {760, look::kTapHeight + 10},
-                                               kUpdateCaption, widgets::ButtonKind::Primary);
-    Place(*update.gameObject().GetComponent<tu::RectTransform>(), {0.5f, 0.0f}, {0, 80}, {760, look::kTapHeight + 10});
+    tu::Button& update =
+        widgets::ActionButton(scene, "Update", panel.gameObject(), {760, look::kTapHeight + 10},
+                              kUpdateCaption, widgets::ButtonKind::Primary);
+    Place(*update.gameObject().GetComponent<tu::RectTransform>(), {0.5f, 0.0f}, {0, 80},
+          {760, look::kTapHeight + 10});
     update.onClick.AddListener([&screen] { screen.OpenStore(); });
     screen.mTitle = &title;
     screen.mMessage = &message;
@@ -51,9 +53,15 @@ void ForceUpdateScreen::Show(const std::string& title, const std::string& text) 
     gameObject().SetActive(true);
 }
 
-tu::Text* ForceUpdateScreen::TitleText() const { return mTitle.get(); }
-tu::Text* ForceUpdateScreen::MessageText() const { return mMessage.get(); }
-tu::Button* ForceUpdateScreen::UpdateButton() const { return mUpdate.get(); }
+tu::Text* ForceUpdateScreen::TitleText() const {
+    return mTitle.get();
+}
+tu::Text* ForceUpdateScreen::MessageText() const {
+    return mMessage.get();
+}
+tu::Button* ForceUpdateScreen::UpdateButton() const {
+    return mUpdate.get();
+}
 
 void ForceUpdateScreen::OpenStore() {
     tu::UrlOpener& opener = urls ? *urls : tu::UrlOpener::Global();

@@ -13,18 +13,20 @@ void LoaderController::OnStart() {
     if (!ctx.loadGame) tu::Log::Error("[Pangolin SDK] The loader scene has no way to load the game scene");
     if (!ctx.core) {
         // Without the client there is no configuration to wait for; the game runs on its defaults.
-        tu::Log::Error("[Pangolin SDK] The loader scene was built without the analytics client; starting the game");
+        tu::Log::Error(
+            "[Pangolin SDK] The loader scene was built without the analytics client; starting the game");
         mGameDue = true;
         return;
     }
     mLoader = std::make_unique<PangolinLoader>(
-        *ctx.core, PangolinLoader::Callbacks{
-                       [this](const OpenResponse& answer) { ShowConsent(answer); },
-                       [this](const std::string& title, const std::string& text) { ShowForceUpdate(title, text); },
-                       // Only noted here: the callback may come from inside the client's update or a
-                       // button's click, and a scene swap must not pull the ground from under either.
-                       [this] { mGameDue = true; },
-                   });
+        *ctx.core,
+        PangolinLoader::Callbacks{
+            [this](const OpenResponse& answer) { ShowConsent(answer); },
+            [this](const std::string& title, const std::string& text) { ShowForceUpdate(title, text); },
+            // Only noted here: the callback may come from inside the client's update or a
+            // button's click, and a scene swap must not pull the ground from under either.
+            [this] { mGameDue = true; },
+        });
     mLoader->Start();
 }
 
@@ -35,9 +37,13 @@ void LoaderController::LateUpdate() {
     if (ctx.loadGame) ctx.loadGame();
 }
 
-void LoaderController::OnDestroy() { ReleaseLoader(); }
+void LoaderController::OnDestroy() {
+    ReleaseLoader();
+}
 
-LoaderController::~LoaderController() { ReleaseLoader(); }
+LoaderController::~LoaderController() {
+    ReleaseLoader();
+}
 
 void LoaderController::ReleaseLoader() {
     if (!mLoader) return;
@@ -53,7 +59,9 @@ void LoaderController::ReleaseLoader() {
 
 void LoaderController::ShowConsent(const OpenResponse& answer) {
     if (!consent) {
-        tu::Log::Error("[Pangolin SDK] The loader scene has no consent screen; starting the game without recording consent");
+        tu::Log::Error(
+            "[Pangolin SDK] The loader scene has no consent screen; starting the game without recording "
+            "consent");
         mGameDue = true;
         return;
     }

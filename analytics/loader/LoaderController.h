@@ -29,7 +29,11 @@ public:
     LoaderController() = default;
     // Instantiated copies start their own loader; they share only the settings.
     LoaderController(const LoaderController& o)
-        : Component(o), ctx(o.ctx), loaderScreen(o.loaderScreen), consent(o.consent), forceUpdate(o.forceUpdate) {}
+        : Component(o),
+          ctx(o.ctx),
+          loaderScreen(o.loaderScreen),
+          consent(o.consent),
+          forceUpdate(o.forceUpdate) {}
     ~LoaderController() override;
 
     // Null until the scene has started.

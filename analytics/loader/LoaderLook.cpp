@@ -6,7 +6,8 @@
 namespace pangolin::loader::look {
 
 glm::vec4 Hex(std::uint32_t rgb, float alpha) {
-    return {float((rgb >> 16) & 0xff) / 255.0f, float((rgb >> 8) & 0xff) / 255.0f, float(rgb & 0xff) / 255.0f, alpha};
+    return {float((rgb >> 16) & 0xff) / 255.0f, float((rgb >> 8) & 0xff) / 255.0f, float(rgb & 0xff) / 255.0f,
+            alpha};
 }
 
 glm::vec4 MixHex(std::uint32_t from, std::uint32_t to, float t) {

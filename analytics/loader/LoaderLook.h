@@ -3,7 +3,6 @@
 // the game's look header; these values match it (the same paper, ink and action colours) so the first
 // screens read as the same designed thing as the game after them.
 #include <cstdint>
-
 #include <glm/vec4.hpp>
 
 namespace pangolin::loader::look {
@@ -25,8 +24,8 @@ constexpr std::uint32_t kPaperShade = 0xf0e2cf;  // rows and flat buttons on pan
 constexpr std::uint32_t kInk = 0x2b2d42;         // text on panels
 constexpr std::uint32_t kInkSoft = 0x6b6f86;     // secondary text on panels
 constexpr std::uint32_t kWhite = 0xffffff;
-constexpr std::uint32_t kGreen = 0x3ccf6e;       // the one call to action of a screen
-constexpr std::uint32_t kBlue = 0x3d8bfd;        // secondary actions (links)
+constexpr std::uint32_t kGreen = 0x3ccf6e;  // the one call to action of a screen
+constexpr std::uint32_t kBlue = 0x3d8bfd;   // secondary actions (links)
 
 // Type scale, canvas units on the 1080 × 1920 reference canvas.
 constexpr float kLogo = 130.0f;

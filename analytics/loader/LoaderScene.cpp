@@ -24,12 +24,14 @@ LoaderSceneRefs BuildLoaderScene(tu::Scene& scene, LoaderSceneContext ctx) {
 
     tu::RectTransform& loading = tu::ui::CreateRect(scene, "Loading", root);
     loading.Stretch();
-    tu::Text& logo = widgets::Label(scene, "Logo", loading.gameObject(), ctx.gameName, look::kLogo, {1000, 200}, true);
+    tu::Text& logo =
+        widgets::Label(scene, "Logo", loading.gameObject(), ctx.gameName, look::kLogo, {1000, 200}, true);
     logo.color = look::Hex(look::kWhite);
     logo.wrap = false;
     widgets::Place(*logo.rectTransform(), {0.5f, 0.5f}, {0, 420}, {1000, 200});
     refs.indicator = &LoadingIndicator::Build(scene, loading.gameObject(), -260);
-    tu::Text& caption = widgets::Label(scene, "Caption", loading.gameObject(), "Loading", look::kBody, {600, 80});
+    tu::Text& caption =
+        widgets::Label(scene, "Caption", loading.gameObject(), "Loading", look::kBody, {600, 80});
     caption.color = look::Hex(look::kPaper, 0.8f);
     widgets::Place(*caption.rectTransform(), {0.5f, 0.5f}, {0, -360}, {600, 80});
 

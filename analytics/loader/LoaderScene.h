@@ -33,10 +33,10 @@ class LoaderController;
 class LoadingIndicator;
 
 struct LoaderSceneContext {
-    PangolinCore* core = nullptr;            // none: logged, and the game starts on its defaults
-    std::function<void()> loadGame;          // hands over to the game scene
+    PangolinCore* core = nullptr;                     // none: logged, and the game starts on its defaults
+    std::function<void()> loadGame;                   // hands over to the game scene
     std::function<void(int fps)> setTargetFrameRate;  // the app paces its own loop
-    tu::UrlOpener* urls = nullptr;           // none: the game's shared opener
+    tu::UrlOpener* urls = nullptr;                    // none: the game's shared opener
     std::string storeUrl = "market://details?id=com.taviro.twistup3d";
     std::string gameName = "TwistUp 3D";
 };

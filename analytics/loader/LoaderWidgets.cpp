@@ -43,7 +43,8 @@ void Backdrop(tu::Scene& scene, tu::GameObject& parent) {
 
 tu::Image& Panel(tu::Scene& scene, std::string name, tu::GameObject& parent, glm::vec2 size) {
     // A raycast target, so taps between the panel's buttons land on the panel and not behind it.
-    return tu::ui::CreateImage(scene, std::move(name), parent, size, look::Hex(look::kPaper), look::kPanelSprite);
+    return tu::ui::CreateImage(scene, std::move(name), parent, size, look::Hex(look::kPaper),
+                               look::kPanelSprite);
 }
 
 tu::Text& Label(tu::Scene& scene, std::string name, tu::GameObject& parent, std::string text, float fontSize,

@@ -1,8 +1,7 @@
 #pragma once
 // The few widget shapes the loader's screens are made of, in the loader's look.
-#include <string>
-
 #include <glm/vec2.hpp>
+#include <string>
 
 namespace tu {
 class Button;

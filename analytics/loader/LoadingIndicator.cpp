@@ -20,12 +20,13 @@ constexpr float kSpacing = 84;
 }  // namespace
 
 LoadingIndicator& LoadingIndicator::Build(tu::Scene& scene, tu::GameObject& parent, float y) {
-    tu::RectTransform& root = tu::ui::CreateRect(scene, "LoadingIndicator", parent, {kSpacing * kDots, kDotSize * 2});
+    tu::RectTransform& root =
+        tu::ui::CreateRect(scene, "LoadingIndicator", parent, {kSpacing * kDots, kDotSize * 2});
     widgets::Place(root, {0.5f, 0.5f}, {0, y}, {kSpacing * kDots, kDotSize * 2});
     LoadingIndicator& indicator = root.gameObject().AddComponent<LoadingIndicator>();
     for (int i = 0; i < kDots; ++i) {
-        tu::Image& dot = tu::ui::CreateImage(scene, "Dot" + std::to_string(i), root.gameObject(), {kDotSize, kDotSize},
-                                             look::Hex(look::kPaper), look::kDotSprite);
+        tu::Image& dot = tu::ui::CreateImage(scene, "Dot" + std::to_string(i), root.gameObject(),
+                                             {kDotSize, kDotSize}, look::Hex(look::kPaper), look::kDotSprite);
         dot.raycastTarget = false;
         widgets::Place(*dot.rectTransform(), {0.5f, 0.5f}, {(float(i) - (kDots - 1) * 0.5f) * kSpacing, 0},
                        {kDotSize, kDotSize});

@@ -13,7 +13,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollArea.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/urls/UrlOpener.h"
@@ -37,10 +39,11 @@ OpenResponse Answer(std::vector<std::pair<std::string, ordered_json>> options, s
 }
 
 OpenResponse ThreeOptions() {
-    return Answer({{"Personalised ads", {{"link", "https://example.com/ads"}}},
-                   {"Analytics", {{"link", "https://example.com/analytics"}, {"text", "We count levels played."}}},
-                   {"Privacy policy", {{"link", "https://example.com/privacy"}}}},
-                  "TwistUp 3D uses your data to improve the game and show relevant ads.");
+    return Answer(
+        {{"Personalised ads", {{"link", "https://example.com/ads"}}},
+         {"Analytics", {{"link", "https://example.com/analytics"}, {"text", "We count levels played."}}},
+         {"Privacy policy", {{"link", "https://example.com/privacy"}}}},
+        "TwistUp 3D uses your data to improve the game and show relevant ads.");
 }
 
 TEST(ConsentContent, ReadsPagesFromTheAnswer) {
@@ -60,14 +63,16 @@ TEST(ConsentContent, ReadsPagesFromTheAnswer) {
         std::vector<Expect> options;
         const char* log;  // a fragment the reading must log, or null
     } cases[] = {
-        {"three options with links", ThreeOptions(),
+        {"three options with links",
+         ThreeOptions(),
          "TwistUp 3D uses your data to improve the game and show relevant ads.",
          {{"Personalised ads", "https://example.com/ads", "Read more", ""},
           {"Analytics", "https://example.com/analytics", "Read more", "We count levels played."},
           {"Privacy policy", "https://example.com/privacy", "Read more", ""}},
          nullptr},
         {"an empty label leaves its option out",
-         Answer({{"Ads", {{"link", "https://a.example/1"}}}, {"  ", {{"link", "https://a.example/2"}}},
+         Answer({{"Ads", {{"link", "https://a.example/1"}}},
+                 {"  ", {{"link", "https://a.example/2"}}},
                  {"Privacy", nullptr}}),
          "We care",
          {{"Ads", "https://a.example/1", "Read more", ""}, {"Privacy", "", "Read more", ""}},
@@ -79,11 +84,21 @@ TEST(ConsentContent, ReadsPagesFromTheAnswer) {
          {{"Ads", "market://details?id=com.example", "Read more", ""},
           {"Policy", "http://a.example/p", "Open the policy", ""}},
          nullptr},
-        {"a script link gets no button", Answer({{"Ads", {{"link", "javascript:alert(1)"}}}}), "We care",
-         {{"Ads", "", "Read more", ""}}, "link refused"},
-        {"a local file gets no button", Answer({{"Ads", "file:///etc/passwd"}}), "We care",
-         {{"Ads", "", "Read more", ""}}, "link refused"},
-        {"details of the wrong type", Answer({{"Ads", 5}}), "We care", {{"Ads", "", "Read more", ""}}, "of type number"},
+        {"a script link gets no button",
+         Answer({{"Ads", {{"link", "javascript:alert(1)"}}}}),
+         "We care",
+         {{"Ads", "", "Read more", ""}},
+         "link refused"},
+        {"a local file gets no button",
+         Answer({{"Ads", "file:///etc/passwd"}}),
+         "We care",
+         {{"Ads", "", "Read more", ""}},
+         "link refused"},
+        {"details of the wrong type",
+         Answer({{"Ads", 5}}),
+         "We care",
+         {{"Ads", "", "Read more", ""}},
+         "of type number"},
         {"no texts at all", Answer({}, ""), ConsentContent::kFallbackBody, {}, "gives no consent texts"},
         {"an over-long body is cut at a letter", Answer({}, longBody), "", {}, "bytes long"},
     };
@@ -96,7 +111,8 @@ TEST(ConsentContent, ReadsPagesFromTheAnswer) {
             EXPECT_LE(content.body.size(), ConsentContent::kMaxTextLength);
             EXPECT_GT(content.body.size(), ConsentContent::kMaxTextLength - 4);
             EXPECT_EQ(longBody.compare(0, content.body.size(), content.body), 0);
-            EXPECT_NE(static_cast<unsigned char>(longBody[content.body.size()]) & 0xC0, 0x80) << "split a letter";
+            EXPECT_NE(static_cast<unsigned char>(longBody[content.body.size()]) & 0xC0, 0x80)
+                << "split a letter";
         } else {
             EXPECT_EQ(content.body, c.body);
         }
@@ -107,7 +123,10 @@ TEST(ConsentContent, ReadsPagesFromTheAnswer) {
             EXPECT_EQ(content.options[i].linkCaption, c.options[i].caption);
             EXPECT_EQ(content.options[i].text, c.options[i].text);
         }
-        if (c.log) EXPECT_TRUE(log.Contains(c.log)); else EXPECT_EQ(log.Count("[Pangolin SDK]"), 0u);
+        if (c.log)
+            EXPECT_TRUE(log.Contains(c.log));
+        else
+            EXPECT_EQ(log.Count("[Pangolin SDK]"), 0u);
     }
 }
 
@@ -139,7 +158,8 @@ TEST_F(ConsentScreenTest, PageButtonsMoveBetweenPages) {
     ASSERT_TRUE(screen.gameObject().activeInHierarchy());
     ASSERT_EQ(screen.pageCount(), 4);
     EXPECT_EQ(screen.currentPage(), 0);
-    EXPECT_EQ(screen.PageText(0)->text, "TwistUp 3D uses your data to improve the game and show relevant ads.");
+    EXPECT_EQ(screen.PageText(0)->text,
+              "TwistUp 3D uses your data to improve the game and show relevant ads.");
     EXPECT_EQ(screen.BackButton(0), nullptr);
     const char* titles[] = {"Your privacy", "Personalised ads", "Analytics", "Privacy policy"};
     for (int option = 0; option < 3; ++option) {
@@ -216,6 +236,26 @@ TEST_F(ConsentScreenTest, EveryButtonIsBigEnoughAndNothingCoversIt) {
             buttons.insert(buttons.end(), {screen.LinkButton(page), screen.BackButton(page)});
         ExpectUsable(scene, buttons);
     }
+}
+
+TEST_F(ConsentScreenTest, ALongBodyScrollsAndItsRowsComeIntoReach) {
+    std::string body;
+    for (int i = 0; i < 30; ++i)
+        body += "Paragraph " + std::to_string(i) + " of the terms, long enough to wrap once.\n";
+    Shown(Answer({{"Ads", {{"link", "https://example.com/ads"}}}}, body));
+    tu::Button& row = *screen.OptionButton(0);
+    auto* area = row.gameObject().parent()->parent()->parent()->GetComponent<tu::ScrollArea>();
+    ASSERT_NE(area, nullptr);
+    // Far below the fold: the viewport's mask keeps the tap from reaching it.
+    EXPECT_NE(tu::Canvas::RaycastTopmost(scene, ScreenCentre(row)),
+              row.gameObject().GetComponent<tu::Image>());
+    Tap(events, row);
+    EXPECT_EQ(screen.currentPage(), 0);
+    area->SetNormalizedPosition({0, 0});  // scrolled to the end
+    canvas.UpdateLayout();
+    ExpectUsable(scene, {&row});
+    Tap(events, row);
+    EXPECT_EQ(screen.currentPage(), 1);
 }
 
 }  // namespace

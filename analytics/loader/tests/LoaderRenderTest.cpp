@@ -1,9 +1,8 @@
 // The loader's screens through the real renderer (offscreen SDL, software GL): the backdrop is a
 // blue-violet gradient, panels read as light cards, the call to action is green. The PNGs stay under
 // the build folder for a look by eye.
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,7 +37,9 @@ Rgb At(const tu::Picture& img, glm::vec2 p) {
     const uint8_t* q = &img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4];
     return {q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f};
 }
-float Luma(Rgb c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+float Luma(Rgb c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
 
 // A point inside the button, left of its caption.
 glm::vec2 Face(tu::Button& b) {
@@ -120,8 +121,9 @@ TEST_F(LoaderRenderTest, ConsentPages) {
     a.gdpr_option_1 = "Personalised ads";
     a.gdpr_option_2 = "Analytics";
     a.gdpr_option_3 = "Privacy policy";
-    a.gdpr_option_1_data = {{"link", "https://example.com/ads"},
-                            {"text", "Ads in TwistUp 3D can match what you like. You can change this any time."}};
+    a.gdpr_option_1_data = {
+        {"link", "https://example.com/ads"},
+        {"text", "Ads in TwistUp 3D can match what you like. You can change this any time."}};
     a.gdpr_option_3_data = {{"link", "https://example.com/privacy"}};
     refs.controller->loaderScreen->SetActive(false);
     refs.consent->Show(ConsentContent::From(a));
@@ -129,7 +131,8 @@ TEST_F(LoaderRenderTest, ConsentPages) {
     ExpectBackdrop(first);
     ExpectGreen(first, *refs.consent->PlayButton());
     // Below the option rows, above Play: bare panel.
-    EXPECT_GT(Luma(At(first, {float(first.width) * 0.5f, float(first.height) * 0.7f})), 0.85f) << "a light panel";
+    EXPECT_GT(Luma(At(first, {float(first.width) * 0.5f, float(first.height) * 0.7f})), 0.85f)
+        << "a light panel";
     refs.consent->ShowPage(1);
     tu::Picture detail = Shot("loader_consent_option");
     ExpectGreen(detail, *refs.consent->PlayButton());

@@ -39,7 +39,9 @@ constexpr const char* kSavedConfig = R"({"tag": "SAVED", "data": {"keys": ["k"],
 
 json Answer(json extra = json::object()) {
     json config = {{"tag", "FRESH"}, {"data", {{"keys", {"k"}}, {"values", {"from_service"}}}}};
-    json a = {{"user_id", "user-42"}, {"consent_required", false}, {"remote_config_json", config.dump()},
+    json a = {{"user_id", "user-42"},
+              {"consent_required", false},
+              {"remote_config_json", config.dump()},
               {"hash", "h1"}};
     a.update(extra);
     return a;
@@ -202,7 +204,8 @@ TEST_F(LoaderSceneTest, ConsentScreenThenTheConsentRecordThenTheGame) {
     EXPECT_FALSE(Active(refs.forceUpdate));
     ConsentScreen& consent = *refs.consent;
     ASSERT_EQ(consent.pageCount(), 4);
-    EXPECT_EQ(consent.PageText(0)->text, "TwistUp 3D uses your data to improve the game and show relevant ads.");
+    EXPECT_EQ(consent.PageText(0)->text,
+              "TwistUp 3D uses your data to improve the game and show relevant ads.");
     EXPECT_EQ(OwnText(*consent.OptionButton(2)), "Privacy policy");
 
     // Page buttons, then a link through the opener.
@@ -228,7 +231,8 @@ TEST_F(LoaderSceneTest, ConsentScreenThenTheConsentRecordThenTheGame) {
     Tap(*events, *consent.PlayButton());
     auto records = Queued(PangolinCore::kConsentPath);
     ASSERT_EQ(records.size(), 1u);
-    for (const char* k : {"gdpr_ad_consent", "gdpr_analytics_consent", "gdpr_privacy_consent"}) EXPECT_EQ(records[0][k], true) << k;
+    for (const char* k : {"gdpr_ad_consent", "gdpr_analytics_consent", "gdpr_privacy_consent"})
+        EXPECT_EQ(records[0][k], true) << k;
     EXPECT_FALSE(core->GetOpenResponse().consent_required);
     EXPECT_TRUE(core->GetOpenResponse().consent_status);
     EXPECT_FALSE(Active(refs.consent)) << "the consent page is hidden once accepted";
@@ -259,7 +263,8 @@ TEST_F(LoaderSceneTest, ForceUpdateStopsForGoodAndItsButtonOpensTheStore) {
     EXPECT_EQ(OwnText(*stop.UpdateButton()), "Update");
     Tap(*engine->scene().FindComponent<tu::EventSystem>(), *stop.UpdateButton());
     ASSERT_EQ(launches.runs.size(), 1u);
-    EXPECT_EQ(launches.runs[0], (std::vector<std::string>{"xdg-open", "market://details?id=com.taviro.twistup3d"}));
+    EXPECT_EQ(launches.runs[0],
+              (std::vector<std::string>{"xdg-open", "market://details?id=com.taviro.twistup3d"}));
 
     const auto generation = engine->sceneGeneration();
     engine->Advance(120);
