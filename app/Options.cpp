@@ -21,13 +21,14 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 const char* Usage() {
     return "usage: twistup [options]\n"
            "  --headless              no window and no GL; the same game loop\n"
-           "  --automation            read JSON commands on stdin, answer on stdout (with --headless)\n"
+           "  --automation            read JSON commands on stdin, answer on stdout (a window adds screenshots)\n"
            "  --profile DIR           keep the player's files in DIR\n"
            "  --frames N              run N frames, then quit\n"
            "  --screenshot PATH       save the first rendered frame as PNG\n"
            "  --seed N                seed the game's random source\n"
            "  --remote-config FILE    start with this remote configuration\n"
            "  --size WxH              window size (default 540x960)\n"
+           "  --assets DIR            game data (levels, phrases) from DIR\n"
            "  --help                  this text\n";
 }
 
@@ -69,13 +70,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--remote-config") {
             if (!value(v) || v.empty()) return fail("--remote-config needs a file");
             r.options.remoteConfigPath = v;
+        } else if (a == "--assets") {
+            if (!value(v) || v.empty()) return fail("--assets needs a folder");
+            r.options.assetsDir = v;
         } else if (a == "--size") {
             if (!value(v) || !ParseSize(v, r.options.width, r.options.height)) return fail("--size needs WxH");
         } else {
             return fail("unknown option " + a);
         }
     }
-    if (r.options.automation && !r.options.headless) return fail("--automation runs with --headless");
     if (r.options.headless && !r.options.screenshotPath.empty()) return fail("--screenshot needs a window");
     return r;
 }

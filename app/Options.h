@@ -15,6 +15,7 @@ struct Options {
     std::string screenshotPath;  // PNG of the first rendered frame
     std::optional<uint64_t> seed;
     std::string remoteConfigPath;
+    std::string assetsDir;  // empty: the assets the build was made from
     int width = 540, height = 960;
 };
 

@@ -1,5 +1,6 @@
 #include "puzzle/RopeActor.h"
 
+#include "platform/graphics/Renderers.h"
 #include "platform/log/Log.h"
 #include "platform/physics/RopeSettings.h"
 #include "puzzle/RopeSolver.h"
@@ -62,6 +63,11 @@ void RopeActor::OnEnable() {
     mSolver = solver;
     mActor = solver->solver().CreateRope(settings);
     solver->Register(*this);
+    // The rope's renderers draw this actor's particles.
+    for (tu::RopeRenderer* r : gameObject().GetComponentsInChildren<tu::RopeRenderer>(true)) {
+        r->solver = &solver->solver();
+        r->actor = mActor;
+    }
     // Ends may have moved since the blueprint was laid: pin them where they are now.
     PushAttachments();
 }
@@ -73,4 +79,8 @@ void RopeActor::OnDisable() {
     }
     mActor = {};
     mSolver = nullptr;
+    for (tu::RopeRenderer* r : gameObject().GetComponentsInChildren<tu::RopeRenderer>(true)) {
+        r->solver = nullptr;
+        r->actor = {};
+    }
 }

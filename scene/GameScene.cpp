@@ -377,7 +377,7 @@ GameObject& BuildLevelComplete(Scene& scene, GameObject& canvas, GameOverState& 
         icon.raycastTarget = false;
         Place(icon.gameObject(), {0.5f, 0.0f}, {-90, y}, {90, 90});
         tu::Text& t = Label(scene, name, parent, "0", look::kHeading, look::kGoldDeep);
-        Place(t.gameObject(), {0.5f, 0.0f}, {60, y}, {260, 100});
+        Place(t.gameObject(), {0.5f, 0.0f}, {100, y}, {260, 100});
         t.alignment = tu::TextAnchor::MiddleLeft;
         return t;
     };
@@ -413,8 +413,12 @@ GameObject& BuildLevelComplete(Scene& scene, GameObject& canvas, GameOverState& 
     cont.gameObject().SetActive(false);
     ab2Reward.SetActive(false);
 
-    // The whole panel continues (plain claim) where the layout allows it.
-    tu::Button& tapToContinue = panel.AddComponent<tu::Button>();
+    // A tap anywhere continues (plain claim) where the layout allows it. It lies behind the card and
+    // is its own widget, so its disabled tint never fades the card.
+    tu::Button& tapToContinue = ui::CreateButton(scene, "TapToContinue", panel, {100, 100});
+    Rect(tapToContinue.gameObject()).Stretch();
+    tapToContinue.gameObject().GetComponent<tu::Image>()->color = glm::vec4(1, 1, 1, 0);
+    tapToContinue.gameObject().SetAsFirstSibling();
     tapToContinue.interactable = false;
 
     end.progressFillImage = &fill;
@@ -595,6 +599,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     refs.solver = &solver;
 
     BuildEnvironments(scene, root, environments);
+    environments.EnvironmentIndex = 0;  // the first frame shows the first environment
+    environments.SetEnvironment = true;
 
     // Camera rig and its viewpoints.
     GameObject& rig = scene.CreateObject("CameraRig", &root);

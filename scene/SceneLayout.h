@@ -33,9 +33,12 @@ constexpr float kHoldFollowSpeed = 6.0f;
 // Camera: 45° across the width on every screen shape; the 3 × 3 grid (cells 0.7 apart) fills the
 // portrait screen from slightly in front and above.
 constexpr float kHorizontalFieldOfView = 45.0f;
-constexpr glm::vec3 kCameraTarget{0.0f, 0.05f, 0.2f};
-constexpr glm::vec3 kCameraGameplay{0.0f, 2.75f, -1.75f};
-constexpr glm::vec3 kCameraTapToStart{0.0f, 3.1f, -2.1f};
-constexpr glm::vec3 kCameraStore{0.0f, 1.6f, -2.6f};
+// 45° across fits 0.83 units of width per unit of distance, so about 2.4 units away shows the 1.4-wide
+// grid with room for ropes hanging off its sides. The target sits behind the grid's centre, which
+// moves the level into the lower part of the screen, below the interface's top bar.
+constexpr glm::vec3 kCameraTarget{0.0f, 0.0f, 0.35f};
+constexpr glm::vec3 kCameraGameplay{0.0f, 2.05f, -1.05f};
+constexpr glm::vec3 kCameraTapToStart{0.0f, 2.35f, -1.3f};
+constexpr glm::vec3 kCameraStore{0.0f, 1.3f, -1.9f};
 
 }  // namespace layout

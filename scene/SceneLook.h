@@ -9,20 +9,25 @@
 
 namespace look {
 
+// Materials (the 3D pass) work in linear light.
 inline glm::vec4 Hex(uint32_t rgb, float alpha = 1.0f) { return tu::Material::FromHex(rgb, alpha); }
+// The interface is drawn straight in screen colours, as designers pick them.
+inline glm::vec4 Ui(uint32_t rgb, float alpha = 1.0f) {
+    return {float((rgb >> 16) & 0xff) / 255.0f, float((rgb >> 8) & 0xff) / 255.0f, float(rgb & 0xff) / 255.0f, alpha};
+}
 
 // Interface colours.
-inline const glm::vec4 kInk = Hex(0x2b2d42);          // body text on light panels
-inline const glm::vec4 kPaper = Hex(0xfff8ef);        // panels
-inline const glm::vec4 kPaperShade = Hex(0xf0e2cf);   // panel insets, bar troughs
-inline const glm::vec4 kWhite = Hex(0xffffff);
-inline const glm::vec4 kGold = Hex(0xffc23d);         // coins, rewards
-inline const glm::vec4 kGoldDeep = Hex(0xe89b0c);
-inline const glm::vec4 kGreen = Hex(0x3ccf6e);        // the main call to action
-inline const glm::vec4 kBlue = Hex(0x3d8bfd);         // secondary actions
-inline const glm::vec4 kRed = Hex(0xef476f);          // failure, warnings
-inline const glm::vec4 kDim = Hex(0x000000, 0.55f);   // behind modal panels
-inline const glm::vec4 kHudChip = Hex(0x1d2440, 0.35f);
+inline const glm::vec4 kInk = Ui(0x2b2d42);          // body text on light panels
+inline const glm::vec4 kPaper = Ui(0xfff8ef);        // panels
+inline const glm::vec4 kPaperShade = Ui(0xf0e2cf);   // panel insets, bar troughs
+inline const glm::vec4 kWhite = Ui(0xffffff);
+inline const glm::vec4 kGold = Ui(0xffc23d);         // coins, rewards
+inline const glm::vec4 kGoldDeep = Ui(0xe89b0c);
+inline const glm::vec4 kGreen = Ui(0x3ccf6e);        // the main call to action
+inline const glm::vec4 kBlue = Ui(0x3d8bfd);         // secondary actions
+inline const glm::vec4 kRed = Ui(0xef476f);          // failure, warnings
+inline const glm::vec4 kDim = Ui(0x000000, 0.55f);   // behind modal panels
+inline const glm::vec4 kHudChip = Ui(0x1d2440, 0.35f);
 
 // Type scale, in canvas units (the reference canvas is 1080 × 1920).
 constexpr float kTitle = 110.0f;
