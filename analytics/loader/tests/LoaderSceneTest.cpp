@@ -101,11 +101,11 @@ protected:
         SetUp();
     }
 
-    void Start(bool withClient = true) {
+    void Start(bool withClient = true, bool online = true) {
         if (withClient) {
             PangolinCoreSettings s;
             s.profileDir = profile;
-            s.host = server->Url();
+            s.host = online ? server->Url() : "";
             s.gameId = kGameId;
             s.gameSecret = kSecret;
             s.device.appVersion = "1.4.0";
@@ -167,17 +167,19 @@ TEST_F(LoaderSceneTest, AnAnswerWithoutConsentGoesToTheGameAtOnce) {
         int status;
         std::string body;
         const char* config;  // what the game scene finds when it is built
+        bool online = true;
     } cases[] = {
         {"200 with a full answer", 200, Answer().dump(), "from_service"},
         {"204 without a cached answer", 204, "", "from_file"},
         {"500", 500, "", "from_file"},
         {"a garbage body", 200, "<html>oops", "from_file"},
+        {"offline: no host set", 200, Answer().dump(), "from_file", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh();
         server->SetOpenAnswer(c.status, c.body);
-        Start();
+        Start(true, c.online);
         // Before the first frame: the loader screen, nothing else.
         EXPECT_TRUE(Active(refs.controller->loaderScreen.get()));
         EXPECT_EQ(refs.controller->loaderScreen->Find("Logo")->GetComponent<tu::Text>()->text, "TwistUp 3D");
@@ -189,7 +191,7 @@ TEST_F(LoaderSceneTest, AnAnswerWithoutConsentGoesToTheGameAtOnce) {
         EXPECT_EQ(frameRates, std::vector<int>{60});
         EXPECT_EQ(loadGameTime, 0.0) << "no game time passes waiting for an answer that came";
         EXPECT_EQ(configAtLoad, c.config);
-        EXPECT_EQ(server->Opens().size(), 1u);
+        EXPECT_EQ(server->Opens().size(), c.online ? 1u : 0u);
         EXPECT_TRUE(Queued(PangolinCore::kConsentPath).empty());
         engine->Advance(2);
         EXPECT_EQ(gameLoads, 1);
@@ -268,7 +270,7 @@ TEST_F(LoaderSceneTest, ForceUpdateStopsForGoodAndItsButtonOpensTheStore) {
 
     const auto generation = engine->sceneGeneration();
     engine->Advance(120);
-    EXPECT_TRUE(Pump([&] { return false; }, 0.2) == false);  // real time for any late answer to land
+    (void)Pump([] { return false; }, 0.2);  // real time for any late answer to land
     EXPECT_EQ(gameLoads, 0);
     EXPECT_EQ(engine->sceneGeneration(), generation);
     EXPECT_TRUE(Active(refs.forceUpdate));
