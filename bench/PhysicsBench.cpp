@@ -26,13 +26,18 @@ struct Level {
     testing::LevelScene scene;
 };
 
-Level SettledLevel(int ropes, DistanceSolve scheme = SolverSettings{}.distanceSolve) {
-    SolverSettings settings;  // the game's full iterations: 60 at 1.5 and 30 at 2, one substep
-    settings.distanceSolve = scheme;
+// The game's full iterations by default: 60 at 1.5 and 30 at 2, one substep.
+Level SettledLevel(int ropes, const SolverSettings& settings = {}, float bendStiffness = 0.0f) {
     Level level{std::make_unique<Solver>(settings), {}};
-    level.scene = testing::BuildLevelScene(*level.solver, ropes);
+    level.scene = testing::BuildLevelScene(*level.solver, ropes, bendStiffness);
     testing::Run(*level.solver, kSettleSteps);
     return level;
+}
+
+Level SettledLevel(int ropes, DistanceSolve scheme) {
+    SolverSettings settings;
+    settings.distanceSolve = scheme;
+    return SettledLevel(ropes, settings);
 }
 
 void Counters(benchmark::State& state, const Solver& solver) {
@@ -53,6 +58,57 @@ BENCHMARK(BM_LevelStep)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
+
+// The first rope's first handle dragged to and fro across the level at 2 units per second while the
+// others rest: contacts come and go and the dragged rope pushes the ones it crosses.
+void BM_LevelStepDragging(benchmark::State& state) {
+    Level level = SettledLevel(9);
+    const ActorId rope = level.scene.ropes[0];
+    const glm::vec3 start = level.scene.handles[0][0];
+    float x = 0.0f, direction = 1.0f;
+    for (auto _ : state) {
+        x += direction * 2.0f * kStep;
+        if (x > 1.4f || x < 0.0f) direction = -direction;
+        level.solver->SetAttachmentTarget(rope, 0, start + glm::vec3(x, 0.1f, 0.3f * x));
+        level.solver->Step(kStep);
+    }
+    Counters(state, *level.solver);
+}
+BENCHMARK(BM_LevelStepDragging)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Every rope with bending stiffness 0.5: the price of the optional bending pass.
+void BM_LevelStepBending(benchmark::State& state) {
+    Level level = SettledLevel(9, SolverSettings{}, 0.5f);
+    for (auto _ : state) level.solver->Step(kStep);
+    Counters(state, *level.solver);
+}
+BENCHMARK(BM_LevelStepBending)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Substeps against iterations at the same total work: (substeps, distance, collision iterations per
+// substep). Quality counters of the settled level: the most stretched rope (current / rest - 1) and the
+// deepest rope-rope overlap in the contact report, in units of the rope thickness.
+void BM_Substeps(benchmark::State& state) {
+    SolverSettings settings;
+    settings.substeps = int(state.range(0));
+    settings.distanceIterations = int(state.range(1));
+    settings.collisionIterations = int(state.range(2));
+    Level level = SettledLevel(9, settings);
+    for (auto _ : state) level.solver->Step(kStep);
+    float stretch = 0.0f, overlap = 0.0f;
+    for (ActorId rope : level.scene.ropes)
+        stretch = std::max(stretch, level.solver->CurrentLength(rope) / level.solver->RestLength(rope) - 1.0f);
+    for (const ParticleContact& c : level.solver->Contacts()) overlap = std::max(overlap, -c.distance);
+    Counters(state, *level.solver);
+    state.counters["stretch"] = double(stretch);
+    state.counters["overlap_per_thickness"] = double(overlap / testing::kThickness);
+}
+BENCHMARK(BM_Substeps)
+    ->Args({1, 60, 30})
+    ->Args({2, 30, 15})
+    ->Args({3, 20, 10})
+    ->Args({4, 15, 8})
+    ->Args({2, 60, 30})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Scaling(benchmark::State& state) {
     Level level = SettledLevel(int(state.range(0)));

@@ -339,9 +339,9 @@ void Solver::SolveBending() {
         if (a.bendStiffness <= 0.0f) continue;
         const float* w = mInvMasses.data() + a.firstParticle;
         auto slot = [&](size_t j) { return (j & 1 ? odd : 0) + size_t(a.firstLane) + j / 2; };
-        for (size_t j = 0; j + 2 < size_t(a.particleCount); ++j) {
+        auto project = [&](size_t j) {
             const float sum = w[j] + 2.0f * w[j + 1] + w[j + 2];
-            if (sum == 0.0f) continue;
+            if (sum == 0.0f) return;
             const size_t s0 = slot(j), s1 = slot(j + 1), s2 = slot(j + 2);
             const float third = 1.0f / 3.0f;
             const float dx = x[s1] - (x[s0] + x[s1] + x[s2]) * third;
@@ -352,7 +352,11 @@ void Solver::SolveBending() {
             x[s0] += k0 * dx, y[s0] += k0 * dy, z[s0] += k0 * dz;
             x[s1] += k1 * dx, y[s1] += k1 * dy, z[s1] += k1 * dz;
             x[s2] += k2 * dx, y[s2] += k2 * dy, z[s2] += k2 * dz;
-        }
+        };
+        // Three colours (j mod 3): the triples of one colour share no particle, so the processor can
+        // overlap them instead of waiting on each one's result.
+        for (size_t colour = 0; colour < 3; ++colour)
+            for (size_t j = colour; j + 2 < size_t(a.particleCount); j += 3) project(j);
     }
 }
 

@@ -39,7 +39,7 @@ RopeSettings RopeThroughHandles(const std::vector<glm::vec3>& handles, float res
     return rope;
 }
 
-LevelScene BuildLevelScene(Solver& solver, int ropeCount) {
+LevelScene BuildLevelScene(Solver& solver, int ropeCount, float bendStiffness) {
     LevelScene scene;
     scene.ground = solver.CreateCollider(ColliderSettings::Ground(kBaseLayer, 1000));
     for (int y = 0; y < 3; ++y)
@@ -62,6 +62,7 @@ LevelScene BuildLevelScene(Solver& solver, int ropeCount) {
         const float lift = 0.1f + 0.04f * float(k);
         RopeSettings rope = RopeThroughHandles(handles, length, lift, k % 2 ? 1.0f : -1.0f);
         rope.userData = uint64_t(k);
+        rope.blueprint.bendStiffness = bendStiffness;
         scene.ropes.push_back(solver.CreateRope(rope));
         scene.handles.push_back(handles);
     }

@@ -35,7 +35,7 @@ struct LevelScene {
 };
 
 // Builds the scene with `ropeCount` ropes; the nine rope patterns repeat above 9, in higher layers.
-LevelScene BuildLevelScene(Solver& solver, int ropeCount = 9);
+LevelScene BuildLevelScene(Solver& solver, int ropeCount = 9, float bendStiffness = 0.0f);
 
 void Run(Solver& solver, int steps, float dt = 0.04f);
 
