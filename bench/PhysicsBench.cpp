@@ -1,10 +1,9 @@
 // Rope solver benchmarks: the level scene against the step budget, scaling with the rope count, and
 // Bullet's soft-body ropes at the same particle count and iteration count, timed side by side.
-#include <benchmark/benchmark.h>
-
 #include <BulletSoftBody/btSoftBody.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -96,7 +95,8 @@ void BM_Substeps(benchmark::State& state) {
     for (auto _ : state) level.solver->Step(kStep);
     float stretch = 0.0f, overlap = 0.0f;
     for (ActorId rope : level.scene.ropes)
-        stretch = std::max(stretch, level.solver->CurrentLength(rope) / level.solver->RestLength(rope) - 1.0f);
+        stretch =
+            std::max(stretch, level.solver->CurrentLength(rope) / level.solver->RestLength(rope) - 1.0f);
     for (const ParticleContact& c : level.solver->Contacts()) overlap = std::max(overlap, -c.distance);
     Counters(state, *level.solver);
     state.counters["stretch"] = double(stretch);
@@ -149,14 +149,16 @@ public:
             }
         }
 
-        const int iterations = std::max(solver.Settings().distanceIterations, solver.Settings().collisionIterations);
+        const int iterations =
+            std::max(solver.Settings().distanceIterations, solver.Settings().collisionIterations);
         for (ActorId rope : scene.ropes) {
             std::vector<btVector3> x;
             std::vector<btScalar> m;
             for (int32_t i : solver.ActorParticles(rope)) {
                 const glm::vec3 p = solver.Positions()[size_t(i)];
                 x.emplace_back(p.x, p.y, p.z);
-                m.push_back(solver.InvMasses()[size_t(i)] > 0.0f ? 1.0f / solver.InvMasses()[size_t(i)] : 0.0f);
+                m.push_back(solver.InvMasses()[size_t(i)] > 0.0f ? 1.0f / solver.InvMasses()[size_t(i)]
+                                                                 : 0.0f);
             }
             auto* body = new btSoftBody(&info, int(x.size()), x.data(), m.data());
             for (int i = 0; i + 1 < int(x.size()); ++i) body->appendLink(i, i + 1);

@@ -85,7 +85,8 @@ void Solver::FindContacts() {
         for (size_t cb = ca + 1; cb < chunks; ++cb) {
             const Chunk& B = mChunks[cb];
             const bool apart = A.group == B.group || A.lo[0] > B.hi[0] || B.lo[0] > A.hi[0] ||
-                               A.lo[1] > B.hi[1] || B.lo[1] > A.hi[1] || A.lo[2] > B.hi[2] || B.lo[2] > A.hi[2];
+                               A.lo[1] > B.hi[1] || B.lo[1] > A.hi[1] || A.lo[2] > B.hi[2] ||
+                               B.lo[2] > A.hi[2];
             if (apart) continue;
             // Every pair is written and kept only when close: no branch to mispredict per pair.
             size_t used = mPairs.size();
@@ -167,7 +168,7 @@ void Solver::BuildContactRows() {
     mPlaneRows.clear();
     CapsuleRows& q = mCapsuleRows;
     q.slot.clear();
-    for (auto* v : q.Floats) v->clear();
+    for (auto* v : q.Floats()) v->clear();
     auto padRuns = [&](int32_t collider) {
         if (collider < 0) return;
         if (mColliders[size_t(collider)].settings.shape == ColliderShape::Plane) {
@@ -177,7 +178,7 @@ void Solver::BuildContactRows() {
             // A reach of zero never touches.
             while (q.slot.size() % 4) {
                 q.slot.push_back(pad);
-                for (auto* v : q.Floats) v->push_back(0.0f);
+                for (auto* v : q.Floats()) v->push_back(0.0f);
             }
         }
     };
@@ -189,16 +190,19 @@ void Solver::BuildContactRows() {
         const size_t i = size_t(c.particle);
         const glm::vec3 x0 = mPrevPositions[i];
         if (s.shape == ColliderShape::Plane) {
-            mPlaneRows.push_back({mSlot[i], mRadii[i] + s.offset, s.friction, s.normal.x, s.normal.y, s.normal.z,
-                                  x0.x, x0.y, x0.z});
+            mPlaneRows.push_back({mSlot[i], mRadii[i] + s.offset, s.friction, s.normal.x, s.normal.y,
+                                  s.normal.z, x0.x, x0.y, x0.z});
             continue;
         }
         const glm::vec3 axis = s.b - s.a;
         const float len2 = glm::dot(axis, axis);
-        const float values[12] = {mRadii[i] + s.radius, s.friction, s.a.x, s.a.y, s.a.z, axis.x, axis.y, axis.z,
-                                  len2 > 0.0f ? 1.0f / len2 : 0.0f, x0.x, x0.y, x0.z};
         q.slot.push_back(mSlot[i]);
-        for (int f = 0; f < 12; ++f) q.Floats[f]->push_back(values[f]);
+        q.reach.push_back(mRadii[i] + s.radius);
+        q.friction.push_back(s.friction);
+        q.ax.push_back(s.a.x), q.ay.push_back(s.a.y), q.az.push_back(s.a.z);
+        q.qx.push_back(axis.x), q.qy.push_back(axis.y), q.qz.push_back(axis.z);
+        q.s.push_back(len2 > 0.0f ? 1.0f / len2 : 0.0f);
+        q.x0x.push_back(x0.x), q.x0y.push_back(x0.y), q.x0z.push_back(x0.z);
     }
     padRuns(last);
 }
@@ -208,7 +212,9 @@ namespace {
 // Friction of a contact: the tangential part t of a displacement is removed up to the Coulomb limit,
 // all of it while |t| <= mu * depth (sticking), else mu * depth of it (sliding). Returns the share of
 // t to remove.
-inline float CoulombShare(float tl2, float limit) { return tl2 > limit * limit ? limit / std::sqrt(tl2) : 1.0f; }
+inline float CoulombShare(float tl2, float limit) {
+    return tl2 > limit * limit ? limit / std::sqrt(tl2) : 1.0f;
+}
 
 }  // namespace
 
@@ -238,11 +244,14 @@ void Solver::SolveCollisions() {
         alignas(16) float fx[4], fy[4], fz[4];
         int touching;
 #if defined(__SSE2__)
-        auto gather = [&](const float* v, const int32_t* i) { return _mm_setr_ps(v[i[0]], v[i[1]], v[i[2]], v[i[3]]); };
+        auto gather = [&](const float* v, const int32_t* i) {
+            return _mm_setr_ps(v[i[0]], v[i[1]], v[i[2]], v[i[3]]);
+        };
         const __m128 dx = _mm_sub_ps(gather(x, ib), gather(x, ia));
         const __m128 dy = _mm_sub_ps(gather(y, ib), gather(y, ia));
         const __m128 dz = _mm_sub_ps(gather(z, ib), gather(z, ia));
-        const __m128 len2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        const __m128 len2 =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
         const __m128 mask = _mm_and_ps(_mm_cmplt_ps(len2, _mm_loadu_ps(p.touch2.data() + g)),
                                        _mm_cmpge_ps(len2, _mm_set1_ps(1e-18f)));
         touching = _mm_movemask_ps(mask);
@@ -338,7 +347,9 @@ void Solver::SolveCollisions() {
 #if defined(__SSE2__)
         // The ground holds most rows and few of them touch: test the four first.
         auto field = [&](float PlaneRow::*f) { return _mm_setr_ps(c[0].*f, c[1].*f, c[2].*f, c[3].*f); };
-        auto gather = [&](const float* v) { return _mm_setr_ps(v[c[0].slot], v[c[1].slot], v[c[2].slot], v[c[3].slot]); };
+        auto gather = [&](const float* v) {
+            return _mm_setr_ps(v[c[0].slot], v[c[1].slot], v[c[2].slot], v[c[3].slot]);
+        };
         const __m128 height = _mm_add_ps(_mm_add_ps(_mm_mul_ps(field(&PlaneRow::px), gather(x)),
                                                     _mm_mul_ps(field(&PlaneRow::py), gather(y))),
                                          _mm_mul_ps(field(&PlaneRow::pz), gather(z)));
@@ -371,16 +382,20 @@ void Solver::SolveCollisions() {
         const int32_t* slot = q.slot.data() + g;
 #if defined(__SSE2__)
         auto load = [&](const std::vector<float>& v) { return _mm_loadu_ps(v.data() + g); };
-        auto gather = [&](const float* v) { return _mm_setr_ps(v[slot[0]], v[slot[1]], v[slot[2]], v[slot[3]]); };
+        auto gather = [&](const float* v) {
+            return _mm_setr_ps(v[slot[0]], v[slot[1]], v[slot[2]], v[slot[3]]);
+        };
         auto dot = [](__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz) {
             return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
         };
         const __m128 px = gather(x), py = gather(y), pz = gather(z);
         const __m128 qx = load(q.qx), qy = load(q.qy), qz = load(q.qz);
-        const __m128 ax = _mm_sub_ps(px, load(q.ax)), ay = _mm_sub_ps(py, load(q.ay)), az = _mm_sub_ps(pz, load(q.az));
+        const __m128 ax = _mm_sub_ps(px, load(q.ax)), ay = _mm_sub_ps(py, load(q.ay)),
+                     az = _mm_sub_ps(pz, load(q.az));
         // Closest point on the axis a + q t, t in [0, 1].
-        const __m128 t = _mm_min_ps(_mm_max_ps(_mm_mul_ps(dot(ax, ay, az, qx, qy, qz), load(q.s)), _mm_setzero_ps()),
-                                    _mm_set1_ps(1.0f));
+        const __m128 t =
+            _mm_min_ps(_mm_max_ps(_mm_mul_ps(dot(ax, ay, az, qx, qy, qz), load(q.s)), _mm_setzero_ps()),
+                       _mm_set1_ps(1.0f));
         const __m128 dx = _mm_sub_ps(ax, _mm_mul_ps(qx, t)), dy = _mm_sub_ps(ay, _mm_mul_ps(qy, t)),
                      dz = _mm_sub_ps(az, _mm_mul_ps(qz, t));
         const __m128 len2 = dot(dx, dy, dz, dx, dy, dz);
@@ -391,13 +406,15 @@ void Solver::SolveCollisions() {
         // A centre exactly on the axis has no way out; push it sideways in a fixed direction.
         const __m128 onAxis = _mm_cmple_ps(len, _mm_set1_ps(1e-9f));
         const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), _mm_max_ps(len, _mm_set1_ps(1e-9f)));
-        const __m128 nx = _mm_or_ps(_mm_andnot_ps(onAxis, _mm_mul_ps(dx, inv)), _mm_and_ps(onAxis, _mm_set1_ps(1.0f)));
+        const __m128 nx =
+            _mm_or_ps(_mm_andnot_ps(onAxis, _mm_mul_ps(dx, inv)), _mm_and_ps(onAxis, _mm_set1_ps(1.0f)));
         const __m128 ny = _mm_andnot_ps(onAxis, _mm_mul_ps(dy, inv));
         const __m128 nz = _mm_andnot_ps(onAxis, _mm_mul_ps(dz, inv));
         const __m128 depth = _mm_sub_ps(reach, len);
         const __m128 sx = _mm_add_ps(px, _mm_mul_ps(nx, depth)), sy = _mm_add_ps(py, _mm_mul_ps(ny, depth)),
                      sz = _mm_add_ps(pz, _mm_mul_ps(nz, depth));
-        const __m128 ux = _mm_sub_ps(sx, load(q.x0x)), uy = _mm_sub_ps(sy, load(q.x0y)), uz = _mm_sub_ps(sz, load(q.x0z));
+        const __m128 ux = _mm_sub_ps(sx, load(q.x0x)), uy = _mm_sub_ps(sy, load(q.x0y)),
+                     uz = _mm_sub_ps(sz, load(q.x0z));
         const __m128 un = dot(ux, uy, uz, nx, ny, nz);
         const __m128 tx = _mm_sub_ps(ux, _mm_mul_ps(nx, un)), ty = _mm_sub_ps(uy, _mm_mul_ps(ny, un)),
                      tz = _mm_sub_ps(uz, _mm_mul_ps(nz, un));
@@ -407,7 +424,8 @@ void Solver::SolveCollisions() {
         const __m128 share = _mm_div_ps(limit, _mm_sqrt_ps(_mm_max_ps(tl2, _mm_set1_ps(1e-30f))));
         const __m128 keep = _mm_or_ps(_mm_and_ps(slide, share), _mm_andnot_ps(slide, _mm_set1_ps(1.0f)));
         auto pick = [&](__m128 moved, __m128 t, __m128 old) {
-            return _mm_or_ps(_mm_and_ps(touching, _mm_sub_ps(moved, _mm_mul_ps(t, keep))), _mm_andnot_ps(touching, old));
+            return _mm_or_ps(_mm_and_ps(touching, _mm_sub_ps(moved, _mm_mul_ps(t, keep))),
+                             _mm_andnot_ps(touching, old));
         };
         alignas(16) float ox[4], oy[4], oz[4];
         _mm_store_ps(ox, pick(sx, tx, px));
@@ -422,14 +440,16 @@ void Solver::SolveCollisions() {
         for (size_t l = 0; l < 4; ++l) {
             const size_t i = size_t(slot[l]), r = g + l;
             const float ax = x[i] - q.ax[r], ay = y[i] - q.ay[r], az = z[i] - q.az[r];
-            const float t = std::min(std::max((ax * q.qx[r] + ay * q.qy[r] + az * q.qz[r]) * q.s[r], 0.0f), 1.0f);
+            const float t =
+                std::min(std::max((ax * q.qx[r] + ay * q.qy[r] + az * q.qz[r]) * q.s[r], 0.0f), 1.0f);
             const float dx = ax - q.qx[r] * t, dy = ay - q.qy[r] * t, dz = az - q.qz[r] * t;
             const float len2 = dx * dx + dy * dy + dz * dz;
             if (!(len2 < q.reach[r] * q.reach[r])) continue;
             const float len = std::sqrt(len2);
             const bool onAxis = len <= 1e-9f;
             const float inv = 1.0f / std::max(len, 1e-9f);
-            const float nx = onAxis ? 1.0f : dx * inv, ny = onAxis ? 0.0f : dy * inv, nz = onAxis ? 0.0f : dz * inv;
+            const float nx = onAxis ? 1.0f : dx * inv, ny = onAxis ? 0.0f : dy * inv,
+                        nz = onAxis ? 0.0f : dz * inv;
             const float depth = q.reach[r] - len;
             const float sx = x[i] + nx * depth, sy = y[i] + ny * depth, sz = z[i] + nz * depth;
             const float ux = sx - q.x0x[r], uy = sy - q.x0y[r], uz = sz - q.x0z[r];

@@ -11,7 +11,9 @@ namespace {
 
 constexpr int kMaxParticles = 4096;  // per rope; far above any level rope
 
-bool Finite(float v) { return std::isfinite(v); }
+bool Finite(float v) {
+    return std::isfinite(v);
+}
 
 // The blueprint with every invalid value replaced by a safe default, each fault logged once.
 RopeBlueprint Sanitised(const RopeBlueprint& in) {
@@ -72,9 +74,13 @@ float PathLength(const std::vector<glm::vec3>& path) {
     return length;
 }
 
-int ParticleCount(const RopeBlueprint& blueprint) { return CountFor(Sanitised(blueprint)); }
+int ParticleCount(const RopeBlueprint& blueprint) {
+    return CountFor(Sanitised(blueprint));
+}
 
-float BendStiffness(const RopeBlueprint& blueprint) { return Sanitised(blueprint).bendStiffness; }
+float BendStiffness(const RopeBlueprint& blueprint) {
+    return Sanitised(blueprint).bendStiffness;
+}
 
 RopeSolverData BuildParticles(const RopeBlueprint& blueprint) {
     const RopeBlueprint b = Sanitised(blueprint);

@@ -56,13 +56,14 @@ void Solver::SetSettings(const SolverSettings& in) {
     s.distanceIterations = ClampSetting("distanceIterations", in.distanceIterations, 0, 1000);
     s.collisionIterations = ClampSetting("collisionIterations", in.collisionIterations, 0, 1000);
     // Gauss-Seidel over-relaxation diverges at 2 and above.
-    s.distanceRelaxation = ClampSetting("distanceRelaxation", in.distanceRelaxation, 0.1f, 1.95f,
-                                        d.distanceRelaxation);
-    s.collisionRelaxation = ClampSetting("collisionRelaxation", in.collisionRelaxation, 0.1f, 16.0f,
-                                         d.collisionRelaxation);
+    s.distanceRelaxation =
+        ClampSetting("distanceRelaxation", in.distanceRelaxation, 0.1f, 1.95f, d.distanceRelaxation);
+    s.collisionRelaxation =
+        ClampSetting("collisionRelaxation", in.collisionRelaxation, 0.1f, 16.0f, d.collisionRelaxation);
     s.damping = ClampSetting("damping", in.damping, 0.0f, 1000.0f, d.damping);
     s.collisionMargin = ClampSetting("collisionMargin", in.collisionMargin, 0.0f, 10.0f, d.collisionMargin);
-    s.particleFriction = ClampSetting("particleFriction", in.particleFriction, 0.0f, 10.0f, d.particleFriction);
+    s.particleFriction =
+        ClampSetting("particleFriction", in.particleFriction, 0.0f, 10.0f, d.particleFriction);
     s.stretchCompliance =
         ClampSetting("stretchCompliance", in.stretchCompliance, 0.0f, 1.0f, d.stretchCompliance);
     if (!std::isfinite(s.gravity.x) || !std::isfinite(s.gravity.y) || !std::isfinite(s.gravity.z)) {
@@ -89,7 +90,9 @@ Solver::Actor* Solver::FindActor(ActorId actor) {
     return const_cast<Actor*>(static_cast<const Solver*>(this)->FindActor(actor));
 }
 
-bool Solver::IsValid(ActorId actor) const { return FindActor(actor) != nullptr; }
+bool Solver::IsValid(ActorId actor) const {
+    return FindActor(actor) != nullptr;
+}
 
 void Solver::ResizeParticleArrays(size_t n) {
     mPositions.resize(n);
@@ -118,7 +121,7 @@ void Solver::ResizeParticleArrays(size_t n) {
         v->reserve(8 * n + 4);
     mPlaneRows.reserve(3 * n + 4);
     mCapsuleRows.slot.reserve(3 * n);
-    for (auto* v : mCapsuleRows.Floats) v->reserve(3 * n);
+    for (auto* v : mCapsuleRows.Floats()) v->reserve(3 * n);
     mReport.reserve(8 * n);
     mColliderPairs.reserve(3 * n);
     const size_t oldIdentity = mIdentity.size();
@@ -136,7 +139,8 @@ ActorId Solver::CreateRope(const RopeSettings& settings) {
     RopeSolverData built;
     const RopeSolverData* data = &settings.initialState;
     if (settings.startFromState && !settings.initialState.IsConsistent()) {
-        Log::Error("physics: rope state arrays are empty or of different lengths, building from the blueprint");
+        Log::Error(
+            "physics: rope state arrays are empty or of different lengths, building from the blueprint");
     }
     if (!settings.startFromState || !settings.initialState.IsConsistent()) {
         built = BuildParticles(settings.blueprint);
@@ -194,7 +198,8 @@ ActorId Solver::CreateRope(const RopeSettings& settings) {
             x = i > 0 ? mPositions[p - 1] : glm::vec3(0.0f);
             repaired = true;
         }
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) v = glm::vec3(0.0f), repaired = true;
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+            v = glm::vec3(0.0f), repaired = true;
         if (!std::isfinite(w) || w < 0.0f) w = 1.0f / 0.1f, repaired = true;
         if (!std::isfinite(r) || r <= 0.0f) r = thickness, repaired = true;
         mPositions[p] = x;
@@ -386,7 +391,8 @@ void Solver::ChangeLength(ActorId actor, float restLength) {
         a->baseLength = 1.0f;
     }
     a->lengthScale = restLength / a->baseLength;
-    for (size_t s = 0; s < segments; ++s) mSegmentRest[first + s] = mSegmentBaseRest[first + s] * a->lengthScale;
+    for (size_t s = 0; s < segments; ++s)
+        mSegmentRest[first + s] = mSegmentBaseRest[first + s] * a->lengthScale;
 }
 
 void Solver::GetRopeSolverData(ActorId actor, RopeSolverData& out) const {
@@ -433,7 +439,9 @@ const Solver::Collider* Solver::FindCollider(ColliderId collider) const {
     return &mColliders[size_t(slot.dense)];
 }
 
-bool Solver::IsValid(ColliderId collider) const { return FindCollider(collider) != nullptr; }
+bool Solver::IsValid(ColliderId collider) const {
+    return FindCollider(collider) != nullptr;
+}
 
 namespace {
 

@@ -13,6 +13,7 @@
 //
 // A solver touches no global state, so independent solvers may step on different threads at once.
 // Once warmed up (the contact lists have reached their size), a step allocates nothing.
+#include <array>
 #include <functional>
 #include <glm/vec3.hpp>
 #include <optional>
@@ -120,7 +121,7 @@ private:
         float maxLength = 0.0f;
         float lengthScale = 1.0f;
         float bendStiffness = 0.0f;
-        int32_t firstLane = 0;     // lane of particle 0 in the parity-split arrays, see PrepareLanes
+        int32_t firstLane = 0;  // lane of particle 0 in the parity-split arrays, see PrepareLanes
         uint64_t userData = 0;
         std::vector<Attachment> attachments;
     };
@@ -218,12 +219,12 @@ private:
     // The iterations work on positions split by parity along each rope, coordinate by coordinate:
     // even particles of every rope side by side in the first half, odd ones in the second, so each
     // colour of the red-black distance pass is one straight vector loop. See PrepareLanes.
-    int32_t mLanes = 0;        // lanes in use (a rope of n particles takes ceil(n / 2))
-    int32_t mLaneStride = 0;   // start of the odd half; past mLanes rounded up to 8
-    std::vector<int32_t> mSlot;           // per particle, its slot
-    std::vector<float> mLx, mLy, mLz;     // per slot, positions during the iterations
-    std::vector<float> mEvenA, mEvenB, mEvenRest;  // per lane: segment even k -> odd k
-    std::vector<float> mOddA, mOddB, mOddRest;     // per lane: segment odd k -> even k + 1
+    int32_t mLanes = 0;                             // lanes in use (a rope of n particles takes ceil(n / 2))
+    int32_t mLaneStride = 0;                        // start of the odd half; past mLanes rounded up to 8
+    std::vector<int32_t> mSlot;                     // per particle, its slot
+    std::vector<float> mLx, mLy, mLz;               // per slot, positions during the iterations
+    std::vector<float> mEvenA, mEvenB, mEvenRest;   // per lane: segment even k -> odd k
+    std::vector<float> mOddA, mOddB, mOddRest;      // per lane: segment odd k -> even k + 1
     std::vector<float> mSumX, mSumY, mSumZ, mSumN;  // per slot, Jacobi sums of the collision pass
     // Particle pairs as the iterations see them, one array per field so four pairs load at once:
     // slots in the lane arrays and what stays fixed over a substep (contact distance, mass shares,
@@ -232,13 +233,15 @@ private:
         std::vector<int32_t> a, b;
         std::vector<float> touch2, touch, shareA, shareB, d0x, d0y, d0z;
     } mPairRows;
-    std::vector<PlaneRow> mPlaneRows;    // by plane, each plane's run padded to a multiple of four
+    std::vector<PlaneRow> mPlaneRows;  // by plane, each plane's run padded to a multiple of four
     // Capsule rows by collider, each collider's run padded to a multiple of four, one array per field:
     // slot, reach (both radii), friction, end a, axis q = b - a, s = 1 / |q|^2, start of the substep.
     struct CapsuleRows {
         std::vector<int32_t> slot;
         std::vector<float> reach, friction, ax, ay, az, qx, qy, qz, s, x0x, x0y, x0z;
-        std::vector<float>* Floats[12] = {&reach, &friction, &ax, &ay, &az, &qx, &qy, &qz, &s, &x0x, &x0y, &x0z};
+        std::array<std::vector<float>*, 12> Floats() {
+            return {&reach, &friction, &ax, &ay, &az, &qx, &qy, &qz, &s, &x0x, &x0y, &x0z};
+        }
     } mCapsuleRows;
     bool mAnyBending = false;
     bool mWideLanes = false;  // the processor runs eight lanes at a time (AVX)

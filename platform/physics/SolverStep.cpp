@@ -99,7 +99,8 @@ void Solver::Substep(float h, float fractionEnd) {
             SolveDistances(h);
             if (mAnyBending) SolveBending();
         }
-        if ((k + 1) * collisionIterations / iterations > k * collisionIterations / iterations) SolveCollisions();
+        if ((k + 1) * collisionIterations / iterations > k * collisionIterations / iterations)
+            SolveCollisions();
     }
 
     for (size_t i = 0; i < n; ++i) {
@@ -127,10 +128,11 @@ __attribute__((target("avx"))) void ProjectColourWide(float* __restrict ax, floa
         const __m256 dx = _mm256_sub_ps(x1, x0), dy = _mm256_sub_ps(y1, y0), dz = _mm256_sub_ps(z1, z0);
         const __m256 d2 =
             _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz));
-        const __m256 stretch =
-            _mm256_sub_ps(one, _mm256_div_ps(_mm256_loadu_ps(rest + k), _mm256_sqrt_ps(_mm256_max_ps(d2, tiny))));
+        const __m256 stretch = _mm256_sub_ps(
+            one, _mm256_div_ps(_mm256_loadu_ps(rest + k), _mm256_sqrt_ps(_mm256_max_ps(d2, tiny))));
         const __m256 g = _mm256_and_ps(_mm256_cmp_ps(d2, eps, _CMP_GT_OQ), stretch);
-        const __m256 ga = _mm256_mul_ps(_mm256_loadu_ps(ka + k), g), gb = _mm256_mul_ps(_mm256_loadu_ps(kb + k), g);
+        const __m256 ga = _mm256_mul_ps(_mm256_loadu_ps(ka + k), g),
+                     gb = _mm256_mul_ps(_mm256_loadu_ps(kb + k), g);
         _mm256_storeu_ps(ax + k, _mm256_add_ps(x0, _mm256_mul_ps(ga, dx)));
         _mm256_storeu_ps(ay + k, _mm256_add_ps(y0, _mm256_mul_ps(ga, dy)));
         _mm256_storeu_ps(az + k, _mm256_add_ps(z0, _mm256_mul_ps(ga, dz)));
@@ -161,7 +163,8 @@ void ProjectColour(float* __restrict ax, float* __restrict ay, float* __restrict
         const __m128 x1 = _mm_loadu_ps(bx + k), y1 = _mm_loadu_ps(by + k), z1 = _mm_loadu_ps(bz + k);
         const __m128 dx = _mm_sub_ps(x1, x0), dy = _mm_sub_ps(y1, y0), dz = _mm_sub_ps(z1, z0);
         const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-        const __m128 stretch = _mm_sub_ps(one, _mm_div_ps(_mm_loadu_ps(rest + k), _mm_sqrt_ps(_mm_max_ps(d2, tiny))));
+        const __m128 stretch =
+            _mm_sub_ps(one, _mm_div_ps(_mm_loadu_ps(rest + k), _mm_sqrt_ps(_mm_max_ps(d2, tiny))));
         const __m128 g = _mm_and_ps(_mm_cmpgt_ps(d2, eps), stretch);
         const __m128 ga = _mm_mul_ps(_mm_loadu_ps(ka + k), g), gb = _mm_mul_ps(_mm_loadu_ps(kb + k), g);
         _mm_storeu_ps(ax + k, _mm_add_ps(x0, _mm_mul_ps(ga, dx)));
@@ -210,10 +213,10 @@ void Solver::SolveDistances(float h) {
     float* y = mLy.data();
     float* z = mLz.data();
     if (mSettings.distanceSolve == DistanceSolve::Sequential) {
-        ProjectColour(x, y, z, x + odd, y + odd, z + odd, mEvenA.data(), mEvenB.data(), mEvenRest.data(), lanes,
-                      mWideLanes);
-        ProjectColour(x + odd, y + odd, z + odd, x + 1, y + 1, z + 1, mOddA.data(), mOddB.data(), mOddRest.data(),
+        ProjectColour(x, y, z, x + odd, y + odd, z + odd, mEvenA.data(), mEvenB.data(), mEvenRest.data(),
                       lanes, mWideLanes);
+        ProjectColour(x + odd, y + odd, z + odd, x + 1, y + 1, z + 1, mOddA.data(), mOddB.data(),
+                      mOddRest.data(), lanes, mWideLanes);
         return;
     }
 

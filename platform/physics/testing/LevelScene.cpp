@@ -6,13 +6,17 @@
 
 namespace tu::physics::testing {
 
-glm::vec3 RodPosition(int x, int y) { return {float(x) * 0.7f - 0.7f, kRodBase, float(y) * 0.7f - 0.7f}; }
+glm::vec3 RodPosition(int x, int y) {
+    return {float(x) * 0.7f - 0.7f, kRodBase, float(y) * 0.7f - 0.7f};
+}
 
 ColliderSettings RodCollider(glm::vec3 base, uint64_t userId) {
     return ColliderSettings::Capsule(base, {base.x, kRodTop, base.z}, kRodRadius, kRodLayer, userId);
 }
 
-float SlotHeight(int slot) { return 0.07f + 0.06f * float(slot); }
+float SlotHeight(int slot) {
+    return 0.07f + 0.06f * float(slot);
+}
 
 RopeSettings RopeThroughHandles(const std::vector<glm::vec3>& handles, float restLength, float lift,
                                 float side) {
@@ -47,8 +51,8 @@ LevelScene BuildLevelScene(Solver& solver, int ropeCount, float bendStiffness) {
             scene.rods.push_back(solver.CreateCollider(RodCollider(RodPosition(x, y), uint64_t(y * 3 + x))));
 
     // Rod indices y * 3 + x. Seven two-end ropes, then two four-end ropes.
-    static const std::array<std::vector<int>, 9> kPatterns = {{
-        {0, 2}, {3, 5}, {6, 8}, {0, 6}, {1, 7}, {2, 8}, {3, 7}, {0, 4, 8, 5}, {2, 4, 6, 1}}};
+    static const std::array<std::vector<int>, 9> kPatterns = {
+        {{0, 2}, {3, 5}, {6, 8}, {0, 6}, {1, 7}, {2, 8}, {3, 7}, {0, 4, 8, 5}, {2, 4, 6, 1}}};
     std::array<int, 9> nextSlot{};
     for (int k = 0; k < ropeCount; ++k) {
         const std::vector<int>& pattern = kPatterns[size_t(k % 9)];
