@@ -1,0 +1,253 @@
+// The whole game, headless, on a fresh profile, driven through the automation interface exactly as a
+// bot drives the executable: boot, play a level with taps, claim, next level; run out of moves,
+// decline the second chance, retry.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Automation.h"
+#include "app/GameApp.h"
+#include "platform/input/Pointer.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/runtime/Engine.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// World heights of the rod template's slot anchors for a rod standing at y 0.033.
+constexpr float kSlotHeights[] = {0.073f, 0.153f, 0.233f, 0.313f};
+
+json EmptyParticles() {
+    json d;
+    for (const char* k : {"Positions", "RestPositions", "Orientations", "RestOrientations", "Velocities",
+                          "AngularVelocities", "InvMasses", "InvRotationalMasses", "Phases", "PrincipalRadii",
+                          "Colors"})
+        d[k] = json::array();
+    return d;
+}
+
+struct RodSpec {
+    float x, z;
+    std::vector<int> slots;  // rope index per slot, bottom first; -1 empty
+};
+
+// A snapshot level whose ropes lay themselves out from their blueprint: enough for the rules, which
+// only need ends in slots. Each rope's ends are listed in the order its template numbers them.
+json MakeLevel(int id, int mode, int budget, const std::vector<RodSpec>& rods) {
+    json level;
+    level["GameModeInfo"] = {{"Mode", mode}, {"MaxValue", budget}, {"LevelID_Index", id}};
+    level["RopeID"] = -1;
+    level["EnvironmentID"] = -1;
+    std::map<int, std::vector<json>> ends;
+    json rodList = json::array();
+    for (size_t r = 0; r < rods.size(); ++r) {
+        json paths = json::array();
+        for (size_t s = 0; s < 4; ++s) {
+            int rope = s < rods[r].slots.size() ? rods[r].slots[s] : -1;
+            paths.push_back({{"IsFull", rope >= 0}, {"RopeIndex", rope}});
+            if (rope >= 0) ends[rope].push_back({rods[r].x, kSlotHeights[s], rods[r].z});
+        }
+        rodList.push_back({{"RodPosition", {rods[r].x, 0.033f, rods[r].z}},
+                           {"IsLocked", false},
+                           {"RodName", int(r)},
+                           {"Paths", paths}});
+    }
+    json ropes = json::array();
+    for (auto& [index, positions] : ends) {
+        json rotations = json::array();
+        for (size_t i = 0; i < positions.size(); ++i) rotations.push_back({0, 0, 0, 1});
+        ropes.push_back({{"RopeIndex", index},
+                         {"RopeHandlePositions", positions},
+                         {"RopeHandleRotations", rotations},
+                         {"RopeSolverData", EmptyParticles()}});
+    }
+    level["Ropes"] = ropes;
+    level["Rods"] = rodList;
+    return level;
+}
+
+class GameScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("twistup-scenario-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "assets" / "levels");
+        fs::create_directories(root / "config");
+    }
+    void TearDown() override {
+        automation.reset();
+        app.reset();
+        fs::remove_all(root);
+    }
+
+    void WriteLevel(const std::string& name, const json& level) {
+        std::ofstream(root / "assets" / "levels" / (name + ".json")) << level.dump(1);
+    }
+
+    void Boot() {
+        GameAppOptions o;
+        o.profileDir = root / "profile";
+        o.assetsDir = root / "assets";
+        o.configDir = root / "config";
+        app = std::make_unique<GameApp>(o);
+        automation = std::make_unique<tu::Automation>();
+        automation->Register("advance", [this](const json& c) {
+            app->engine().Advance(c.at("seconds").get<double>());
+            return json::object();
+        });
+        app->RegisterAutomation(*automation);
+    }
+
+    json Do(const json& command) {
+        json answer = json::parse(automation->HandleLine(command.dump()));
+        EXPECT_TRUE(answer.value("ok", false)) << command.dump() << " -> " << answer.dump();
+        return answer;
+    }
+    void Advance(double s) { Do({{"cmd", "advance"}, {"seconds", s}}); }
+    json State() { return Do({{"cmd", "state"}}); }
+    void Tap(int rod) {
+        Do({{"cmd", "tap_rod"}, {"rod", rod}});
+        Advance(0.1);
+    }
+    // Requests of one type queued since start, in order.
+    std::vector<json> Events(const std::string& type) {
+        std::vector<json> out;
+        const json answer = Do({{"cmd", "events"}, {"since", 0}});
+        for (const json& e : answer["events"])
+            if (e["data"].value("type", "") == type || e["data"].value("source", "") == type) out.push_back(e["data"]);
+        return out;
+    }
+    bool UiShows(const std::string& pathFragment) {
+        const json state = State();
+        for (const json& e : state["ui"])
+            if (e["path"].get<std::string>().find(pathFragment) != std::string::npos) return true;
+        return false;
+    }
+    // The value of the named int parameter of a report.
+    static json Param(const json& record, const std::string& key) {
+        for (const char* kind : {"int", "double", "string"})
+            for (int i = 1; i <= 4; ++i)
+                if (record.value(std::string("key_") + kind + std::to_string(i), "") == key)
+                    return record[std::string("value_") + kind + std::to_string(i)];
+        return nullptr;
+    }
+
+    fs::path root;
+    std::unique_ptr<GameApp> app;
+    std::unique_ptr<tu::Automation> automation;
+};
+
+// Two rods, one rope with an end on each: moving rod 0's end onto rod 1 solves it.
+json OneRopeLevel(int id, int mode = 0, int budget = 0) {
+    return MakeLevel(id, mode, budget, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}});
+}
+
+TEST_F(GameScenario, FreshProfileStartsTheFirstLevelAtOnceAndReportsIt) {
+    WriteLevel("Level1", OneRopeLevel(0));
+    WriteLevel("Level2", OneRopeLevel(1));
+    Boot();
+    Advance(0.5);
+    json s = State();
+    EXPECT_EQ(s["state"], "SelectState");
+    EXPECT_TRUE(s["levelCreated"].get<bool>());
+    EXPECT_EQ(s["levelName"], "Level1");
+    EXPECT_EQ(s["lastLevel"], 0);
+    EXPECT_EQ(s["coins"], 0.0);
+    ASSERT_EQ(s["rods"].size(), 2u);
+    EXPECT_EQ(s["rods"][0]["slots"][0], 0);
+    ASSERT_EQ(Events("initial").size(), 1u);
+    std::vector<json> started = Events("level_started");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0]["level"], 1);
+    EXPECT_EQ(Param(started[0], "LevelID"), "Level1");
+}
+
+TEST_F(GameScenario, PlayingALevelPassesItAndThePlainClaimLeadsToTheNext) {
+    WriteLevel("Level1", OneRopeLevel(0));
+    WriteLevel("Level2", OneRopeLevel(1));
+    Boot();
+    Advance(0.5);
+    Tap(0);
+    Advance(0.6);  // the lift
+    Tap(1);
+    Advance(1.0);  // flight, lowering, finish check
+    json s = State();
+    EXPECT_EQ(s["state"], "GameOverState");
+    EXPECT_EQ(s["handleMove"], 1);
+    EXPECT_EQ(s["lastLevel"], 1) << "the pass is saved at once";
+
+    std::vector<json> completed = Events("level_completed");
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_EQ(completed[0]["level"], 1);
+    EXPECT_EQ(Param(completed[0], "handle_moved"), 1);
+    EXPECT_TRUE(Param(completed[0], "complete_time").is_number());
+    EXPECT_EQ(Param(completed[0], "rope_tangled"), 0);
+
+    EXPECT_FALSE(UiShows("LevelCompletedPanel")) << "the panel waits for the rope to finish and the confetti";
+    Advance(3.5);
+    ASSERT_TRUE(UiShows("LevelCompletedPanel/Card/RewardContent/CoinButton"));
+    Do({{"cmd", "click"}, {"name", "CoinButton"}});
+    Advance(2.5);
+    s = State();
+    EXPECT_EQ(s["coins"], 5.0) << "level 1 pays 5";
+    EXPECT_EQ(s["currentLevel"], 1);
+    EXPECT_EQ(s["levelName"], "Level2") << "the next level is built behind the menu";
+    EXPECT_EQ(s["state"], "TapToStartState") << "between levels the game shows its menu";
+    EXPECT_EQ(app->prefs().GetFloat("COIN", -1.0f), 5.0f);
+    Do({{"cmd", "click"}, {"name", "TapToStartButton"}});
+    Advance(0.5);
+    EXPECT_EQ(State()["state"], "SelectState");
+    std::vector<json> started = Events("level_started");
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1]["level"], 2);
+}
+
+TEST_F(GameScenario, RunningOutOfMovesOffersASecondChanceThenFailsAndRetryRebuilds) {
+    // Three rods, one rope with ends on rods 0 and 2; a budget of one move spent on a wrong move.
+    WriteLevel("Level1", MakeLevel(0, 1, 1, {{-0.7f, 0.0f, {0}}, {0.0f, 0.0f, {}}, {0.7f, 0.0f, {0}}}));
+    Boot();
+    Advance(0.5);
+    Tap(0);
+    Advance(0.6);
+    Tap(1);  // the end goes to the empty middle rod: the move is spent, nothing solved
+    Advance(2.0);
+    json s = State();
+    EXPECT_EQ(s["state"], "SecondChancePanel");
+    EXPECT_EQ(Events("level_failed").size(), 1u) << "the lost attempt is reported once, as the offer opens";
+    Advance(2.5);  // "no thanks" appears after a while
+    Do({{"cmd", "click"}, {"name", "NoThanksButton"}});
+    Advance(0.2);
+    EXPECT_EQ(State()["state"], "RemoteFailState");
+    EXPECT_EQ(Events("level_failed").size(), 1u);
+    Do({{"cmd", "click"}, {"name", "RetryButton"}});
+    Advance(0.5);
+    s = State();
+    EXPECT_EQ(s["state"], "SelectState");
+    EXPECT_EQ(s["handleMove"], 0);
+    ASSERT_EQ(s["rods"].size(), 3u);
+    EXPECT_EQ(s["rods"][0]["slots"][0], 0) << "the level is built again from its file";
+    EXPECT_EQ(s["rods"][1]["slots"][0], -1);
+}
+
+TEST_F(GameScenario, BadCommandsAnswerErrorsAndTheGameGoesOn) {
+    WriteLevel("Level1", OneRopeLevel(0));
+    Boot();
+    Advance(0.2);
+    for (const char* line : {R"({"cmd": "tap_rod", "rod": 7})", R"({"cmd": "click", "name": "NoSuchButton"})",
+                             R"({"cmd": "tap_rod"})", "garbage"}) {
+        json answer = json::parse(automation->HandleLine(line));
+        EXPECT_FALSE(answer["ok"].get<bool>()) << line;
+    }
+    EXPECT_EQ(State()["state"], "SelectState");
+}
+
+}  // namespace
