@@ -1,5 +1,7 @@
 #include "analytics/loader/LoaderController.h"
 
+#include <vector>
+
 #include "analytics/PangolinCore.h"
 #include "analytics/loader/ConsentScreen.h"
 #include "analytics/loader/ForceUpdateScreen.h"
@@ -49,9 +51,10 @@ void LoaderController::ReleaseLoader() {
     if (!mLoader) return;
     if (PangolinCore::Instance() != ctx.core) {
         // The client went first (an app tearing down in the wrong order). The loader's destructor would
-        // write into it, so the small loader object is left to the process's end instead.
+        // write into it, so the small loader object is kept, never destroyed, until the process ends.
         tu::Log::Warning("[Pangolin SDK] The analytics client ended before the loader scene");
-        (void)mLoader.release();
+        static auto* orphans = new std::vector<std::unique_ptr<PangolinLoader>>();
+        orphans->push_back(std::move(mLoader));
         return;
     }
     mLoader.reset();
