@@ -110,8 +110,6 @@ void Solver::ResizeParticleArrays(size_t n) {
     mPrincipalRadii.resize(n);
     mColors.resize(n);
     mParticleActor.resize(n);
-    mDelta.assign(n, glm::vec3(0.0f));
-    mDeltaCount.assign(n, 0.0f);
     mReach.resize(n);
     // Room for every contact a dense tangle makes, so steps do not grow the lists.
     mPairs.reserve(8 * n);
@@ -493,7 +491,6 @@ ColliderId Solver::CreateCollider(const ColliderSettings& settings) {
     slot.dense = int32_t(mColliders.size());
     mColliders.push_back({{slotIndex, slot.generation}, SanitisedCollider(settings)});
     mColliderPairs.clear();
-    mChunkColliders.reserve(mColliders.size());
     return mColliders.back().id;
 }
 
@@ -517,7 +514,6 @@ void Solver::DestroyCollider(ColliderId collider) {
     mColliderSlots[collider.index].dense = -1;
     mFreeColliderSlots.push_back(collider.index);
     mColliderPairs.clear();
-    mChunkColliders.reserve(mColliders.size());
 }
 
 // --- contact listeners

@@ -196,8 +196,6 @@ private:
     std::vector<float> mSegmentRest;  // base rest times the actor's length scale
 
     // Step scratch, sized with the particle count.
-    std::vector<glm::vec3> mDelta;
-    std::vector<float> mDeltaCount;
     std::vector<glm::vec3> mChainNormal;  // per segment
     std::vector<float> mChainLambda;      // per segment
     std::vector<float> mChainUpper;       // per segment, Thomas algorithm
@@ -211,7 +209,6 @@ private:
         float lo[3], hi[3];
     };
     std::vector<Chunk> mChunks;
-    std::vector<int32_t> mChunkColliders;  // scratch: colliders whose box meets the chunk's
     std::vector<PairCandidate> mPairs;
     std::vector<ColliderCandidate> mColliderPairs;
     std::vector<ParticleContact> mReport;
