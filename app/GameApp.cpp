@@ -1,13 +1,13 @@
 #include "app/GameApp.h"
 
-#include <chrono>
 #include <cstdlib>
 
 #include "analytics/DeviceInfo.h"
 #include "analytics/PangolinClock.h"
 #include "analytics/PangolinCore.h"
-#include "analytics/PangolinLoader.h"
 #include "analytics/PangolinSetup.h"
+#include "analytics/loader/EnginePangolinClock.h"
+#include "analytics/loader/LoaderScene.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/fs/Files.h"
 #include "platform/haptics/Haptics.h"
@@ -25,37 +25,16 @@ namespace {
 constexpr const char* kAppVersion = "1.0.0";
 constexpr const char* kBuildNumber = "1";
 
-// The client reads time through the runtime clock, so under automation every wait (the open request's
-// 5 s, retry pauses) runs on virtual time. The wall clock is the start time plus real time for the
-// same reason.
-class EngineClock : public pangolin::PangolinClock {
-public:
-    explicit EngineClock(const tu::Clock& clock)
-        : mClock(clock),
-          mStartMs(std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count()) {}
-    double GameTime() const override { return mClock.time(); }
-    double RealTime() const override { return mClock.realtimeSinceStartup(); }
-    double UnscaledDeltaTime() const override { return mClock.unscaledDeltaTime(); }
-    std::int64_t UnixTimeMs() const override {
-        return mStartMs + std::int64_t(mClock.realtimeSinceStartup() * 1000.0);
-    }
-
-private:
-    const tu::Clock& mClock;
-    std::int64_t mStartMs;
-};
-
 }  // namespace
 
 struct GameApp::Impl {
     tu::Engine engine;
     tu::PreferenceStore prefs;
     tu::net::HttpClient http;
-    EngineClock clock{engine.clock()};
+    // The client waits on game time and dates its records from the runtime clock, so under
+    // automation every wait (the open request's 5 s, retry pauses) runs on virtual time.
+    pangolin::loader::EnginePangolinClock clock{engine.clock()};
     std::unique_ptr<pangolin::PangolinCore> core;
-    std::unique_ptr<pangolin::PangolinLoader> loader;
 
     explicit Impl(const std::filesystem::path& profile) : prefs(profile) {}
 };
@@ -87,19 +66,13 @@ GameApp::GameApp(GameAppOptions options) : mOptions(std::move(options)) {
         pangolin::CoreSettingsFrom(maker, mOptions.profileDir, pangolin::DeviceInfo::FromSystem(kAppVersion, kBuildNumber)),
         m.clock, m.http);
 
-    // The loader decides between consent, a forced update and the game; the game scene is built once
-    // the remote configuration is in place.
-    pangolin::PangolinLoader::Callbacks callbacks;
-    callbacks.loadGame = [this] { LoadGameScene(); };
-    callbacks.showConsent = [this](const pangolin::OpenResponse&) {
-        tu::Log::Warning("Consent is asked for; accepting on the player's behalf until the consent screen exists");
-        mImpl->loader->AcceptConsent();
-    };
-    callbacks.showForceUpdate = [](const std::string& title, const std::string& text) {
-        tu::Log::Error(title, ": ", text);
-    };
-    m.loader = std::make_unique<pangolin::PangolinLoader>(*m.core, callbacks);
-    m.loader->Start();
+    // The application opens in the loader scene: the client's open request, then consent, a forced
+    // update or the game, which is built once the remote configuration is in place.
+    pangolin::loader::LoaderSceneContext ctx;
+    ctx.core = m.core.get();
+    ctx.loadGame = [this] { LoadGameScene(); };
+    ctx.setTargetFrameRate = [](int fps) { tu::Log::Debug("Target frame rate ", fps); };
+    m.engine.LoadScene([ctx](tu::Scene& scene) { pangolin::loader::BuildLoaderScene(scene, ctx); });
 }
 
 GameApp::~GameApp() { Quit(); }
@@ -126,6 +99,8 @@ void GameApp::SetFocus(bool focused) {
 void GameApp::Quit() {
     if (mQuit || !mImpl) return;
     mQuit = true;
+    // The scene goes before the client it reports to.
+    mImpl->engine.LoadScene(nullptr);
     if (mImpl->core) mImpl->core->OnApplicationQuit();
     mImpl->prefs.Flush();
 }
