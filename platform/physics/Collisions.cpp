@@ -9,7 +9,7 @@
 #include <cmath>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
@@ -132,7 +132,7 @@ void Solver::BuildContactRows() {
     PairRows& p = mPairRows;
     size_t rows = 0;
     for (const PairCandidate& c : mPairs) rows += mInvMasses[size_t(c.a)] + mInvMasses[size_t(c.b)] > 0.0f;
-    const size_t padded = (rows + 3) & ~size_t(3);
+    const size_t padded = (rows + 7) & ~size_t(7);  // whole groups of four or eight
     for (auto* v : {&p.a, &p.b}) v->resize(padded);
     for (auto* v : {&p.touch2, &p.touch, &p.shareA, &p.shareB, &p.d0x, &p.d0y, &p.d0z}) v->resize(padded);
     // Pairs that touch now go to the front, the others to the back: the touching ones are those that
@@ -216,6 +216,96 @@ inline float CoulombShare(float tl2, float limit) {
     return tl2 > limit * limit ? limit / std::sqrt(tl2) : 1.0f;
 }
 
+#if defined(__x86_64__)
+__attribute__((target("avx"))) inline __m256 Gather8(const float* v, const int32_t* i) {
+    return _mm256_setr_ps(v[i[0]], v[i[1]], v[i[2]], v[i[3]], v[i[4]], v[i[5]], v[i[6]], v[i[7]]);
+}
+
+// The pair pass of SolveCollisions eight pairs at a time, for processors with AVX; the same operations
+// per lane as the four-lane loop there, so the same bits. Returns whether any pair touched.
+__attribute__((target("avx"))) bool PairsWide(const int32_t* ia, const int32_t* ib, const float* touch2,
+                                              const float* touch, const float* shareA, const float* shareB,
+                                              const float* d0x, const float* d0y, const float* d0z,
+                                              size_t rows, float mu, const float* x, const float* y,
+                                              const float* z, float* sx, float* sy, float* sz, float* sn) {
+    bool any = false;
+    for (size_t g = 0; g < rows; g += 8) {
+        const int32_t* a = ia + g;
+        const int32_t* b = ib + g;
+        const __m256 dx = _mm256_sub_ps(Gather8(x, b), Gather8(x, a));
+        const __m256 dy = _mm256_sub_ps(Gather8(y, b), Gather8(y, a));
+        const __m256 dz = _mm256_sub_ps(Gather8(z, b), Gather8(z, a));
+        const __m256 len2 =
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz));
+        const __m256 mask = _mm256_and_ps(_mm256_cmp_ps(len2, _mm256_loadu_ps(touch2 + g), _CMP_LT_OS),
+                                          _mm256_cmp_ps(len2, _mm256_set1_ps(1e-18f), _CMP_GE_OS));
+        const int touching = _mm256_movemask_ps(mask);
+        if (!touching) continue;
+        any = true;
+        const __m256 one = _mm256_set1_ps(1.0f), tiny = _mm256_set1_ps(1e-30f);
+        const __m256 len = _mm256_sqrt_ps(_mm256_max_ps(len2, tiny));
+        const __m256 inv = _mm256_div_ps(one, len);
+        const __m256 nx = _mm256_mul_ps(dx, inv), ny = _mm256_mul_ps(dy, inv), nz = _mm256_mul_ps(dz, inv);
+        const __m256 depth = _mm256_sub_ps(_mm256_loadu_ps(touch + g), len);
+        const __m256 rx = _mm256_sub_ps(dx, _mm256_loadu_ps(d0x + g));
+        const __m256 ry = _mm256_sub_ps(dy, _mm256_loadu_ps(d0y + g));
+        const __m256 rz = _mm256_sub_ps(dz, _mm256_loadu_ps(d0z + g));
+        const __m256 rn =
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(rx, nx), _mm256_mul_ps(ry, ny)), _mm256_mul_ps(rz, nz));
+        const __m256 tx = _mm256_sub_ps(rx, _mm256_mul_ps(nx, rn)),
+                     ty = _mm256_sub_ps(ry, _mm256_mul_ps(ny, rn)),
+                     tz = _mm256_sub_ps(rz, _mm256_mul_ps(nz, rn));
+        const __m256 tl2 =
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(tx, tx), _mm256_mul_ps(ty, ty)), _mm256_mul_ps(tz, tz));
+        const __m256 limit = _mm256_mul_ps(_mm256_set1_ps(mu), depth);
+        const __m256 slide = _mm256_cmp_ps(tl2, _mm256_mul_ps(limit, limit), _CMP_GT_OS);
+        const __m256 share = _mm256_div_ps(limit, _mm256_sqrt_ps(_mm256_max_ps(tl2, tiny)));
+        const __m256 keep = _mm256_or_ps(_mm256_and_ps(slide, share), _mm256_andnot_ps(slide, one));
+        alignas(32) float fx[8], fy[8], fz[8];
+        _mm256_store_ps(
+            fx, _mm256_and_ps(mask, _mm256_sub_ps(_mm256_mul_ps(tx, keep), _mm256_mul_ps(nx, depth))));
+        _mm256_store_ps(
+            fy, _mm256_and_ps(mask, _mm256_sub_ps(_mm256_mul_ps(ty, keep), _mm256_mul_ps(ny, depth))));
+        _mm256_store_ps(
+            fz, _mm256_and_ps(mask, _mm256_sub_ps(_mm256_mul_ps(tz, keep), _mm256_mul_ps(nz, depth))));
+        for (int l = 0; l < 8; ++l) {
+            if (!(touching & (1 << l))) continue;
+            const size_t pa = size_t(a[l]), pb = size_t(b[l]);
+            const float ka = shareA[g + size_t(l)], kb = shareB[g + size_t(l)];
+            sx[pa] += ka * fx[l];
+            sy[pa] += ka * fy[l];
+            sz[pa] += ka * fz[l];
+            sn[pa] += 1.0f;
+            sx[pb] -= kb * fx[l];
+            sy[pb] -= kb * fy[l];
+            sz[pb] -= kb * fz[l];
+            sn[pb] += 1.0f;
+        }
+    }
+    return any;
+}
+
+// The Jacobi apply of SolveCollisions eight slots at a time.
+__attribute__((target("avx"))) void ApplyWide(size_t slots, float omega, float* x, float* y, float* z,
+                                              float* sx, float* sy, float* sz, float* sn) {
+    const __m256 om = _mm256_set1_ps(omega), one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    for (size_t i = 0; i < slots; i += 8) {
+        const __m256 scale =
+            _mm256_min_ps(one, _mm256_div_ps(om, _mm256_max_ps(_mm256_loadu_ps(sn + i), one)));
+        _mm256_storeu_ps(
+            x + i, _mm256_add_ps(_mm256_loadu_ps(x + i), _mm256_mul_ps(_mm256_loadu_ps(sx + i), scale)));
+        _mm256_storeu_ps(
+            y + i, _mm256_add_ps(_mm256_loadu_ps(y + i), _mm256_mul_ps(_mm256_loadu_ps(sy + i), scale)));
+        _mm256_storeu_ps(
+            z + i, _mm256_add_ps(_mm256_loadu_ps(z + i), _mm256_mul_ps(_mm256_loadu_ps(sz + i), scale)));
+        _mm256_storeu_ps(sx + i, zero);
+        _mm256_storeu_ps(sy + i, zero);
+        _mm256_storeu_ps(sz + i, zero);
+        _mm256_storeu_ps(sn + i, zero);
+    }
+}
+#endif
+
 }  // namespace
 
 // Particle pairs, Jacobi: every touching pair adds its push (along the normal n, to touching) and its
@@ -238,7 +328,16 @@ void Solver::SolveCollisions() {
     const PairRows& p = mPairRows;
     const size_t rows = p.a.size();
     bool any = false;
-    for (size_t g = 0; g < rows; g += 4) {
+    size_t done = 0;  // rows handled by the wide loop
+#if defined(__x86_64__)
+    if (mWideLanes) {
+        any = PairsWide(p.a.data(), p.b.data(), p.touch2.data(), p.touch.data(), p.shareA.data(),
+                        p.shareB.data(), p.d0x.data(), p.d0y.data(), p.d0z.data(), rows, mu, x, y, z, sx, sy,
+                        sz, sn);
+        done = rows;
+    }
+#endif
+    for (size_t g = done; g < rows; g += 4) {
         const int32_t* ia = p.a.data() + g;
         const int32_t* ib = p.b.data() + g;
         alignas(16) float fx[4], fy[4], fz[4];
@@ -316,9 +415,16 @@ void Solver::SolveCollisions() {
         // Every slot at once, four at a time: untouched ones add zero.
         const float omega = mSettings.collisionRelaxation;
         const size_t slots = mSumN.size();
+        size_t applied = 0;
+#if defined(__x86_64__)
+        if (mWideLanes) {
+            ApplyWide(slots, omega, x, y, z, sx, sy, sz, sn);
+            applied = slots;
+        }
+#endif
 #if defined(__SSE2__)
         const __m128 om = _mm_set1_ps(omega), one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
-        for (size_t i = 0; i < slots; i += 4) {
+        for (size_t i = applied; i < slots; i += 4) {
             const __m128 scale = _mm_min_ps(one, _mm_div_ps(om, _mm_max_ps(_mm_load_ps(sn + i), one)));
             _mm_storeu_ps(x + i, _mm_add_ps(_mm_loadu_ps(x + i), _mm_mul_ps(_mm_loadu_ps(sx + i), scale)));
             _mm_storeu_ps(y + i, _mm_add_ps(_mm_loadu_ps(y + i), _mm_mul_ps(_mm_loadu_ps(sy + i), scale)));
@@ -329,7 +435,7 @@ void Solver::SolveCollisions() {
             _mm_storeu_ps(sn + i, zero);
         }
 #else
-        for (size_t i = 0; i < slots; ++i) {
+        for (size_t i = applied; i < slots; ++i) {
             const float scale = std::min(1.0f, omega / std::max(sn[i], 1.0f));
             x[i] += sx[i] * scale;
             y[i] += sy[i] * scale;
