@@ -93,6 +93,11 @@ void Solver::FindContacts() {
             mPairs.resize(used + size_t(A.count * B.count));
             PairCandidate* out = mPairs.data();
             for (int32_t i = A.first; i < A.first + A.count; ++i) {
+                // The particle's own reach against the other box first: most of a chunk lies beyond it.
+                const float ri = r[i], rm = r[i] + margin;
+                if (x[i].x - ri > B.hi[0] || x[i].x + rm < B.lo[0] || x[i].y - ri > B.hi[1] ||
+                    x[i].y + rm < B.lo[1] || x[i].z - ri > B.hi[2] || x[i].z + rm < B.lo[2])
+                    continue;
                 for (int32_t j = B.first; j < B.first + B.count; ++j) {
                     const float reach = r[i] + r[j] + margin;
                     const glm::vec3 d = x[j] - x[i];
