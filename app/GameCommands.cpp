@@ -121,7 +121,7 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
         state["state"] = stateComponent ? json(stateComponent->TypeName()) : json(nullptr);
         state["currentLevel"] = levels.CurrentLevel();
         state["lastLevel"] = prefs().GetInt("LastLevel", 0);
-        state["levelId"] = gm.GameModeManager ? gm.GameModeManager->CurrentGameModeInfo->LevelID_Index : -1;
+        state["levelId"] = levels.GetCurrentLevelID_Index(true);
         state["levelName"] = levels.LevelID();
         state["levelCreated"] = levels.LevelCreated();
         state["coins"] = PlayerPreferences::instance ? PlayerPreferences::instance->GetCoin() : 0.0f;
