@@ -89,9 +89,8 @@ void Solver::FindContacts() {
                                B.lo[2] > A.hi[2];
             if (apart) continue;
             // Every pair is written and kept only when close: no branch to mispredict per pair.
-            size_t used = mPairs.size();
-            mPairs.resize(used + size_t(A.count * B.count));
-            PairCandidate* out = mPairs.data();
+            PairCandidate found[kChunk * kChunk];
+            int32_t count = 0;
             for (int32_t i = A.first; i < A.first + A.count; ++i) {
                 // The particle's own reach against the other box first: most of a chunk lies beyond it.
                 const float ri = r[i], rm = r[i] + margin;
@@ -101,11 +100,11 @@ void Solver::FindContacts() {
                 for (int32_t j = B.first; j < B.first + B.count; ++j) {
                     const float reach = r[i] + r[j] + margin;
                     const glm::vec3 d = x[j] - x[i];
-                    out[used] = {i, j};
-                    used += glm::dot(d, d) < reach * reach;
+                    found[count] = {i, j};
+                    count += glm::dot(d, d) < reach * reach;
                 }
             }
-            mPairs.resize(used);
+            mPairs.insert(mPairs.end(), found, found + count);
         }
     }
 
