@@ -1,0 +1,347 @@
+#include "tools/levelgen/Harness.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "analytics/RemoteConfig.h"
+#include "economy/PlayerPreferences.h"
+#include "economy/PreferenceKeys.h"
+#include "game/Extensions.h"
+#include "game/GameManager.h"
+#include "game/GameplayStateMachine.h"
+#include "game/LevelAssets.h"
+#include "game/LevelManager.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Pointer.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Screen.h"
+#include "puzzle/InputManager.h"
+#include "puzzle/Path.h"
+#include "puzzle/Rod.h"
+#include "puzzle/Rope.h"
+#include "puzzle/RopeActor.h"
+#include "puzzle/RopeContactManager.h"
+#include "puzzle/RopeController.h"
+#include "puzzle/RopeResizer.h"
+#include "puzzle/RopeSolver.h"
+#include "scene/GameScene.h"
+#include "scene/SceneLayout.h"
+
+namespace levelgen {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+fs::path MakeTempDir() {
+    std::string pattern = (fs::temp_directory_path() / "levelgen-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+// One boot of the game scene with a folder holding just the level under test. The level is stored
+// as id 0 and the order list names it at progress 1 (past the first-level tutorial), so the game
+// reaches it through its own order and repeat rules.
+struct Session {
+    fs::path dir;
+    tu::PreferenceStore store;
+    std::unique_ptr<tu::Engine> engine;
+    GameSceneRefs g;
+
+    Session(const std::vector<std::pair<std::string, json>>& files, bool animation) {
+        dir = MakeTempDir();
+        for (const auto& [name, j] : files) std::ofstream(dir / (name + ".json")) << j.dump();
+        json keys = json::array({"challenge_mode", "animation", "level_index", "repeat_max_level", "move_levels"});
+        json values = json::array({"false", animation ? "true" : "false", "1,1", "1", "false"});
+        pangolin::RemoteConfig::GetInstance().Clear();
+        pangolin::RemoteConfig::GetInstance().Init(json{{"tag", "levelgen"}, {"data", {{"keys", keys}, {"values", values}}}}.dump());
+        tu::Screen::Set(540, 960, tu::Screen::kDefaultDpi);
+        tu::Pointer::Main().Reset();
+        InputManager::ResetQueue();
+        store.SetInt(PreferenceKeys::LastLevel, 1);
+        store.SetInt("KnodeTutorial", 1);
+        store.SetInt("LockTutorial", 1);
+        engine = std::make_unique<tu::Engine>();
+        engine->AddHook(tu::Engine::Phase::Input, [] { tu::Pointer::Main().BeginFrame(); });
+        engine->AddHook(tu::Engine::Phase::EndFrame, [this] { store.EndFrame(); });
+        engine->LoadScene([this](tu::Scene& scene) {
+            GameSceneOptions o;
+            o.levelsDir = dir;
+            o.store = &store;
+            g = BuildGameScene(scene, o);
+        });
+    }
+    ~Session() {
+        engine.reset();
+        GameManager::Instance = nullptr;
+        PlayerPreferences::SetPreferenceStore(nullptr);
+        pangolin::RemoteConfig::GetInstance().Clear();
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+
+    std::string State() const {
+        tu::GameObject* s = g.stateMachine ? g.stateMachine->currentState() : nullptr;
+        return s ? s->name : "";
+    }
+    LevelManager& levels() { return *g.levelManager; }
+
+    // Frames until `done` or `seconds` of game time; false on time-out.
+    template <typename F>
+    bool AdvanceUntil(F done, double seconds, const std::function<void()>& perFrame = {}) {
+        for (double t = 0; t < seconds; t += kFrame) {
+            if (done()) return true;
+            engine->Advance(kFrame);
+            if (perFrame) perFrame();
+        }
+        return done();
+    }
+
+    bool WaitForPlay(double seconds) {
+        // A timed level takes input away for its get-ready count on the first step after building.
+        AdvanceUntil([this] { return levels().LevelCreated(); }, seconds);
+        AdvanceUntil([] { return false; }, 0.2);
+        return AdvanceUntil(
+            [this] {
+                return levels().LevelCreated() && State() == "SelectState" && g.gameManager->InputManager &&
+                       g.gameManager->InputManager->InputEnabled;
+            },
+            seconds);
+    }
+
+    Rod* FindRod(int name) {
+        for (auto& r : levels().Rods)
+            if (r && r->RodName == name && r->gameObject().activeInHierarchy()) return r.get();
+        return nullptr;
+    }
+
+    // Where a finger taps a rod: just below its top, where it is widest on screen.
+    bool Tap(int rodName) {
+        Rod* rod = FindRod(rodName);
+        if (!rod || !g.camera) return false;
+        glm::vec3 top = rod->transform().TransformPoint({0.0f, 0.0f, layout::kRodLength * 0.85f});
+        glm::vec3 s = g.camera->WorldToScreenPoint(top);
+        if (s.z <= 0) return false;
+        tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, {s.x, s.y});
+        tu::Pointer::Main().Queue(tu::Pointer::Phase::Down, {s.x, s.y});
+        tu::Pointer::Main().Queue(tu::Pointer::Phase::Up, {s.x, s.y});
+        return true;
+    }
+
+    // Sorted, distinct pairs of the ropes the contact manager found wound round each other.
+    Pairs Tangled() const {
+        Pairs out;
+        const auto& list = g.gameManager->CollisionManager->CollidingActors();
+        for (size_t i = 0; i + 1 < list.size(); i += 2) out.push_back({std::min(list[i], list[i + 1]), std::max(list[i], list[i + 1])});
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
+    float StretchShare() {
+        float worst = 0;
+        for (auto& r : levels().Ropes) {
+            if (!r || r->IsFinished() || !r->mActor || !r->mRopeResizer) continue;
+            worst = std::max(worst, r->mActor->CurrentLength() / r->mRopeResizer->MaxRopeLength);
+        }
+        return worst;
+    }
+
+    float MaxSpeed() {
+        float v = 0;
+        for (auto& r : levels().Ropes) {
+            if (!r || !r->mActor) continue;
+            tu::physics::RopeSolverData d = r->mActor->GetSolverValues();
+            for (const glm::vec3& u : d.Velocities) v = std::max(v, glm::length(u));
+        }
+        return v;
+    }
+
+    // Tap the source, wait for the lift, tap the target, wait until the end has landed and the game
+    // has checked the rods.
+    std::string PlayMove(Move m) {
+        if (!Tap(m.from)) return "rod " + std::to_string(m.from) + " is not on screen";
+        if (!AdvanceUntil([this] { return State() == "TargetingState"; }, 4.0))
+            return "tapping rod " + std::to_string(m.from) + " lifted nothing (state " + State() + ")";
+        if (!Tap(m.to)) return "rod " + std::to_string(m.to) + " is not on screen";
+        bool landed = AdvanceUntil(
+            [this] {
+                const std::string s = State();
+                return (s == "SelectState" || s == "GameOverState" || s == "SecondChanceState") &&
+                       g.gameManager->RopeController->IsAllDone();
+            },
+            6.0);
+        if (!landed) return "the end lifted from rod " + std::to_string(m.from) + " did not land on rod " + std::to_string(m.to) + " (state " + State() + ")";
+        return {};
+    }
+};
+
+json LevelFile(const LoadedLevel& level) {
+    LoadedLevel copy = level;
+    copy.GameModeInfo.LevelID_Index = 0;
+    return LevelAssets::ToJson(copy);
+}
+
+}  // namespace
+
+SettleResult Settle(const Level& level, const std::string& snapshotName) {
+    SettleResult out;
+    const double wall = Now();
+    Level copy = level;
+    copy.GameModeInfo = GameModeInfo(0, 0, 0);  // no limit while it is made
+    LoadedLevel placeholder;
+    placeholder.name = "Order";
+    Session s({{"Script", LevelAssets::ToJson(copy)}, {"Order", LevelAssets::ToJson(placeholder)}}, true);
+    tu::LogCapture log;
+    const double start = s.engine->clock().time();
+    if (!s.WaitForPlay(120.0)) {
+        out.why = "the script did not finish building (state " + s.State() + ")";
+        return out;
+    }
+    for (const auto& line : log.Lines())
+        if (line.level >= tu::LogLevel::Error) {
+            out.why = "the game logged while building: " + line.text;
+            return out;
+        }
+    // Rest: slow particles for half a second running, or the game's own idle sleep of the solver.
+    RopeSolver* solver = s.g.solver;
+    int still = 0;
+    for (double t = 0; t < 8.0 && still < 30; t += kFrame) {
+        s.engine->Advance(kFrame);
+        if (!solver->enabled()) break;
+        still = s.MaxSpeed() < 0.03f ? still + 1 : 0;
+    }
+    out.gameSeconds = s.engine->clock().time() - start;
+
+    LoadedLevel& snap = out.snapshot;
+    snap.name = snapshotName;
+    snap.GameModeInfo = GameModeInfo::FreshCopy(level.GameModeInfo);
+    snap.Icon = "";
+    for (auto& rope : s.levels().Ropes) {
+        if (!rope) continue;
+        RopeData d;
+        d.RopeIndex = rope->RopeIndex;
+        d.RopeSolverData = Extensions::GetRopeSolverValues(*rope);
+        // A stored tangle starts at rest.
+        for (auto& v : d.RopeSolverData.Velocities) v = glm::vec3(0.0f);
+        for (auto& v : d.RopeSolverData.AngularVelocities) v = glm::vec3(0.0f);
+        for (auto& h : rope->Handles) {
+            d.RopeHandlePositions.push_back(h->transform().position());
+            d.RopeHandleRotations.push_back(h->transform().rotation());
+        }
+        snap.Ropes.push_back(std::move(d));
+    }
+    for (size_t i = 0; i < s.levels().Rods.size(); ++i) {
+        Rod* rod = s.levels().Rods[i].get();
+        if (!rod) continue;
+        RodData d;
+        d.RodPosition = rod->transform().position();
+        d.RodName = rod->RodName;
+        d.IsLocked = i < level.StickDatas.size() && level.StickDatas[i].IsLocked;
+        for (const Path& p : rod->Paths) {
+            const Rope* r = p.IsFull() ? p.GetRope() : nullptr;
+            d.Paths.push_back({r != nullptr, r ? r->RopeIndex : -1});
+        }
+        snap.Rods.push_back(std::move(d));
+    }
+    out.ok = true;
+    out.wallSeconds = Now() - wall;
+    return out;
+}
+
+ProofResult Prove(const LoadedLevel& level, const std::vector<Move>& solution) {
+    ProofResult out;
+    const double wall = Now();
+    Session s({{level.name.empty() ? "Level" : level.name, LevelFile(level)}}, false);
+    tu::LogCapture log;
+    const double start = s.engine->clock().time();
+    // The first contact check, as soon as the level stands (before a timed level's get-ready count,
+    // during which the idle solver may already sleep).
+    if (!s.AdvanceUntil([&] { return s.levels().LevelCreated() && s.State() == "SelectState"; }, 30.0)) {
+        out.why = "the level was not built (state " + s.State() + ")";
+        return out;
+    }
+    for (const auto& line : log.Lines())
+        if (line.level >= tu::LogLevel::Error) {
+            out.why = "the game logged while loading: " + line.text;
+            return out;
+        }
+    RopeContactManager& contacts = *s.g.gameManager->CollisionManager;
+    contacts.InitializeCollisionData();
+    if (!s.AdvanceUntil([&] { return contacts.IsDone(); }, 1.0)) {
+        out.why = "no contact report came";
+        return out;
+    }
+    out.startTangles = s.Tangled();
+    if (s.levels().CheckRodsFinished()) {
+        out.why = "the start is already solved";
+        return out;
+    }
+    if (!s.WaitForPlay(30.0) || s.State() != "SelectState") {
+        out.why = "the level did not become playable (state " + s.State() + ")";
+        return out;
+    }
+    for (size_t i = 0; i < solution.size(); ++i) {
+        std::string bad = s.PlayMove(solution[i]);
+        out.tanglesAfterMove.push_back(int(s.Tangled().size()));
+        out.worstStretch = std::max(out.worstStretch, s.StretchShare());
+        if (s.g.gameManager->Rope_Tangled > 0) {
+            out.overStretches = s.g.gameManager->Rope_Tangled;
+            out.why = "a rope over-stretched on move " + std::to_string(i + 1);
+            return out;
+        }
+        if (!bad.empty()) {
+            out.why = "move " + std::to_string(i + 1) + ": " + bad;
+            return out;
+        }
+        if (s.State() == "SecondChanceState") {
+            out.why = "the limit ran out on move " + std::to_string(i + 1);
+            return out;
+        }
+        if (s.State() == "GameOverState" && i + 1 < solution.size()) break;
+    }
+    // The last check may wait for a contact report or a finishing rope.
+    s.AdvanceUntil([&] { return s.State() == "GameOverState" || s.State() == "SecondChanceState"; }, 3.0);
+    out.moves = s.g.gameManager->Handle_Move - s.g.gameManager->DuplicateMove;
+    out.gameSeconds = s.engine->clock().time() - start;
+    out.wallSeconds = Now() - wall;
+    if (s.State() != "GameOverState") {
+        out.why = "after the last move the level is not passed (state " + s.State() + ", tangled " +
+                  std::to_string(s.Tangled().size()) + " pairs)";
+        return out;
+    }
+    out.passed = true;
+    return out;
+}
+
+struct LevelView::Impl {
+    std::unique_ptr<Session> session;
+};
+
+LevelView::LevelView(const LoadedLevel& level) : mImpl(new Impl) {
+    mImpl->session = std::make_unique<Session>(std::vector<std::pair<std::string, json>>{{level.name, LevelFile(level)}}, false);
+    mOk = mImpl->session->WaitForPlay(30.0);
+}
+LevelView::~LevelView() { delete mImpl; }
+tu::Engine& LevelView::engine() { return *mImpl->session->engine; }
+void LevelView::Run(double seconds) { mImpl->session->engine->Advance(seconds); }
+bool LevelView::Play(Move move) { return mImpl->session->PlayMove(move).empty(); }
+
+}  // namespace levelgen

@@ -1,0 +1,65 @@
+#pragma once
+// The real game, headless, on virtual time: the game scene exactly as the app builds it, with one level
+// in its asset folder. It settles animated levels into snapshots and plays solutions tap by tap, the
+// way a player's finger does (pointer down and up over the rod through the camera).
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/Level.h"
+#include "game/LoadedLevel.h"
+#include "tools/levelgen/SlotModel.h"
+
+namespace tu {
+class Engine;
+}
+
+namespace levelgen {
+
+using Pairs = std::vector<std::pair<int, int>>;
+
+struct SettleResult {
+    bool ok = false;
+    std::string why;
+    LoadedLevel snapshot;
+    double gameSeconds = 0;  // from the first add to rest
+    double wallSeconds = 0;
+};
+
+struct ProofResult {
+    bool passed = false;
+    std::string why;
+    Pairs startTangles;  // rope pairs the first contact check finds wound round each other
+    int moves = 0;       // moves the game counted
+    int overStretches = 0;
+    std::vector<int> tanglesAfterMove;  // tangled pairs the game's check found after each move
+    float worstStretch = 0;  // longest rope length over its limit, on the way
+    double gameSeconds = 0;
+    double wallSeconds = 0;
+};
+
+// Plays the animated form (with locked sticks as authored) and stores the tangle once it rests. The
+// snapshot keeps the level's own id, limit and name.
+SettleResult Settle(const Level& level, const std::string& snapshotName);
+ProofResult Prove(const LoadedLevel& level, const std::vector<Move>& solution);
+
+// Builds the level in the game and lets it run for `seconds`; the caller draws the scene. The
+// returned engine owns the scene; keep it alive while drawing.
+class LevelView {
+public:
+    explicit LevelView(const LoadedLevel& level);
+    ~LevelView();
+    bool ok() const { return mOk; }
+    tu::Engine& engine();
+    void Run(double seconds);
+    // Taps the rods of a move and waits until the end has landed.
+    bool Play(Move move);
+
+private:
+    struct Impl;
+    Impl* mImpl;
+    bool mOk = false;
+};
+
+}  // namespace levelgen
