@@ -51,6 +51,9 @@
 #include "puzzle/TargetingState.h"
 #include "puzzle/TimeCountdownPanel.h"
 #include "puzzle/VibrationsManager.h"
+#include "scene/BarTint.h"
+#include "scene/Bob.h"
+#include "scene/PopIn.h"
 #include "scene/SceneLayout.h"
 #include "scene/SceneLook.h"
 
@@ -242,72 +245,95 @@ struct Hud {
     tu::RectTransform* levelNumberReverse = nullptr;
 };
 
+// The top bar, laid out in two rows of tap-sized pieces: settings, level label and coins along the
+// top; restart, the move or time chip and the store below. Everything sits on dark translucent chips
+// so white text reads over any sky.
 Hud BuildHud(Scene& scene, GameObject& canvas) {
+    using namespace look;
     Hud h;
     GameObject& hud = StretchedRect(scene, "Hud", canvas);
+    constexpr float kRow1 = -40.0f - kMinTap * 0.5f;  // centre line of the top row
+    constexpr float kRow2 = kRow1 - kMinTap - 30.0f;
 
-    // Level label: the number, with the word as its first child, centred at the top.
-    tu::Text& number = Label(scene, "LevelText", hud, "1", look::kTitle, look::kWhite);
-    Place(number.gameObject(), {0.5f, 1.0f}, {70, -150}, {260, 140});
+    // Level label: the number, with the word as its first child, centred on a chip at the top.
+    tu::Image& levelChip = Panel(scene, "LevelChip", hud, {360, 120}, kHudChip);
+    levelChip.sprite = "pill";
+    levelChip.raycastTarget = false;
+    Place(levelChip.gameObject(), {0.5f, 1.0f}, {0, kRow1}, {360, 120});
+    tu::Text& number = Label(scene, "LevelText", hud, "1", kHeading, kWhite);
+    Place(number.gameObject(), {0.5f, 1.0f}, {72, kRow1}, {150, 110});
     number.alignment = tu::TextAnchor::MiddleLeft;
-    tu::Text& word = Label(scene, "LevelWord", number.gameObject(), "LEVEL", look::kHeading, look::kWhite);
-    Place(word.gameObject(), {0.0f, 0.5f}, {-20, 0}, {360, 120}, {1.0f, 0.5f});
+    tu::Text& word = Label(scene, "LevelWord", number.gameObject(), "LEVEL", kBody, kWhite);
+    Place(word.gameObject(), {0.0f, 0.5f}, {-18, 0}, {240, 90}, {1.0f, 0.5f});
     word.alignment = tu::TextAnchor::MiddleRight;
     // Where word and number go for languages that put the number first.
-    h.levelWordReverse = &ui::CreateRect(scene, "LevelWordReverse", hud, {360, 120});
-    Place(h.levelWordReverse->gameObject(), {0.5f, 1.0f}, {-20, -150}, {360, 120});
-    h.levelNumberReverse = &ui::CreateRect(scene, "LevelNumberReverse", hud, {260, 140});
-    Place(h.levelNumberReverse->gameObject(), {0.5f, 1.0f}, {-200, -150}, {260, 140});
+    h.levelWordReverse = &ui::CreateRect(scene, "LevelWordReverse", hud, {240, 90});
+    Place(h.levelWordReverse->gameObject(), {0.5f, 1.0f}, {-20, kRow1}, {240, 90});
+    h.levelNumberReverse = &ui::CreateRect(scene, "LevelNumberReverse", hud, {180, 110});
+    Place(h.levelNumberReverse->gameObject(), {0.5f, 1.0f}, {-160, kRow1}, {180, 110});
     h.levelText = &number;
 
     // Coin counter chip, top right.
-    tu::Image& chip = Panel(scene, "Coins", hud, {300, 110}, look::kHudChip);
+    tu::Image& chip = Panel(scene, "Coins", hud, {270, 120}, kHudChip);
+    chip.sprite = "pill";
     chip.raycastTarget = false;
-    Place(chip.gameObject(), {1.0f, 1.0f}, {-40, -60}, {300, 110}, {1.0f, 1.0f});
-    tu::Image& coinIcon = ui::CreateImage(scene, "CoinIcon", chip.gameObject(), {90, 90}, look::kWhite, "coin");
+    Place(chip.gameObject(), {1.0f, 1.0f}, {-40, kRow1}, {270, 120}, {1.0f, 0.5f});
+    tu::Image& coinIcon = ui::CreateImage(scene, "CoinIcon", chip.gameObject(), {96, 96}, kWhite, "coin");
     coinIcon.raycastTarget = false;
-    Place(coinIcon.gameObject(), {0.0f, 0.5f}, {60, 0}, {90, 90});
-    tu::Text& coins = Label(scene, "CoinText", chip.gameObject(), "0", look::kBody, look::kWhite);
-    Place(coins.gameObject(), {1.0f, 0.5f}, {-24, 0}, {180, 90}, {1.0f, 0.5f});
+    Place(coinIcon.gameObject(), {0.0f, 0.5f}, {62, 0}, {96, 96});
+    tu::Text& coins = Label(scene, "CoinText", chip.gameObject(), "0", kBody, kWhite);
+    Place(coins.gameObject(), {1.0f, 0.5f}, {-34, 0}, {150, 90}, {1.0f, 0.5f});
     coins.alignment = tu::TextAnchor::MiddleRight;
     h.coinText = &coins;
 
-    // Buttons along the top left: settings, restart; the store below the coins.
+    // Settings top left, restart under it; the store under the coins.
     h.settings = &IconButton(scene, "SettingsButton", hud, "gear");
-    Place(h.settings->gameObject(), {0.0f, 1.0f}, {40, -40}, {look::kMinTap, look::kMinTap}, {0.0f, 1.0f});
+    Place(h.settings->gameObject(), {0.0f, 1.0f}, {40, kRow1}, {kMinTap, kMinTap}, {0.0f, 0.5f});
     h.restart = &IconButton(scene, "RestartButton", hud, "restart");
-    Place(h.restart->gameObject(), {0.0f, 1.0f}, {40, -200}, {look::kMinTap, look::kMinTap}, {0.0f, 1.0f});
+    Place(h.restart->gameObject(), {0.0f, 1.0f}, {40, kRow2}, {kMinTap, kMinTap}, {0.0f, 0.5f});
     tu::Button& store = IconButton(scene, "StoreButton", hud, "store");
-    Place(store.gameObject(), {1.0f, 1.0f}, {-40, -200}, {look::kMinTap, look::kMinTap}, {1.0f, 1.0f});
+    Place(store.gameObject(), {1.0f, 1.0f}, {-40, kRow2}, {kMinTap, kMinTap}, {1.0f, 0.5f});
     h.store = &store.gameObject();
-    tu::Image& badge = ui::CreateImage(scene, "OpenStoreExclamation", store.gameObject(), {50, 50}, look::kRed, "circle");
+    tu::Image& badge = ui::CreateImage(scene, "OpenStoreExclamation", store.gameObject(), {50, 50}, kRed, "circle");
     badge.raycastTarget = false;
     Place(badge.gameObject(), {1.0f, 1.0f}, {-10, -10}, {50, 50});
     badge.gameObject().SetActive(false);
     h.storeBadge = &badge.gameObject();
 
-    // Move and time panels, under the level label.
-    tu::Image& movePanel = Panel(scene, "MoveCountPanel", hud, {360, 130}, look::kHudChip);
-    movePanel.raycastTarget = false;
-    Place(movePanel.gameObject(), {0.5f, 1.0f}, {0, -300}, {360, 130});
-    MoveCountPanel& moves = movePanel.gameObject().AddComponent<MoveCountPanel>();
-    tu::Text& moveCaption = Label(scene, "Label", movePanel.gameObject(), "MOVES", look::kCaption, look::kWhite);
-    Place(moveCaption.gameObject(), {0.5f, 1.0f}, {0, -32}, {340, 50});
-    tu::Text& moveCount = Label(scene, "MoveCountText", movePanel.gameObject(), "0", look::kHeading, look::kGold);
-    Place(moveCount.gameObject(), {0.5f, 0.0f}, {0, 45}, {340, 80});
-    moves.Label = &moveCaption.gameObject();
-    moves.MoveUI = &Rect(movePanel.gameObject());
+    // Move limit, under the level label. The panel is a frame; the counter chip inside it (MoveUI) is
+    // moved down by the panel when a challenge shows its caption above it.
+    constexpr glm::vec2 kChip{300, 150};
+    GameObject& movePanel = ui::CreateRect(scene, "MoveCountPanel", hud, {kChip.x, 320}).gameObject();
+    Place(movePanel, {0.5f, 1.0f}, {0, kRow1 - 70}, {kChip.x, 320}, {0.5f, 1.0f});
+    MoveCountPanel& moves = movePanel.AddComponent<MoveCountPanel>();
+    tu::Text& challenge = Label(scene, "Label", movePanel, "CHALLENGE", kCaption, kGold);
+    Place(challenge.gameObject(), {0.5f, 1.0f}, {0, -90}, {kChip.x + 200, 60});
+    tu::Image& moveChip = Panel(scene, "MoveUI", movePanel, kChip, kHudChip);
+    moveChip.raycastTarget = false;
+    Place(moveChip.gameObject(), {0.5f, 1.0f}, {0, -42.27f}, kChip, {0.5f, 1.0f});
+    tu::Text& moveCount = Label(scene, "MoveCountText", moveChip.gameObject(), "0", kHeading, kGold);
+    Place(moveCount.gameObject(), {0.5f, 1.0f}, {0, -58}, {kChip.x - 20, 90});
+    tu::Text& moveCaption = Label(scene, "Caption", moveChip.gameObject(), "MOVES", kCaption * 0.8f, kWhite);
+    Place(moveCaption.gameObject(), {0.5f, 0.0f}, {0, 30}, {kChip.x - 20, 44});
+    moves.Label = &challenge.gameObject();
+    moves.MoveUI = &Rect(moveChip.gameObject());
     moves.MoveCountText = &moveCount;
-    movePanel.gameObject().SetActive(false);
+    movePanel.SetActive(false);
     h.moves = &moves;
 
-    tu::Image& timePanel = Panel(scene, "TimeCountdownPanel", hud, {360, 130}, look::kHudChip);
+    // Time limit: the clock on the same spot.
+    tu::Image& timePanel = Panel(scene, "TimeCountdownPanel", hud, {kChip.x, 120}, kHudChip);
+    timePanel.sprite = "pill";
     timePanel.raycastTarget = false;
-    Place(timePanel.gameObject(), {0.5f, 1.0f}, {0, -300}, {360, 130});
+    Place(timePanel.gameObject(), {0.5f, 1.0f}, {0, kRow2}, {kChip.x, 120});
     TimeCountdownPanel& time = timePanel.gameObject().AddComponent<TimeCountdownPanel>();
-    tu::Text& clock = Label(scene, "TimeCountdownText", timePanel.gameObject(), "00:00", look::kHeading, look::kGold);
-    Place(clock.gameObject(), {0.5f, 0.5f}, {0, 0}, {340, 100});
-    tu::Text& ready = Label(scene, "CountDownToStartText", hud, "", look::kTitle * 1.6f, look::kWhite);
+    tu::Image& clockIcon = ui::CreateImage(scene, "ClockIcon", timePanel.gameObject(), {72, 72}, kWhite, "clock");
+    clockIcon.raycastTarget = false;
+    Place(clockIcon.gameObject(), {0.0f, 0.5f}, {56, 0}, {72, 72});
+    tu::Text& clock = Label(scene, "TimeCountdownText", timePanel.gameObject(), "00:00", kHeading, kGold);
+    Place(clock.gameObject(), {1.0f, 0.5f}, {-30, 0}, {190, 100}, {1.0f, 0.5f});
+    clock.alignment = tu::TextAnchor::MiddleRight;
+    tu::Text& ready = Label(scene, "CountDownToStartText", hud, "", kTitle * 1.6f, kWhite);
     Place(ready.gameObject(), {0.5f, 0.5f}, {0, 200}, {600, 260});
     time.TimeCountdownText = &clock;
     time.CountDownToStartText = &ready;
@@ -316,100 +342,158 @@ Hud BuildHud(Scene& scene, GameObject& canvas) {
     return h;
 }
 
-// A dimmed full-screen backdrop with a rounded card in the middle.
+// A dimmed full-screen backdrop with a rounded card in the middle that pops in when it shows.
 GameObject& ModalCard(Scene& scene, GameObject& parent, const std::string& name, glm::vec2 cardSize,
                       GameObject*& card) {
     tu::Image& dim = ui::CreateImage(scene, name, parent, {100, 100}, look::kDim);
     Rect(dim.gameObject()).Stretch();
     tu::Image& c = Panel(scene, "Card", dim.gameObject(), cardSize, look::kPaper);
     Place(c.gameObject(), {0.5f, 0.5f}, {0, 40}, cardSize);
+    c.gameObject().AddComponent<PopIn>().backdrop = &dim;
     card = &c.gameObject();
     return dim.gameObject();
 }
 
+// A card's headline, near its top.
+tu::Text& Headline(Scene& scene, GameObject& card, const std::string& text, glm::vec4 color, float fromTop = 120) {
+    tu::Text& t = Label(scene, "Title", card, text, look::kHeadline, color);
+    Place(t.gameObject(), {0.5f, 1.0f}, {0, -fromTop}, {860, 130});
+    return t;
+}
+
+// The rewarded-ad mark on a button that plays an ad: a small film icon at its left end.
+void AdMark(Scene& scene, tu::Button& button) {
+    tu::Image& icon = ui::CreateImage(scene, "AdIcon", button.gameObject(), {72, 72}, look::kWhite, "video");
+    icon.raycastTarget = false;
+    Place(icon.gameObject(), {0.0f, 0.5f}, {62, 6}, {72, 72});
+}
+
+// A plain text button (a way out that should not compete with the main action), still finger-sized.
+tu::Button& QuietButton(Scene& scene, const std::string& name, GameObject& parent, const std::string& caption) {
+    tu::Button& b = ui::CreateButton(scene, name, parent, {560, look::kMinTap}, caption);
+    b.gameObject().GetComponent<tu::Image>()->color = glm::vec4(1, 1, 1, 0);
+    if (GameObject* t = b.gameObject().Find("Text")) {
+        tu::Text* text = t->GetComponent<tu::Text>();
+        text->color = look::kInkSoft;
+        text->fontSize = look::kBody;
+        text->fontStyle = tu::FontStyle::Bold;
+        text->raycastTarget = false;
+    }
+    return b;
+}
+
 void BuildTapToStart(Scene& scene, GameObject& state, TapToStartState& tap) {
+    using namespace look;
     GameObject& screen = StretchedRect(scene, "TapToStartScreen", state);
     tu::Button& tapArea = ui::CreateButton(scene, "TapToStartButton", screen, {100, 100});
     Rect(tapArea.gameObject()).Stretch();
     tapArea.gameObject().GetComponent<tu::Image>()->color = glm::vec4(1, 1, 1, 0);
     tapArea.onClick.AddListener([&tap] { tap.TapToStart(); });
-    tu::Text& title = Label(scene, "Title", screen, "TWISTUP 3D", look::kTitle, look::kWhite);
-    Place(title.gameObject(), {0.5f, 1.0f}, {0, -420}, {1000, 160});
-    tu::Image& hand = ui::CreateImage(scene, "Hand", screen, {170, 170}, look::kWhite, "hand");
+    // The name in ink over the pale sky, above the level waiting below.
+    tu::Text& title = Label(scene, "Title", screen, "TWISTUP 3D", kTitle, kInk);
+    Place(title.gameObject(), {0.5f, 1.0f}, {0, -480}, {1000, 160});
+    // The prompt on a chip of its own, so it reads over ropes and floor alike; the hand bobs above it.
+    tu::Image& prompt = Panel(scene, "Prompt", screen, {620, 130}, kHudChipSolid);
+    prompt.sprite = "pill";
+    prompt.raycastTarget = false;
+    Place(prompt.gameObject(), {0.5f, 0.0f}, {0, 250}, {620, 130});
+    tu::Text& caption = Label(scene, "TapToStartText", prompt.gameObject(), "TAP TO START", kHeading, kWhite);
+    Place(caption.gameObject(), {0.5f, 0.5f}, {0, 0}, {600, 110});
+    tu::Image& hand = ui::CreateImage(scene, "Hand", screen, {170, 170}, kWhite, "hand");
     hand.raycastTarget = false;
-    Place(hand.gameObject(), {0.5f, 0.0f}, {0, 470}, {170, 170});
-    tu::Text& caption = Label(scene, "TapToStartText", screen, "TAP TO START", look::kHeading, look::kWhite);
-    Place(caption.gameObject(), {0.5f, 0.0f}, {0, 330}, {900, 110});
-    tu::Text& indicator = Label(scene, "ChallengeIndicatorText", screen, "", look::kCaption, look::kGold);
-    Place(indicator.gameObject(), {0.5f, 0.0f}, {0, 250}, {900, 70});
+    Place(hand.gameObject(), {0.5f, 0.0f}, {40, 420}, {170, 170});
+    hand.gameObject().AddComponent<Bob>().offset = {0.0f, 36.0f};
+    tu::Text& indicator = Label(scene, "ChallengeIndicatorText", screen, "", kCaption, kGold);
+    Place(indicator.gameObject(), {0.5f, 0.0f}, {0, 190}, {900, 70});
     tap.ChallengeIndicatorText = &indicator;
 }
 
 GameObject& BuildLevelComplete(Scene& scene, GameObject& canvas, GameOverState& end) {
+    using namespace look;
     GameObject* card = nullptr;
-    GameObject& panel = ModalCard(scene, canvas, "LevelCompletedPanel", {900, 1000}, card);
-    tu::Text& title = Label(scene, "Title", *card, "LEVEL COMPLETE!", look::kHeading, look::kGreen);
-    Place(title.gameObject(), {0.5f, 1.0f}, {0, -110}, {860, 120});
-    tu::Image& star = ui::CreateImage(scene, "Star", *card, {200, 200}, look::kWhite, "star");
+    GameObject& panel = ModalCard(scene, canvas, "LevelCompletedPanel", {900, 1120}, card);
+    // "Tap to continue" means a tap on the card too: the card lets taps through to the continue area
+    // behind it, which is only interactable in the layouts that offer it.
+    card->GetComponent<tu::Image>()->raycastTarget = false;
+    Headline(scene, *card, "LEVEL COMPLETE!", kGreen);
+    tu::Image& star = ui::CreateImage(scene, "Star", *card, {200, 200}, kWhite, "star");
     star.raycastTarget = false;
-    Place(star.gameObject(), {0.5f, 1.0f}, {0, -290}, {200, 200});
+    Place(star.gameObject(), {0.5f, 1.0f}, {0, -300}, {200, 200});
 
-    // Progress toward the next mechanic (or the gift): outline, fill and number.
+    // Progress toward the next mechanic or the gift: a trough, its fill and the number, with the gift
+    // at the end of the bar so the bar says what it fills toward.
     GameObject& progress = StretchedRect(scene, "Progress", *card);
-    tu::Image& outline = Panel(scene, "ProgressOutline", progress, {700, 70}, look::kPaperShade);
-    Place(outline.gameObject(), {0.5f, 1.0f}, {0, -470}, {700, 70});
-    tu::Image& fill = Panel(scene, "ProgressFill", outline.gameObject(), {690, 60}, look::kGold);
+    tu::Image& outline = Panel(scene, "ProgressOutline", progress, {640, 72}, kWhite);
+    outline.sprite = "bar";
+    outline.raycastTarget = false;
+    Place(outline.gameObject(), {0.5f, 1.0f}, {-40, -490}, {640, 72});
+    tu::Image& fill = Panel(scene, "ProgressFill", outline.gameObject(), {624, 56}, kWhite);
+    fill.sprite = "bar_fill";
+    fill.raycastTarget = false;
     fill.type = tu::Image::Type::Filled;
     fill.fillMethod = tu::Image::FillMethod::Horizontal;
     fill.SetFillAmount(0.0f);
-    Place(fill.gameObject(), {0.5f, 0.5f}, {0, 0}, {690, 60});
-    tu::Text& percent = Label(scene, "ProgressText", outline.gameObject(), "0%", look::kCaption, look::kInk);
+    Place(fill.gameObject(), {0.5f, 0.5f}, {0, 0}, {624, 56});
+    BarTint& tint = progress.AddComponent<BarTint>();
+    tint.trough = &outline;
+    tint.fill = &fill;
+    tint.troughColor = kPaperShade;
+    tint.fillColor = kGold;
+    tu::Text& percent = Label(scene, "ProgressText", outline.gameObject(), "0", kCaption, kInk);
     Place(percent.gameObject(), {0.5f, 0.5f}, {0, 0}, {300, 60});
-    tu::Text& coming = Label(scene, "NewMechanicText", progress, "NEW MECHANIC SOON", look::kCaption, look::kInk);
-    Place(coming.gameObject(), {0.5f, 1.0f}, {0, -555}, {860, 60});
-    tu::Text& unlocked = Label(scene, "NewMechanicUnlockedText", progress, "NEW MECHANIC UNLOCKED!", look::kCaption,
-                               look::kGreen);
-    Place(unlocked.gameObject(), {0.5f, 1.0f}, {0, -555}, {860, 60});
+    tu::Image& gift = ui::CreateImage(scene, "GiftIcon", progress, {120, 120}, kWhite, "gift");
+    gift.raycastTarget = false;
+    Place(gift.gameObject(), {0.5f, 1.0f}, {320, -480}, {120, 120});
+    tu::Text& coming = Label(scene, "NewMechanicText", progress, "NEW MECHANIC SOON", kCaption, kInkSoft);
+    Place(coming.gameObject(), {0.5f, 1.0f}, {0, -580}, {860, 60});
+    tu::Text& unlocked = Label(scene, "NewMechanicUnlockedText", progress, "NEW MECHANIC UNLOCKED!", kCaption, kGreen);
+    Place(unlocked.gameObject(), {0.5f, 1.0f}, {0, -580}, {860, 60});
     unlocked.gameObject().SetActive(false);
 
-    auto coinRow = [&](GameObject& parent, const std::string& name, float y) -> tu::Text& {
-        tu::Image& icon = ui::CreateImage(scene, name + "Icon", parent, {90, 90}, look::kWhite, "coin");
+    // The reward: the coin and its amount, centred as a pair.
+    constexpr float kCoinRow = 420.0f, kButtonRow = 230.0f, kQuietRow = 85.0f;  // from the card's bottom
+    auto coinRow = [&](GameObject& parent, const std::string& name) -> tu::Text& {
+        tu::Image& icon = ui::CreateImage(scene, name + "Icon", parent, {100, 100}, kWhite, "coin");
         icon.raycastTarget = false;
-        Place(icon.gameObject(), {0.5f, 0.0f}, {-90, y}, {90, 90});
-        tu::Text& t = Label(scene, name, parent, "0", look::kHeading, look::kGoldDeep);
-        Place(t.gameObject(), {0.5f, 0.0f}, {100, y}, {260, 100});
+        Place(icon.gameObject(), {0.5f, 0.0f}, {-70, kCoinRow}, {100, 100});
+        tu::Text& t = Label(scene, name, parent, "0", kTitle * 0.8f, kGoldDeep);
+        Place(t.gameObject(), {0.5f, 0.0f}, {-10, kCoinRow}, {300, 120}, {0.0f, 0.5f});
         t.alignment = tu::TextAnchor::MiddleLeft;
         return t;
     };
 
     // Layout coinx3: the plain claim and the tripled claim side by side.
     GameObject& reward = StretchedRect(scene, "RewardContent", *card);
-    tu::Text& plain = coinRow(reward, "CoinText", 330);
-    tu::Button& claim = ActionButton(scene, "CoinButton", reward, {360, 150}, "CLAIM", look::kBlue);
-    Place(claim.gameObject(), {0.5f, 0.0f}, {-200, 140}, {360, 150});
-    tu::Button& triple = ActionButton(scene, "AdsCoinButton", reward, {360, 150}, "x3", look::kGreen);
-    Place(triple.gameObject(), {0.5f, 0.0f}, {200, 140}, {360, 150});
-    tu::Text& tripled = Label(scene, "AdsCoinText", triple.gameObject(), "0", look::kCaption, look::kWhite);
-    Place(tripled.gameObject(), {0.5f, 0.0f}, {0, 10}, {300, 50});
+    tu::Text& plain = coinRow(reward, "CoinText");
+    tu::Button& claim = ActionButton(scene, "CoinButton", reward, {370, 160}, "CLAIM", kBlue);
+    Place(claim.gameObject(), {0.5f, 0.0f}, {-200, kButtonRow}, {370, 160});
+    tu::Button& triple = ActionButton(scene, "AdsCoinButton", reward, {370, 160}, "x3", kGreen);
+    Place(triple.gameObject(), {0.5f, 0.0f}, {200, kButtonRow}, {370, 160});
+    AdMark(scene, triple);
+    if (GameObject* t = triple.gameObject().Find("Text")) Place(*t, {0.5f, 0.5f}, {30, 22}, {260, 90});
+    tu::Text& tripled = Label(scene, "AdsCoinText", triple.gameObject(), "0", kCaption, kWhite);
+    Place(tripled.gameObject(), {0.5f, 0.5f}, {30, -42}, {260, 50});
     GameObject& loading = scene.CreateObject("AdsCoinButtonCountDown", &triple.gameObject());
     loading.layer = tu::kUiLayer;
     loading.AddComponent<tu::RectTransform>();
     loading.SetActive(false);
 
-    // Layout no_claimx3: the plain amount and a full-card continue.
+    // Layout no_claimx3: the plain amount, and a tap anywhere goes on.
     GameObject& abReward = StretchedRect(scene, "ABRewardContent", *card);
-    tu::Text& abPlain = coinRow(abReward, "AbCoinText", 300);
-    tu::Text& abHint = Label(scene, "Hint", abReward, "TAP TO CONTINUE", look::kCaption, look::kInk);
-    Place(abHint.gameObject(), {0.5f, 0.0f}, {0, 160}, {860, 60});
+    tu::Text& abPlain = coinRow(abReward, "AbCoinText");
+    tu::Text& abHint = Label(scene, "Hint", abReward, "TAP TO CONTINUE", kBody, kInkSoft);
+    Place(abHint.gameObject(), {0.5f, 0.0f}, {0, kButtonRow}, {860, 80});
     abReward.SetActive(false);
 
     // Layout getx3: the tripled claim, with a continue caption after a while.
     GameObject& ab2Reward = StretchedRect(scene, "AB2RewardContent", *card);
-    tu::Text& ab2Plain = coinRow(ab2Reward, "Ab2CoinText", 330);
-    tu::Button& ab2 = ActionButton(scene, "Ab2RewardButton", ab2Reward, {560, 150}, "CLAIM x3", look::kGreen);
-    Place(ab2.gameObject(), {0.5f, 0.0f}, {0, 140}, {560, 150});
-    tu::Text& cont = Label(scene, "ContinueText", ab2Reward, "NO THANKS", look::kCaption, look::kInk);
-    Place(cont.gameObject(), {0.5f, 0.0f}, {0, 40}, {860, 60});
+    tu::Text& ab2Plain = coinRow(ab2Reward, "Ab2CoinText");
+    tu::Button& ab2 = ActionButton(scene, "Ab2RewardButton", ab2Reward, {600, 160}, "CLAIM x3", kGreen);
+    Place(ab2.gameObject(), {0.5f, 0.0f}, {0, kButtonRow}, {600, 160});
+    AdMark(scene, ab2);
+    if (GameObject* t = ab2.gameObject().Find("Text")) Place(*t, {0.5f, 0.5f}, {36, 0}, {480, 110});
+    tu::Text& cont = Label(scene, "ContinueText", ab2Reward, "NO THANKS", kBody, kInkSoft);
+    Place(cont.gameObject(), {0.5f, 0.0f}, {0, kQuietRow}, {860, 80});
     cont.gameObject().SetActive(false);
     ab2Reward.SetActive(false);
 
@@ -457,35 +541,37 @@ GameObject& BuildLevelComplete(Scene& scene, GameObject& canvas, GameOverState& 
 }
 
 void BuildSecondChance(Scene& scene, GameObject& state, SecondChancePanel& chance) {
+    using namespace look;
     GameObject* card = nullptr;
-    ModalCard(scene, state, "SecondChanceScreen", {900, 1100}, card);
-    tu::Text& title = Label(scene, "TitleText", *card, "SO CLOSE", look::kTitle, look::kRed);
-    Place(title.gameObject(), {0.5f, 1.0f}, {0, -130}, {860, 150});
-    GameObject& ring = StretchedRect(scene, "CircleRectangle", *card);
-    tu::Image& trough = ui::CreateImage(scene, "CircleTrough", ring, {420, 420}, look::kPaperShade, "ring");
+    ModalCard(scene, state, "SecondChanceScreen", {900, 1140}, card);
+    tu::Text& title = Headline(scene, *card, "SO CLOSE", kRed);
+    // The ring's frame turns once over the offer; the text sits beside it, not on it, so it stays
+    // upright.
+    constexpr glm::vec2 kRing{430, 430};
+    constexpr float kRingY = 60.0f;
+    GameObject& ring = ui::CreateRect(scene, "CircleRectangle", *card, kRing).gameObject();
+    Place(ring, {0.5f, 0.5f}, {0, kRingY}, kRing);
+    tu::Image& trough = ui::CreateImage(scene, "CircleTrough", ring, kRing, kPaperShade, "ring");
     trough.raycastTarget = false;
-    Place(trough.gameObject(), {0.5f, 0.5f}, {0, 70}, {420, 420});
-    tu::Image& circle = ui::CreateImage(scene, "CircleImage", ring, {420, 420}, look::kGold, "ring");
+    Rect(trough.gameObject()).Stretch();
+    tu::Image& circle = ui::CreateImage(scene, "CircleImage", ring, kRing, kGold, "ring");
     circle.raycastTarget = false;
     circle.type = tu::Image::Type::Filled;
     circle.fillMethod = tu::Image::FillMethod::Radial360;
     circle.fillOrigin = tu::Image::Radial360Top;
-    Place(circle.gameObject(), {0.5f, 0.5f}, {0, 70}, {420, 420});
-    tu::Text& inside = Label(scene, "CircleText", ring, "3 MOVES", look::kHeading, look::kInk);
-    Place(inside.gameObject(), {0.5f, 0.5f}, {0, 70}, {400, 120});
-    tu::Button& cont = ActionButton(scene, "ContinueButton", *card, {640, 160}, "CONTINUE", look::kGreen);
+    Rect(circle.gameObject()).Stretch();
+    tu::Text& inside = Label(scene, "CircleText", *card, "3 MOVES", kHeading, kInk);
+    Place(inside.gameObject(), {0.5f, 0.5f}, {0, kRingY}, {330, 120});
+    tu::Button& cont = ActionButton(scene, "ContinueButton", *card, {640, 160}, "CONTINUE", kGreen);
     Place(cont.gameObject(), {0.5f, 0.0f}, {0, 230}, {640, 160});
+    AdMark(scene, cont);
+    if (GameObject* t = cont.gameObject().Find("Text")) Place(*t, {0.5f, 0.5f}, {36, 0}, {520, 110});
     GameObject& loading = scene.CreateObject("AdsCoinButtonCountDown", &cont.gameObject());
     loading.layer = tu::kUiLayer;
     loading.AddComponent<tu::RectTransform>();
     loading.SetActive(false);
-    tu::Button& no = ui::CreateButton(scene, "NoThanksButton", *card, {560, 110}, "No thanks");
-    no.gameObject().GetComponent<tu::Image>()->color = glm::vec4(1, 1, 1, 0);
-    if (GameObject* t = no.gameObject().Find("Text")) {
-        t->GetComponent<tu::Text>()->color = look::kInk;
-        t->GetComponent<tu::Text>()->fontSize = look::kBody;
-    }
-    Place(no.gameObject(), {0.5f, 0.0f}, {0, 80}, {560, 110});
+    tu::Button& no = QuietButton(scene, "NoThanksButton", *card, "No thanks");
+    Place(no.gameObject(), {0.5f, 0.0f}, {0, 75}, {560, kMinTap});
     chance.titleText = &title;
     chance.circleText = &inside;
     chance.continueButton = &cont;
@@ -498,15 +584,17 @@ void BuildSecondChance(Scene& scene, GameObject& state, SecondChancePanel& chanc
 }
 
 void BuildLevelFailed(Scene& scene, GameObject& state, RemoteFailState& failed) {
+    using namespace look;
     GameObject* card = nullptr;
-    ModalCard(scene, state, "LevelFailedScreen", {900, 900}, card);
-    tu::Text& title = Label(scene, "Title", *card, "LEVEL FAILED", look::kTitle * 0.85f, look::kRed);
-    Place(title.gameObject(), {0.5f, 1.0f}, {0, -140}, {860, 150});
-    tu::Text& body = Label(scene, "Body", *card, "Out of moves. Try again!", look::kBody, look::kInk,
-                           tu::FontStyle::Normal);
-    Place(body.gameObject(), {0.5f, 0.5f}, {0, 40}, {800, 100});
-    tu::Button& retry = ActionButton(scene, "RetryButton", *card, {600, 170}, "RETRY", look::kGreen);
-    Place(retry.gameObject(), {0.5f, 0.0f}, {0, 140}, {600, 170});
+    ModalCard(scene, state, "LevelFailedScreen", {900, 820}, card);
+    Headline(scene, *card, "LEVEL FAILED", kRed);
+    tu::Image& icon = ui::CreateImage(scene, "Icon", *card, {150, 150}, kWhite, "restart");
+    icon.raycastTarget = false;
+    Place(icon.gameObject(), {0.5f, 1.0f}, {0, -290}, {150, 150});
+    tu::Text& body = Label(scene, "Body", *card, "Out of moves. Try again!", kBody, kInkSoft, tu::FontStyle::Normal);
+    Place(body.gameObject(), {0.5f, 1.0f}, {0, -440}, {800, 90});
+    tu::Button& retry = ActionButton(scene, "RetryButton", *card, {600, 160}, "RETRY", kGreen);
+    Place(retry.gameObject(), {0.5f, 0.0f}, {0, 150}, {600, 160});
     retry.onClick.AddListener([&failed] { failed.Retry(); });
 }
 
@@ -538,8 +626,11 @@ void BuildEnvironments(Scene& scene, GameObject& root, EnvironmentManager& envir
         lookComp.floor = look::Hex(s.floor);
         env.SetActive(false);
         CompleteEnvoriment complete;
+        // The environment object stays an inactive template; the manager shows an instance of it, so
+        // switching environments destroys the old instance and nothing lingers.
         EnvorimentInfo info;
         info.Object = env;
+        info.instantiate = true;
         complete.Envoriments.push_back(info);
         for (uint32_t c : look::kRopeRows[row]) complete.RopeMaterials.push_back(look::Hex(c));
         environments.EnvorimentInfo.push_back(std::move(complete));
@@ -606,8 +697,9 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     GameObject& rig = scene.CreateObject("CameraRig", &root);
     CameraManager& cameraManager = rig.AddComponent<CameraManager>();
     cameraManager.horizontalFoV = kHorizontalFieldOfView;
-    GameObject& cameraObject = scene.CreateObject("Main Camera", &rig);
-    tu::Camera& camera = cameraObject.AddComponent<tu::Camera>();
+    // The camera sits on the rig itself: the manager glides the rig between viewpoints and sets the
+    // field of view on the camera it finds on its own object.
+    tu::Camera& camera = rig.AddComponent<tu::Camera>();
     camera.nearClipPlane = 0.05f;
     camera.farClipPlane = 50.0f;
     input.MainCamera = &camera;
@@ -619,9 +711,9 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
         return p;
     };
     cameraManager.NormalPoint = viewpoint("NormalPoint", kCameraGameplay, kCameraTarget);
-    cameraManager.TapToStartPoint = viewpoint("TapToStartPoint", kCameraTapToStart, kCameraTarget);
-    cameraManager.StoreRopePoint = viewpoint("StoreRopePoint", kCameraStore, kCameraTarget);
-    cameraManager.StoreEnvironmentPoint = viewpoint("StoreEnvironmentPoint", kCameraStore, kCameraTarget);
+    cameraManager.TapToStartPoint = viewpoint("TapToStartPoint", kCameraTapToStart, kCameraTapToStartTarget);
+    cameraManager.StoreRopePoint = viewpoint("StoreRopePoint", kCameraStore, kCameraStoreTarget);
+    cameraManager.StoreEnvironmentPoint = viewpoint("StoreEnvironmentPoint", kCameraStore, kCameraStoreTarget);
     rig.transform().SetPosition(kCameraGameplay);
     rig.transform().LookAt(kCameraTarget);
 

@@ -1,0 +1,562 @@
+// Every screen of a level's life drawn by the real window and renderer (SDL's offscreen driver, Mesa's
+// software GL), saved as PNG artifacts and checked for what a player must see: a picture, the ropes in
+// their colours where the solver has them, panels that stand out from the scene behind, the level
+// framed below the interface, and buttons a finger can hit. The game is driven as a player drives it:
+// taps on rods through the camera and on buttons where they are drawn.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/common.hpp>
+#include <nlohmann/json.hpp>
+
+#include "app/DesktopFrontEnd.h"
+#include "app/GameApp.h"
+#include "game/GameplayStateMachine.h"
+#include "game/LevelManager.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/graphics/Renderers.h"
+#include "platform/input/Pointer.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/render/Screenshot.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "puzzle/Rod.h"
+#include "puzzle/Rope.h"
+#include "puzzle/RopeActor.h"
+#include "puzzle/RopeSolver.h"
+#include "scene/SceneLayout.h"
+#include "scene/SceneLook.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// Frames are drawn in software, so time moves in coarse frames; physics still steps at 0.04 s.
+constexpr double kFrame = 1.0 / 20;
+
+// ---------------------------------------------------------------------------------------------
+// Levels
+
+constexpr float kSlotHeights[] = {0.073f, 0.153f, 0.233f, 0.313f};
+
+struct RodSpec {
+    float x, z;
+    std::vector<int> slots;  // rope per slot, bottom first; -1 empty
+};
+
+json MakeLevel(int id, int mode, int budget, const std::vector<RodSpec>& rods) {
+    json particles;
+    for (const char* k : {"Positions", "RestPositions", "Orientations", "RestOrientations", "Velocities",
+                          "AngularVelocities", "InvMasses", "InvRotationalMasses", "Phases", "PrincipalRadii",
+                          "Colors"})
+        particles[k] = json::array();
+    std::map<int, std::vector<json>> ends;
+    json rodList = json::array();
+    for (size_t r = 0; r < rods.size(); ++r) {
+        json paths = json::array();
+        for (size_t s = 0; s < 4; ++s) {
+            const int rope = s < rods[r].slots.size() ? rods[r].slots[s] : -1;
+            paths.push_back({{"IsFull", rope >= 0}, {"RopeIndex", rope}});
+            if (rope >= 0) ends[rope].push_back({rods[r].x, kSlotHeights[s], rods[r].z});
+        }
+        rodList.push_back(
+            {{"RodPosition", {rods[r].x, 0.033f, rods[r].z}}, {"IsLocked", false}, {"RodName", int(r)}, {"Paths", paths}});
+    }
+    json ropes = json::array();
+    for (auto& [index, positions] : ends) {
+        json rotations = json::array();
+        for (size_t i = 0; i < positions.size(); ++i) rotations.push_back({0, 0, 0, 1});
+        ropes.push_back({{"RopeIndex", index},
+                         {"RopeHandlePositions", positions},
+                         {"RopeHandleRotations", rotations},
+                         {"RopeSolverData", particles}});
+    }
+    return {{"GameModeInfo", {{"Mode", mode}, {"MaxValue", budget}, {"LevelID_Index", id}}},
+            {"RopeID", -1},
+            {"EnvironmentID", -1},
+            {"Ropes", ropes},
+            {"Rods", rodList}};
+}
+
+// Two rods, one rope: rod 0's end onto rod 1 passes it.
+json OneRopeLevel(int id) { return MakeLevel(id, 0, 0, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}}); }
+
+// The full 3 × 3 grid with four ropes and a move limit. Rope 0 (rods 0 and 1) finishes with one move
+// while the others stay, so the level goes on.
+json GridLevel(int id) {
+    const float c = 0.7f;
+    return MakeLevel(id, 1, 9,
+                     {{-c, -c, {0}}, {0, -c, {0}}, {c, -c, {1}},  //
+                      {-c, 0, {3}}, {0, 0, {2}}, {c, 0, {1}},     //
+                      {-c, c, {3}}, {0, c, {}}, {c, c, {2}}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+struct Hsv {
+    float h = 0, s = 0, v = 0;  // degrees, 0..1, 0..1
+};
+
+Hsv ToHsv(float r, float g, float b) {
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+    Hsv o;
+    o.v = mx;
+    o.s = mx > 0 ? d / mx : 0;
+    if (d <= 0) return o;
+    if (mx == r)
+        o.h = 60.0f * std::fmod((g - b) / d + 6.0f, 6.0f);
+    else if (mx == g)
+        o.h = 60.0f * ((b - r) / d + 2.0f);
+    else
+        o.h = 60.0f * ((r - g) / d + 4.0f);
+    return o;
+}
+
+Hsv PixelHsv(const tu::Picture& p, int x, int y) {
+    const uint8_t* c = &p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
+    return ToHsv(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f);
+}
+
+float HueDistance(float a, float b) {
+    const float d = std::fabs(a - b);
+    return std::min(d, 360.0f - d);
+}
+
+// A linear material colour as it lands on screen, before lighting.
+Hsv ScreenHsv(glm::vec4 linear) {
+    auto s = [](float c) { return std::pow(std::clamp(c, 0.0f, 1.0f), 1.0f / 2.2f); };
+    return ToHsv(s(linear.r), s(linear.g), s(linear.b));
+}
+
+// Share of the pixels that are not the picture's most common colour.
+double ShareAwayFromCommonest(const tu::Picture& p) {
+    std::map<uint32_t, size_t> counts;
+    for (int y = 0; y < p.height; y += 2)
+        for (int x = 0; x < p.width; x += 2) ++counts[p.Pixel(x, y)];
+    size_t most = 0, total = 0;
+    for (auto& [c, n] : counts) most = std::max(most, n), total += n;
+    return total ? 1.0 - double(most) / double(total) : 0.0;
+}
+
+// Share of the pixels inside `box` where the two pictures differ clearly in some channel.
+double ShareChanged(const tu::Picture& a, const tu::Picture& b, tu::UiRect box) {
+    const int x0 = std::max(0, int(box.min.x)), y0 = std::max(0, int(box.min.y));
+    const int x1 = std::min(a.width, int(box.max.x)), y1 = std::min(a.height, int(box.max.y));
+    size_t changed = 0, total = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = &a.rgba[(size_t(y) * size_t(a.width) + size_t(x)) * 4];
+            const uint8_t* q = &b.rgba[(size_t(y) * size_t(b.width) + size_t(x)) * 4];
+            int d = 0;
+            for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(p[k]) - int(q[k])));
+            changed += d > 48;
+            ++total;
+        }
+    return total ? double(changed) / double(total) : 0.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The game in a window
+
+struct ScreenSize {
+    int width, height;
+};
+
+class Screens : public ::testing::TestWithParam<ScreenSize> {
+protected:
+    static void SetUpTestSuite() {
+        // Always the offscreen driver: the test must run the same on a desktop and in CI.
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->name());
+        std::replace(name.begin(), name.end(), '/', '-');
+        root = fs::temp_directory_path() / ("twistup-screens-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(root);
+        fs::create_directories(root / "assets" / "levels");
+        fs::create_directories(root / "config");
+        fs::create_directories(ARTIFACT_DIR);
+    }
+
+    void TearDown() override {
+        window.reset();
+        app.reset();
+        fs::remove_all(root);
+    }
+
+    // A fresh profile and level folder for another run of the app within one test.
+    void Restart() {
+        TearDown();
+        SetUp();
+    }
+
+    void WriteLevel(const std::string& name, const json& level) {
+        std::ofstream(root / "assets" / "levels" / (name + ".json")) << level.dump(1);
+    }
+
+    // Boots the app with a remote configuration (the keys every test relies on are always written, so
+    // no value carries over from an earlier test in the same process) and runs until play begins.
+    void Boot(const std::string& claimLayout, int lastLevel = 0) {
+        const ScreenSize size = GetParam();
+        json config = {{"tag", "screens"},
+                       {"data", {{"keys", {"claimx3_type", "challenge_mode"}}, {"values", {claimLayout, "true"}}}}};
+        std::ofstream(root / "remote.json") << config.dump();
+        GameAppOptions o;
+        o.profileDir = root / "profile";
+        o.assetsDir = root / "assets";
+        o.configDir = root / "config";
+        o.remoteConfigPath = root / "remote.json";
+        o.screenWidth = size.width;
+        o.screenHeight = size.height;
+        app = std::make_unique<GameApp>(o);
+        if (lastLevel > 0) app->prefs().SetInt("LastLevel", lastLevel);
+        window = std::make_unique<DesktopFrontEnd>();
+        DesktopFrontEnd::Settings ws;
+        ws.width = size.width;
+        ws.height = size.height;
+        ws.vsync = false;
+        ASSERT_TRUE(window->Open(*app, ws)) << "no offscreen window with GLES 3.0";
+        Run(0.5);
+        ASSERT_TRUE(app->gameLoaded());
+    }
+
+    void Run(double seconds) {
+        for (double t = 0; t < seconds - 1e-6; t += kFrame) {
+            window->PumpEvents();
+            app->engine().Frame(kFrame);
+            window->Present();
+        }
+    }
+
+    tu::Scene& scene() { return app->engine().scene(); }
+
+    std::string StateName() {
+        tu::GameObject* current = app->game().stateMachine->currentState();
+        if (!current) return "";
+        for (auto& c : current->components())
+            if (dynamic_cast<tu::State*>(c.get())) return c->TypeName();
+        return "";
+    }
+
+    Rod* FindRod(int name) {
+        for (const auto& r : app->game().levelManager->Rods)
+            if (r && r->RodName == name && r->gameObject().activeInHierarchy()) return r.get();
+        return nullptr;
+    }
+
+    // A finger's quick tap just below the rod's top, where it is widest on screen.
+    void TapRod(int name) {
+        Rod* rod = FindRod(name);
+        ASSERT_NE(rod, nullptr) << "rod " << name;
+        glm::vec3 s = app->game().camera->WorldToScreenPoint(
+            rod->transform().TransformPoint({0.0f, 0.0f, layout::kRodLength * 0.85f}));
+        ASSERT_GT(s.z, 0.0f);
+        Tap({s.x, s.y});
+    }
+
+    void Tap(glm::vec2 p) {
+        tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, p);
+        tu::Pointer::Main().Queue(tu::Pointer::Phase::Down, p);
+        tu::Pointer::Main().Queue(tu::Pointer::Phase::Up, p);
+        Run(0.15);
+    }
+
+    // The active object whose path ends with `path` ("Card" under a named screen, say).
+    tu::GameObject* Find(const std::string& path) {
+        tu::GameObject* found = nullptr;
+        auto walk = [&](auto& self, tu::GameObject& o) -> void {
+            if (found || !o.activeInHierarchy()) return;
+            const std::string p = o.Path();
+            if (p.size() >= path.size() && p.compare(p.size() - path.size(), path.size(), path) == 0 &&
+                (p.size() == path.size() || p[p.size() - path.size() - 1] == '/')) {
+                found = &o;
+                return;
+            }
+            for (size_t i = 0; i < o.childCount(); ++i) self(self, o.GetChild(i));
+        };
+        for (size_t i = 0; i < scene().rootCount() && !found; ++i) walk(walk, scene().GetRoot(i));
+        return found;
+    }
+
+    // The screen box of a showing widget; empty (and a failure) when it is not showing.
+    tu::UiRect ScreenBox(const std::string& path) {
+        tu::GameObject* o = Find(path);
+        EXPECT_NE(o, nullptr) << path << " is not showing";
+        return o ? o->GetComponent<tu::RectTransform>()->ScreenRect() : tu::UiRect{};
+    }
+
+    // Taps a button where it is drawn, as a finger would.
+    void TapButton(const std::string& name) {
+        tu::GameObject* o = Find(name);
+        ASSERT_NE(o, nullptr) << name << " is not showing";
+        Tap(o->GetComponent<tu::RectTransform>()->ScreenRect().center());
+    }
+
+    std::string ShotName(const std::string& name) const {
+        const ScreenSize s = GetParam();
+        return name + "-" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png";
+    }
+
+    // Draws the current frame again, keeps it as an artifact and reads it back.
+    tu::Picture Shot(const std::string& name) {
+        const fs::path path = fs::path(ARTIFACT_DIR) / ShotName(name);
+        tu::Picture p;
+        EXPECT_TRUE(window->SaveScreenshot(path)) << path;
+        EXPECT_TRUE(tu::ReadPng(path, p)) << path;
+        EXPECT_EQ(p.width, GetParam().width);
+        EXPECT_EQ(p.height, GetParam().height);
+        EXPECT_GT(ShareAwayFromCommonest(p), 0.05) << name << " is (nearly) one flat colour";
+        return p;
+    }
+
+    // The same frame with one widget tree drawn at zero size: the scene behind it. (Hiding it would
+    // run its hooks and restart its appearance.)
+    tu::Picture Behind(tu::GameObject& overlay) {
+        const fs::path path = root / "behind.png";
+        tu::Picture p;
+        const glm::vec3 scale = overlay.transform().localScale;
+        overlay.transform().localScale = glm::vec3(0.0f);
+        EXPECT_TRUE(window->SaveScreenshot(path));
+        overlay.transform().localScale = scale;
+        EXPECT_TRUE(tu::ReadPng(path, p));
+        return p;
+    }
+
+    // The panel covers what is behind it over most of its box.
+    void ExpectStandsOut(const std::string& path, const tu::Picture& front, double minShare) {
+        tu::GameObject* o = Find(path);
+        ASSERT_NE(o, nullptr) << path;
+        const tu::Picture back = Behind(*o);
+        const tu::UiRect box = o->GetComponent<tu::RectTransform>()->ScreenRect();
+        const double share = ShareChanged(front, back, box);
+        EXPECT_GE(share, minShare) << path << " hardly differs from the scene behind it";
+        std::printf("%s: %.0f%% of its box differs from the scene behind\n", path.c_str(), share * 100);
+    }
+
+    // Every unfinished rope shows its own colour along most of its particles.
+    void ExpectRopesInTheirColours(const tu::Picture& p) {
+        tu::Camera& camera = *app->game().camera;
+        const int radius = std::max(3, p.width / 120);
+        int ropes = 0;
+        for (const auto& rope : app->game().levelManager->Ropes) {
+            if (!rope || rope->IsFinished() || !rope->mActor || !rope->mExtrudedRenderer) continue;
+            ++ropes;
+            const Hsv want = ScreenHsv(rope->mExtrudedRenderer->material.color);
+            int visible = 0, hits = 0;
+            for (const glm::vec3& w : rope->mActor->GetSolverValues().Positions) {
+                const glm::vec3 s = camera.WorldToScreenPoint(w);
+                const int cx = int(s.x), cy = int(s.y);
+                if (s.z <= 0 || cx < radius || cy < radius || cx >= p.width - radius || cy >= p.height - radius)
+                    continue;
+                ++visible;
+                bool hit = false;
+                for (int y = cy - radius; y <= cy + radius && !hit; ++y)
+                    for (int x = cx - radius; x <= cx + radius && !hit; ++x) {
+                        const Hsv h = PixelHsv(p, x, y);
+                        hit = h.s > 0.3f && h.v > 0.2f && HueDistance(h.h, want.h) < 22.0f;
+                    }
+                hits += hit;
+            }
+            EXPECT_GT(visible, 10) << "rope " << rope->RopeIndex << " is off screen";
+            EXPECT_GE(hits, visible * 6 / 10) << "rope " << rope->RopeIndex << " (hue " << want.h << ") shows its colour at "
+                                              << hits << " of " << visible << " particles";
+        }
+        EXPECT_GT(ropes, 0);
+    }
+
+    // Everything a finger must hit is at least the minimum tap size on this screen.
+    void ExpectBigTapTargets() {
+        const float scale = app->game().canvas->scaleFactor();
+        for (tu::Button* b : scene().FindComponents<tu::Button>()) {
+            if (!b->gameObject().activeInHierarchy() || !b->IsInteractable()) continue;
+            const glm::vec2 size = b->gameObject().GetComponent<tu::RectTransform>()->ScreenRect().size();
+            EXPECT_GE(std::min(size.x, size.y), look::kMinTap * scale - 1.0f)
+                << b->gameObject().Path() << " is " << size.x << " × " << size.y << " px";
+        }
+    }
+
+    fs::path root;
+    std::unique_ptr<GameApp> app;
+    std::unique_ptr<DesktopFrontEnd> window;
+};
+
+// A level in play, an end lifted over its rod, and a finished rope shrinking away; the grid sits below
+// the interface and fills the width.
+TEST_P(Screens, PlayLiftAndFinish) {
+    WriteLevel("Level1", GridLevel(0));
+    Boot("coinx3");
+    ASSERT_EQ(StateName(), "SelectState");
+    Run(0.5);
+
+    tu::Picture play = Shot("play");
+    ExpectRopesInTheirColours(play);
+    ExpectBigTapTargets();
+    {
+        // Framing: every rod inside the screen, its top below the lowest piece of the interface, and the
+        // grid spanning a good part of the width.
+        float hudBottom = 0;
+        for (const char* w : {"Hud/LevelChip", "Hud/Coins", "Hud/RestartButton", "Hud/MoveCountPanel/MoveUI"})
+            hudBottom = std::max(hudBottom, ScreenBox(w).max.y);
+        if (tu::GameObject* store = Find("Hud/StoreButton"))  // not on the first level
+            hudBottom = std::max(hudBottom, store->GetComponent<tu::RectTransform>()->ScreenRect().max.y);
+        tu::Camera& camera = *app->game().camera;
+        float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+        for (const auto& rod : app->game().levelManager->Rods) {
+            if (!rod || !rod->gameObject().activeInHierarchy()) continue;
+            for (float h : {-layout::kRodBaseHeight, layout::kRodLength + layout::kRodRadius}) {
+                const glm::vec3 s = camera.WorldToScreenPoint(rod->transform().TransformPoint({0, 0, h}));
+                left = std::min(left, s.x), right = std::max(right, s.x);
+                top = std::min(top, s.y), bottom = std::max(bottom, s.y);
+            }
+        }
+        const float w = float(play.width), h = float(play.height);
+        EXPECT_GT(top, hudBottom) << "the interface covers the back row of rods";
+        EXPECT_GT(left, 0.08f * w);
+        EXPECT_LT(right, 0.92f * w);
+        EXPECT_GT(right - left, 0.55f * w) << "the grid is small on screen";
+        EXPECT_LT(bottom, 0.92f * h);
+        EXPECT_GT(bottom, 0.6f * h) << "the grid does not reach into the lower part of the screen";
+    }
+
+    TapRod(0);
+    Run(0.4);
+    ASSERT_EQ(StateName(), "TargetingState") << "the end should be up, waiting for a rod to go to";
+    tu::Picture lifted = Shot("lift");
+    ExpectRopesInTheirColours(lifted);
+    EXPECT_GT(ShareChanged(play, lifted, {{0, 0}, {float(play.width), float(play.height)}}), 0.002)
+        << "lifting an end changed nothing on screen";
+
+    TapRod(1);
+    Rope* first = app->game().levelManager->Ropes[0].get();
+    ASSERT_NE(first, nullptr);
+    for (double t = 0; t < 2.0 && !first->IsFinished(); t += kFrame) Run(kFrame);
+    ASSERT_TRUE(first->IsFinished()) << "rope 0 should be finished with both ends on rod 1";
+    const float restAtFinish = first->mActor->RestLength();
+    Run(0.2);
+    ASSERT_LT(first->mActor->RestLength(), restAtFinish) << "a finished rope shrinks away";
+    tu::Picture shrinking = Shot("finish");
+    ExpectRopesInTheirColours(shrinking);
+}
+
+// The level-complete panel in each claim layout: the layout's own content shows, the card stands out,
+// and its claim button is where a tap reaches it.
+struct LayoutCase {
+    const char* layout;
+    const char* content;  // the layout's widget tree inside the card
+    const char* button;   // what the player taps to move on
+};
+
+TEST_P(Screens, LevelCompletePanelInEveryClaimLayout) {
+    const LayoutCase cases[] = {
+        {"coinx3", "RewardContent", "CoinButton"},
+        {"no_claimx3", "ABRewardContent", "TapToContinue"},
+        {"getx3", "AB2RewardContent", "TapToContinue"},
+    };
+    // One run of the app per layout; only the first size draws all three to keep software GL quick.
+    const int count = GetParam().width == 540 ? 3 : 1;
+    for (int i = 0; i < count; ++i) {
+        const LayoutCase& c = cases[i];
+        SCOPED_TRACE(c.layout);
+        if (i > 0) Restart();
+        WriteLevel("Level1", OneRopeLevel(0));
+        WriteLevel("Level2", OneRopeLevel(1));
+        Boot(c.layout);
+        TapRod(0);
+        Run(0.5);
+        TapRod(1);
+        Run(4.5);  // finish, confetti, the panel opens and lays out its claim
+        ASSERT_EQ(StateName(), "GameOverState");
+        const std::string panel = "LevelCompletedPanel/Card";
+        ASSERT_NE(Find(panel), nullptr) << "the level-complete panel is not showing";
+        for (const LayoutCase& other : cases)
+            EXPECT_EQ(Find(panel + "/" + other.content) != nullptr, &other == &c) << other.content;
+        tu::Picture shot = Shot(std::string("complete-") + c.layout);
+        ExpectStandsOut(panel, shot, 0.8);
+        ExpectBigTapTargets();
+
+        TapButton(c.button);
+        Run(2.4);
+        EXPECT_NE(StateName(), "GameOverState") << "tapping " << c.button << " did not move on";
+    }
+}
+
+// Out of moves: the second chance with its ring, then "No thanks" to the level-failed screen.
+TEST_P(Screens, SecondChanceThenLevelFailed) {
+    if (GetParam().width != 540) GTEST_SKIP() << "drawn at the window's first size only";
+    WriteLevel("Level1", MakeLevel(0, 1, 1, {{-0.7f, 0.0f, {0}}, {0.0f, 0.0f, {}}, {0.7f, 0.0f, {0}}}));
+    Boot("coinx3");
+    TapRod(0);
+    Run(0.5);
+    TapRod(1);  // the end goes to the empty middle rod: the only move is spent
+    Run(3.5);   // the end settles, the offer comes, and "No thanks" appears after two seconds
+    ASSERT_EQ(StateName(), "SecondChancePanel");
+    const std::string card = "SecondChanceScreen/Card";
+    tu::Picture chance = Shot("second-chance");
+    ExpectStandsOut(card, chance, 0.8);
+    ExpectBigTapTargets();
+    {
+        // The ring is drawn in the reward colour and has started to run down.
+        const tu::UiRect ring = ScreenBox(card + "/CircleRectangle/CircleImage");
+        const Hsv gold = ToHsv(look::kGold.r, look::kGold.g, look::kGold.b);
+        int goldPixels = 0;
+        for (int y = int(ring.min.y); y < int(ring.max.y); ++y)
+            for (int x = int(ring.min.x); x < int(ring.max.x); ++x) {
+                const Hsv h = PixelHsv(chance, x, y);
+                goldPixels += h.s > 0.5f && HueDistance(h.h, gold.h) < 12.0f;
+            }
+        EXPECT_GT(goldPixels, int(ring.width() * ring.height() * 0.08f)) << "the ring is not drawn";
+    }
+
+    TapButton("NoThanksButton");
+    Run(0.5);
+    ASSERT_EQ(StateName(), "RemoteFailState");
+    tu::Picture failed = Shot("level-failed");
+    ExpectStandsOut("LevelFailedScreen/Card", failed, 0.8);
+    ExpectBigTapTargets();
+    TapButton("RetryButton");
+    Run(0.5);
+    EXPECT_EQ(StateName(), "SelectState") << "retry did not start the level again";
+}
+
+// Between levels (a player who has passed one): the menu over the next level, built behind it.
+TEST_P(Screens, TapToStart) {
+    if (GetParam().width != 540) GTEST_SKIP() << "drawn at the window's first size only";
+    WriteLevel("Level1", OneRopeLevel(0));
+    WriteLevel("Level2", GridLevel(1));
+    Boot("coinx3", 1);
+    Run(1.0);  // the camera eases to the menu viewpoint
+    ASSERT_EQ(StateName(), "TapToStartState");
+    tu::Picture menu = Shot("tap-to-start");
+    ExpectRopesInTheirColours(menu);
+    ExpectStandsOut("TapToStartScreen/Prompt", menu, 0.6);
+    ExpectBigTapTargets();
+    Tap({menu.width * 0.5f, menu.height * 0.95f});  // below the level, on nothing but the menu
+    Run(0.5);
+    EXPECT_EQ(StateName(), "SelectState") << "a tap on the menu did not start the level";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Screens, ::testing::Values(ScreenSize{540, 960}, ScreenSize{1080, 1920}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& i) {
+                             return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
+                         });
+
+}  // namespace
