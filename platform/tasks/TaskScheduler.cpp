@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "platform/core/GameObject.h"
 #include "platform/log/Log.h"
@@ -132,13 +133,19 @@ void TaskScheduler::AfterPhysicsStep() {
 }
 
 void TaskScheduler::Sweep() {
-    for (Entry& e : mEntries) {
+    // Destroying a frame runs the destructors of its locals, which may stop or start tasks and so come
+    // back here: the depth keeps those calls from sweeping underneath this loop, and each handle is
+    // cleared before its frame goes so no frame is destroyed twice.
+    ++mDepth;
+    for (size_t i = 0; i < mEntries.size(); ++i) {
+        Entry& e = mEntries[i];
         if (!e.finished && !e.stopped && !OwnerAlive(e)) e.stopped = true;
         if ((e.finished || e.stopped) && !e.running && e.handle) {
-            e.handle.destroy();
-            e.handle = {};
+            Task::Handle h = std::exchange(e.handle, {});
+            h.destroy();
         }
     }
+    --mDepth;
     std::erase_if(mEntries, [](const Entry& e) { return !e.handle; });
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,52 @@ TEST_F(TaskTest, WaitForTaskStartedElsewhereAndStopFromInside) {
     self = Tasks::Start(*host, selfStopper(&loops, &self));
     Frames(10);
     EXPECT_EQ(loops, 3);
+}
+
+TEST_F(TaskTest, AFrameWhoseLocalsStopTasksAsTheyGoIsDestroyedOnce) {
+    // A local whose destructor stops another task: destroying one frame sweeps while sweeping.
+    struct StopsOnExit {
+        TaskId* other;
+        int* destroyed;
+        ~StopsOnExit() {
+            ++*destroyed;
+            Tasks::Stop(*other);
+        }
+    };
+    int destroyed = 0;
+    TaskId second{};
+    auto holder = [](TaskId* other, int* destroyed) -> Task {
+        StopsOnExit guard{other, destroyed};
+        for (;;) co_await NextFrame();
+    };
+    auto sleeper = []() -> Task {
+        for (;;) co_await NextFrame();
+    };
+    TaskId first = Tasks::Start(*host, holder(&second, &destroyed));
+    second = Tasks::Start(*host, sleeper());
+    Frame();
+    Tasks::Stop(first);
+    Frame();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(Tasks::IsRunning(second));
+    EXPECT_EQ(scheduler.runningCount(), 0u);
+}
+
+TEST_F(TaskTest, TemporariesOfAWaitAreDestroyedOnce) {
+    // Game code writes waits with lambdas that capture shared state; a compiler that destroys the
+    // temporaries of a co_await twice corrupts exactly that state.
+    auto flag = std::make_shared<bool>(false);
+    long inside = -1;
+    auto routine = [](std::shared_ptr<bool> flag, long* inside) -> Task {
+        co_await WaitUntil([flag] { return *flag; });
+        *inside = flag.use_count();
+    };
+    TaskId id = Tasks::Start(*host, routine(flag, &inside));
+    *flag = true;
+    Frames(2);
+    EXPECT_FALSE(Tasks::IsRunning(id));
+    EXPECT_EQ(inside, 2) << "ours and the routine's own copy";
+    EXPECT_EQ(flag.use_count(), 1);
 }
 
 TEST_F(TaskTest, RefusesToStartOnAnInactiveOwner) {
