@@ -154,13 +154,17 @@ GameObject& BuildRodTemplate(Scene& scene, GameObject& templates) {
     collider.radius = kRodRadius;
     // The rod's local +Z is up once the pool stands it upright; the stick mesh grows along its own
     // +Y, so it is turned onto +Z and sunk to the floor.
-    tu::MeshRenderer& stick = Mesh(scene, "Stick", o, tu::MeshKind::Rod, look::Hex(0xf7f1e8));
+    tu::MeshRenderer& stick = Mesh(scene, "Stick", o, tu::MeshKind::Rod, look::kRodColor);
     stick.gameObject().transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
     stick.gameObject().transform().localPosition = {0.0f, 0.0f, -kRodBaseHeight};
     stick.gameObject().transform().localScale = {2 * kRodRadius, kRodLength + kRodRadius + kRodBaseHeight,
                                                  2 * kRodRadius};
     rod.MeshRenderer = &stick;
     rod.Skins.emplace_back(&stick);
+    // A low rounded foot grounds the rod on the floor and gives the thin stick some weight.
+    tu::MeshRenderer& foot = Mesh(scene, "Foot", o, tu::MeshKind::Sphere, look::kRodFootColor);
+    foot.gameObject().transform().localPosition = {0.0f, 0.0f, -kRodBaseHeight};
+    foot.gameObject().transform().localScale = {4.2f * kRodRadius, 4.2f * kRodRadius, 1.4f * kRodBaseHeight};
     return o;
 }
 
@@ -411,7 +415,7 @@ void BuildTapToStart(Scene& scene, GameObject& state, TapToStartState& tap) {
 GameObject& BuildLevelComplete(Scene& scene, GameObject& canvas, GameOverState& end) {
     using namespace look;
     GameObject* card = nullptr;
-    GameObject& panel = ModalCard(scene, canvas, "LevelCompletedPanel", {900, 1120}, card);
+    GameObject& panel = ModalCard(scene, canvas, "LevelCompletedPanel", {900, 1060}, card);
     // "Tap to continue" means a tap on the card too: the card lets taps through to the continue area
     // behind it, which is only interactable in the layouts that offer it.
     card->GetComponent<tu::Image>()->raycastTarget = false;
@@ -451,7 +455,7 @@ GameObject& BuildLevelComplete(Scene& scene, GameObject& canvas, GameOverState& 
     unlocked.gameObject().SetActive(false);
 
     // The reward: the coin and its amount, centred as a pair.
-    constexpr float kCoinRow = 420.0f, kButtonRow = 230.0f, kQuietRow = 85.0f;  // from the card's bottom
+    constexpr float kCoinRow = 380.0f, kButtonRow = 205.0f, kQuietRow = 68.0f;  // from the card's bottom
     auto coinRow = [&](GameObject& parent, const std::string& name) -> tu::Text& {
         tu::Image& icon = ui::CreateImage(scene, name + "Icon", parent, {100, 100}, kWhite, "coin");
         icon.raycastTarget = false;

@@ -41,6 +41,11 @@ constexpr float kCaption = 40.0f;
 // Tap targets: nothing a finger must hit is smaller than this.
 constexpr float kMinTap = 140.0f;
 
+// Rods: a warm light wood that stands apart from the pale floors and from every rope colour, on a
+// darker foot.
+inline const glm::vec4 kRodColor = Hex(0xe2b98a);
+inline const glm::vec4 kRodFootColor = Hex(0x9c6b45);
+
 // Rope colours by rope position, one row per environment: saturated and far apart in hue, so two
 // crossing ropes never read as one.
 inline const uint32_t kRopeRows[][9] = {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -177,9 +178,14 @@ double ShareChanged(const tu::Picture& a, const tu::Picture& b, tu::UiRect box) 
 struct ScreenSize {
     int width, height;
 };
+void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.width << " × " << s.height; }
 
-class Screens : public ::testing::TestWithParam<ScreenSize> {
+// The game in a window of a given size. Screens drawn at both sizes are value-parameterised tests
+// (Screens); the rest run at the window's first size (FirstSize).
+class ScreensBase : public ::testing::Test {
 protected:
+    virtual ScreenSize Size() const = 0;
+
     static void SetUpTestSuite() {
         // Always the offscreen driver: the test must run the same on a desktop and in CI.
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -216,7 +222,7 @@ protected:
     // Boots the app with a remote configuration (the keys every test relies on are always written, so
     // no value carries over from an earlier test in the same process) and runs until play begins.
     void Boot(const std::string& claimLayout, int lastLevel = 0) {
-        const ScreenSize size = GetParam();
+        const ScreenSize size = Size();
         json config = {{"tag", "screens"},
                        {"data", {{"keys", {"claimx3_type", "challenge_mode"}}, {"values", {claimLayout, "true"}}}}};
         std::ofstream(root / "remote.json") << config.dump();
@@ -312,7 +318,7 @@ protected:
     }
 
     std::string ShotName(const std::string& name) const {
-        const ScreenSize s = GetParam();
+        const ScreenSize s = Size();
         return name + "-" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png";
     }
 
@@ -322,8 +328,8 @@ protected:
         tu::Picture p;
         EXPECT_TRUE(window->SaveScreenshot(path)) << path;
         EXPECT_TRUE(tu::ReadPng(path, p)) << path;
-        EXPECT_EQ(p.width, GetParam().width);
-        EXPECT_EQ(p.height, GetParam().height);
+        EXPECT_EQ(p.width, Size().width);
+        EXPECT_EQ(p.height, Size().height);
         EXPECT_GT(ShareAwayFromCommonest(p), 0.05) << name << " is (nearly) one flat colour";
         return p;
     }
@@ -399,6 +405,16 @@ protected:
     std::unique_ptr<DesktopFrontEnd> window;
 };
 
+class Screens : public ScreensBase, public ::testing::WithParamInterface<ScreenSize> {
+protected:
+    ScreenSize Size() const override { return GetParam(); }
+};
+
+class FirstSize : public ScreensBase {
+protected:
+    ScreenSize Size() const override { return {540, 960}; }
+};
+
 // A level in play, an end lifted over its rod, and a finished rope shrinking away; the grid sits below
 // the interface and fills the width.
 TEST_P(Screens, PlayLiftAndFinish) {
@@ -472,7 +488,7 @@ TEST_P(Screens, LevelCompletePanelInEveryClaimLayout) {
         {"getx3", "AB2RewardContent", "TapToContinue"},
     };
     // One run of the app per layout; only the first size draws all three to keep software GL quick.
-    const int count = GetParam().width == 540 ? 3 : 1;
+    const int count = Size().width == 540 ? 3 : 1;
     for (int i = 0; i < count; ++i) {
         const LayoutCase& c = cases[i];
         SCOPED_TRACE(c.layout);
@@ -483,7 +499,7 @@ TEST_P(Screens, LevelCompletePanelInEveryClaimLayout) {
         TapRod(0);
         Run(0.5);
         TapRod(1);
-        Run(4.5);  // finish, confetti, the panel opens and lays out its claim
+        Run(4.0);  // finish, confetti, the panel opens with its claim laid out and pops in
         ASSERT_EQ(StateName(), "GameOverState");
         const std::string panel = "LevelCompletedPanel/Card";
         ASSERT_NE(Find(panel), nullptr) << "the level-complete panel is not showing";
@@ -494,14 +510,13 @@ TEST_P(Screens, LevelCompletePanelInEveryClaimLayout) {
         ExpectBigTapTargets();
 
         TapButton(c.button);
-        Run(2.4);
+        Run(1.8);  // the coins are paid after a second, the panel closes 0.6 s later
         EXPECT_NE(StateName(), "GameOverState") << "tapping " << c.button << " did not move on";
     }
 }
 
 // Out of moves: the second chance with its ring, then "No thanks" to the level-failed screen.
-TEST_P(Screens, SecondChanceThenLevelFailed) {
-    if (GetParam().width != 540) GTEST_SKIP() << "drawn at the window's first size only";
+TEST_F(FirstSize, SecondChanceThenLevelFailed) {
     WriteLevel("Level1", MakeLevel(0, 1, 1, {{-0.7f, 0.0f, {0}}, {0.0f, 0.0f, {}}, {0.7f, 0.0f, {0}}}));
     Boot("coinx3");
     TapRod(0);
@@ -538,8 +553,7 @@ TEST_P(Screens, SecondChanceThenLevelFailed) {
 }
 
 // Between levels (a player who has passed one): the menu over the next level, built behind it.
-TEST_P(Screens, TapToStart) {
-    if (GetParam().width != 540) GTEST_SKIP() << "drawn at the window's first size only";
+TEST_F(FirstSize, TapToStart) {
     WriteLevel("Level1", OneRopeLevel(0));
     WriteLevel("Level2", GridLevel(1));
     Boot("coinx3", 1);
