@@ -169,6 +169,78 @@ std::optional<json> ParseFile(const std::filesystem::path& file) {
     return j;
 }
 
+// Builds the document's top-level members until the "Ropes" member, which holds nearly all of a
+// snapshot file (the particle arrays), and stops parsing there.
+class HeadReader : public nlohmann::json_sax<json> {
+public:
+    json root;
+    bool stoppedAtRopes = false;
+
+    bool null() override { return Put(nullptr); }
+    bool boolean(bool v) override { return Put(v); }
+    bool number_integer(number_integer_t v) override { return Put(v); }
+    bool number_unsigned(number_unsigned_t v) override { return Put(v); }
+    bool number_float(number_float_t v, const string_t&) override { return Put(v); }
+    bool string(string_t& v) override { return Put(v); }
+    bool binary(binary_t& v) override { return Put(json::binary(v)); }
+    bool start_object(std::size_t) override { return Open(json::object()); }
+    bool start_array(std::size_t) override { return Open(json::array()); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& k) override {
+        if (mStack.size() == 1 && k == "Ropes") {
+            stoppedAtRopes = true;
+            return false;
+        }
+        mKey = k;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    json* Slot(json v) {
+        if (mStack.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        json& top = *mStack.back();
+        if (top.is_array()) {
+            top.push_back(std::move(v));
+            return &top.back();
+        }
+        top[mKey] = std::move(v);
+        return &top[mKey];
+    }
+    bool Put(json v) {
+        Slot(std::move(v));
+        return true;
+    }
+    bool Open(json v) {
+        mStack.push_back(Slot(std::move(v)));
+        return true;
+    }
+    bool Close() {
+        if (!mStack.empty()) mStack.pop_back();
+        return true;
+    }
+    std::vector<json*> mStack;
+    std::string mKey;
+};
+
+// A second file with an id already taken is logged and ignored; the lists are sorted by id.
+template <typename List>
+void DropRepeatedIds(List& list, const char* what) {
+    std::set<int32_t> seen;
+    for (auto it = list.begin(); it != list.end();) {
+        if (!seen.insert(it->GameModeInfo.LevelID_Index).second) {
+            tu::Log::Error(what, " ", it->name, " repeats level id ", it->GameModeInfo.LevelID_Index, "; ignored");
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 }  // namespace
 
 json LevelAssets::ToJson(const LoadedLevel& level) {
@@ -334,22 +406,82 @@ LevelAssets::Catalogue LevelAssets::ReadFolder(const std::filesystem::path& fold
         }
     }
     auto byId = [](const auto& a, const auto& b) { return a.GameModeInfo.LevelID_Index < b.GameModeInfo.LevelID_Index; };
-    auto dropDuplicates = [](auto& list, const char* what) {
-        std::set<int32_t> seen;
-        for (auto it = list.begin(); it != list.end();) {
-            if (!seen.insert(it->GameModeInfo.LevelID_Index).second) {
-                tu::Log::Error(what, " ", it->name, " repeats level id ", it->GameModeInfo.LevelID_Index, "; ignored");
-                it = list.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    };
     std::stable_sort(out.loadedLevels.begin(), out.loadedLevels.end(), byId);
     std::stable_sort(out.levels.begin(), out.levels.end(), byId);
-    dropDuplicates(out.loadedLevels, "Level asset");
-    dropDuplicates(out.levels, "Animated level asset");
+    DropRepeatedIds(out.loadedLevels, "Level asset");
+    DropRepeatedIds(out.levels, "Animated level asset");
     return out;
+}
+
+LevelAssets::Catalogue LevelAssets::ReadFolderHeads(const std::filesystem::path& folder) {
+    Catalogue out;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        tu::Log::Error("Level folder ", folder.string(), " does not exist; no levels loaded");
+        return out;
+    }
+    std::vector<std::filesystem::path> files;
+    for (auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (auto& file : files) {
+        auto text = tu::files::Read(file);
+        if (!text) {
+            tu::Log::Error("Level asset ", file.string(), " cannot be read; that level is absent");
+            continue;
+        }
+        HeadReader reader;
+        const bool whole = json::sax_parse(*text, &reader);
+        if (!whole && !reader.stoppedAtRopes) {
+            tu::Log::Error("Level asset ", file.string(), " is not valid JSON; that level is absent");
+            continue;
+        }
+        const json& j = reader.root;
+        if (!j.is_object()) {
+            tu::Log::Error("Level asset ", file.string(), " is not a JSON object; that level is absent");
+        } else if (j.contains("StickDatas")) {
+            if (auto l = LevelFromJson(j, file.stem().string(), file.string())) out.levels.push_back(std::move(*l));
+        } else if (j.contains("Rods")) {
+            // Everything but the ropes is here; check it now with an empty rope list standing in.
+            json head = j;
+            head["Ropes"] = json::array();
+            for (auto& rod : head["Rods"])
+                if (rod.is_object() && rod.contains("Paths") && rod["Paths"].is_array())
+                    for (auto& path : rod["Paths"])
+                        if (path.is_object()) path["IsFull"] = false;
+            if (auto l = LoadedLevelFromJson(head, file.stem().string(), file.string())) {
+                l->Rods.clear();
+                l->partial = reader.stoppedAtRopes;
+                l->source = file;
+                if (!l->partial) *l = *LoadedLevelFromJson(j, file.stem().string(), file.string());
+                out.loadedLevels.push_back(std::move(*l));
+            }
+        } else if (j.contains("levels")) {
+            // The level tool's recipes live beside the levels they make.
+        } else {
+            tu::Log::Error("Level asset ", file.string(), " has neither \"Rods\" nor \"StickDatas\"; that level is absent");
+        }
+    }
+    auto byId = [](const auto& a, const auto& b) { return a.GameModeInfo.LevelID_Index < b.GameModeInfo.LevelID_Index; };
+    std::stable_sort(out.loadedLevels.begin(), out.loadedLevels.end(), byId);
+    std::stable_sort(out.levels.begin(), out.levels.end(), byId);
+    DropRepeatedIds(out.loadedLevels, "Level asset");
+    DropRepeatedIds(out.levels, "Animated level asset");
+    return out;
+}
+
+bool LevelAssets::Complete(LoadedLevel& level) {
+    if (!level.partial) return true;
+    if (level.source.empty()) return false;  // tried before and did not read: absent for this run
+    std::optional<LoadedLevel> full = ReadLoadedLevel(level.source);
+    if (!full) {
+        level.source.clear();
+        return false;
+    }
+    level.Rods = std::move(full->Rods);
+    level.Ropes = std::move(full->Ropes);
+    level.partial = false;
+    return true;
 }
 
 bool LevelAssets::Write(const LoadedLevel& level, const std::filesystem::path& file) {

@@ -29,6 +29,12 @@ struct LevelAssets {
     // Reads every *.json of a folder (not recursive); the file stem is the asset name. Snapshot levels
     // come back sorted by level id, so position k holds id k in a complete set.
     static Catalogue ReadFolder(const std::filesystem::path& folder);
+    // The same, but snapshot levels are read only up to their ropes: partial entries, completed with
+    // Complete() when a level is built. Bad rods or ropes then show only at that point.
+    static Catalogue ReadFolderHeads(const std::filesystem::path& folder);
+    // Reads the rest of a partial entry from its file. False (logged) when the file does not read; the
+    // entry's catalogue fields, which the game may have changed, are kept either way.
+    static bool Complete(LoadedLevel& level);
     static std::optional<LoadedLevel> ReadLoadedLevel(const std::filesystem::path& file);
     static std::optional<Level> ReadLevel(const std::filesystem::path& file);
     // Atomic writes (temporary file and rename); false with a log line on failure.

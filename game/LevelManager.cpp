@@ -30,7 +30,8 @@ int SavedLastLevel() { return PlayerPreferences::Prefs().GetInt(PreferenceKeys::
 }  // namespace
 
 void LevelManager::LoadLevelAssets(const std::filesystem::path& folder) {
-    LevelAssets::Catalogue main = LevelAssets::ReadFolder(folder);
+    // Only the heads of snapshot levels are read now; a level's rods and ropes are read when it is built.
+    LevelAssets::Catalogue main = LevelAssets::ReadFolderHeads(folder);
     mLoadedLevels.clear();
     mLevels.clear();
     for (auto& l : main.loadedLevels) mLoadedLevels.push_back(std::make_shared<LoadedLevel>(std::move(l)));
@@ -38,7 +39,7 @@ void LevelManager::LoadLevelAssets(const std::filesystem::path& folder) {
     MoveABLoadedLevels.clear();
     std::error_code ec;
     if (std::filesystem::is_directory(folder / "move_ab", ec)) {
-        LevelAssets::Catalogue alt = LevelAssets::ReadFolder(folder / "move_ab");
+        LevelAssets::Catalogue alt = LevelAssets::ReadFolderHeads(folder / "move_ab");
         for (auto& l : alt.loadedLevels) MoveABLoadedLevels.push_back(std::make_shared<LoadedLevel>(std::move(l)));
     }
     tu::Log::Info("Loaded ", mLoadedLevels.size(), " snapshot levels, ", mLevels.size(), " animated levels and ",
@@ -186,10 +187,11 @@ void LevelManager::CreateCurrentLevel(int id) {
         }
         if (level) return level->CreateLevel(c);
     } else {
-        const LoadedLevel* level = GetLoadedLevel(id);
+        auto ready = [](LoadedLevel* l) { return l && LevelAssets::Complete(*l) ? l : nullptr; };
+        const LoadedLevel* level = ready(GetLoadedLevelMutable(id));
         if (!level && !mLoadedLevels.empty()) {
             tu::Log::Error("Level id ", id, " is absent; building ", mLoadedLevels.front()->name, " instead");
-            level = mLoadedLevels.front().get();
+            level = ready(mLoadedLevels.front().get());
         }
         if (level) return level->LoadLevel(c);
     }

@@ -221,3 +221,42 @@ TEST(LevelRecords, RopeInfosCountOneEndPerAddStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// The catalogue reads only each file's head at start-up and the rest when a level is built; the result
+// must be the level the full read gives, and a file whose ropes are bad must stay absent.
+TEST_F(Assets, HeadsFirstThenTheRestOnDemandGiveTheFullLevel) {
+    LoadedLevel original = Snapshot();
+    ASSERT_TRUE(LevelAssets::Write(original, dir / "Level_13.json"));
+    nlohmann::json broken = LevelAssets::ToJson(Snapshot());
+    broken["GameModeInfo"]["LevelID_Index"] = 14;
+    broken["Ropes"][0]["RopeSolverData"]["Positions"] = nlohmann::json::array();  // arrays of unequal length
+    WriteText("Level_15.json", broken.dump());
+    WriteText("recipes.json", R"({"levels": [{"id": 0}]})");
+
+    LevelAssets::Catalogue heads = LevelAssets::ReadFolderHeads(dir);
+    ASSERT_EQ(heads.loadedLevels.size(), 2u);
+    EXPECT_FALSE(log.Contains("recipes.json")) << "the level tool's recipes are not a level";
+    LoadedLevel& good = heads.loadedLevels[0];
+    EXPECT_TRUE(good.partial);
+    EXPECT_TRUE(good.Ropes.empty());
+    EXPECT_EQ(good.GameModeInfo.MaxValue, 7);
+    EXPECT_EQ(good.EnvironmentID, 2);
+    good.EnvironmentID = 4;  // the map may rewrite it before the level is built
+
+    ASSERT_TRUE(LevelAssets::Complete(good));
+    EXPECT_FALSE(good.partial);
+    EXPECT_EQ(good.EnvironmentID, 4) << "completing keeps what the game changed";
+    ASSERT_EQ(good.Ropes.size(), 2u);
+    ASSERT_EQ(good.Rods.size(), 2u);
+    ExpectSameParticles(good.Ropes[1].RopeSolverData, original.Ropes[1].RopeSolverData);
+    EXPECT_EQ(good.Rods[0].Paths[1].RopeIndex, 4);
+
+    LoadedLevel& bad = heads.loadedLevels[1];
+    EXPECT_FALSE(LevelAssets::Complete(bad));
+    EXPECT_TRUE(log.Contains("Level_15.json"));
+    EXPECT_FALSE(LevelAssets::Complete(bad)) << "a file that did not read stays absent";
+}
+
+}  // namespace
