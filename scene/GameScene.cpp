@@ -326,19 +326,22 @@ Hud BuildHud(Scene& scene, GameObject& canvas) {
     h.moves = &moves;
 
     // Time limit: the clock on the same spot.
-    tu::Image& timePanel = Panel(scene, "TimeCountdownPanel", hud, {kChip.x, 120}, kHudChip);
+    constexpr glm::vec2 kClockChip{340, 120};
+    tu::Image& timePanel = Panel(scene, "TimeCountdownPanel", hud, kClockChip, kHudChip);
     timePanel.sprite = "pill";
     timePanel.raycastTarget = false;
-    Place(timePanel.gameObject(), {0.5f, 1.0f}, {0, kRow2}, {kChip.x, 120});
+    Place(timePanel.gameObject(), {0.5f, 1.0f}, {0, kRow2}, kClockChip);
     TimeCountdownPanel& time = timePanel.gameObject().AddComponent<TimeCountdownPanel>();
-    tu::Image& clockIcon = ui::CreateImage(scene, "ClockIcon", timePanel.gameObject(), {72, 72}, kWhite, "clock");
+    tu::Image& clockIcon = ui::CreateImage(scene, "ClockIcon", timePanel.gameObject(), {76, 76}, kWhite, "clock");
     clockIcon.raycastTarget = false;
-    Place(clockIcon.gameObject(), {0.0f, 0.5f}, {56, 0}, {72, 72});
+    Place(clockIcon.gameObject(), {0.0f, 0.5f}, {66, 0}, {76, 76});
     tu::Text& clock = Label(scene, "TimeCountdownText", timePanel.gameObject(), "00:00", kHeading, kGold);
-    Place(clock.gameObject(), {1.0f, 0.5f}, {-30, 0}, {190, 100}, {1.0f, 0.5f});
+    Place(clock.gameObject(), {1.0f, 0.5f}, {-34, 0}, {210, 100}, {1.0f, 0.5f});
     clock.alignment = tu::TextAnchor::MiddleRight;
-    tu::Text& ready = Label(scene, "CountDownToStartText", hud, "", kTitle * 1.6f, kWhite);
-    Place(ready.gameObject(), {0.5f, 0.5f}, {0, 200}, {600, 260});
+    // The count-down before a timed level, in ink above the level where the horizon is pale, so it
+    // neither hides the rods nor fades into the floor.
+    tu::Text& ready = Label(scene, "CountDownToStartText", hud, "", kTitle * 1.6f, kInk);
+    Place(ready.gameObject(), {0.5f, 0.5f}, {0, 330}, {600, 260});
     time.TimeCountdownText = &clock;
     time.CountDownToStartText = &ready;
     timePanel.gameObject().SetActive(false);
