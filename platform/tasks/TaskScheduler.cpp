@@ -72,6 +72,7 @@ void TaskScheduler::Resume(TaskId id) {
     }
     Task::Handle h = e->handle;
     h.promise().wait = WaitKind::None;
+    h.promise().condition = nullptr;  // what the wait captured is let go as soon as it is over
     e->running = true;
     ++mDepth;
     h.resume();
