@@ -1,5 +1,6 @@
 // The automation commands that look into the game: its state, the analytics queue, buttons, rods.
 #include <cmath>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -129,7 +130,11 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
         state["handleMove"] = gm.Handle_Move;
         state["duplicateMove"] = gm.DuplicateMove;
         state["ropeTangled"] = gm.Rope_Tangled;
-        state["tangled"] = gm.CollisionManager ? json(gm.CollisionManager->CollidingActors()) : json::array();
+        // Each rope once, in order; the contact manager lists the ropes of every tangled pair.
+        std::set<int> tangled;
+        if (gm.CollisionManager)
+            for (int r : gm.CollisionManager->CollidingActors()) tangled.insert(r);
+        state["tangled"] = tangled;
         json rods = json::array(), ropes = json::array(), uiList = json::array();
         for (const auto& r : levels.Rods)
             if (r && r->gameObject().activeInHierarchy()) rods.push_back(RodJson(*r));

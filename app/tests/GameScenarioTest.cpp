@@ -93,10 +93,10 @@ protected:
         std::ofstream(root / "assets" / "levels" / (name + ".json")) << level.dump(1);
     }
 
-    void Boot() {
+    void Boot(fs::path assets = {}) {
         GameAppOptions o;
         o.profileDir = root / "profile";
-        o.assetsDir = root / "assets";
+        o.assetsDir = assets.empty() ? root / "assets" : assets;
         o.configDir = root / "config";
         app = std::make_unique<GameApp>(o);
         automation = std::make_unique<tu::Automation>();
@@ -236,6 +236,45 @@ TEST_F(GameScenario, RunningOutOfMovesOffersASecondChanceThenFailsAndRetryRebuil
     ASSERT_EQ(s["rods"].size(), 3u);
     EXPECT_EQ(s["rods"][0]["slots"][0], 0) << "the level is built again from its file";
     EXPECT_EQ(s["rods"][1]["slots"][0], -1);
+}
+
+// A shipped level whose two ropes start wound together: the tangle check finds both, the level is not
+// passed while they are, and the stored solution untangles and passes it.
+TEST_F(GameScenario, AWoundLevelIsNotPassedWhileTangledAndItsSolutionPassesIt) {
+    fs::create_directories(root / "profile");
+    std::ofstream(root / "profile" / "preferences.json")
+        << R"({"format": 1, "ints": {"LastLevel": 7}, "floats": {}, "strings": {}})";
+    std::ifstream levelFile(fs::path(TWISTUP_ASSETS_DIR) / "levels" / "Level8.json");
+    json level = json::parse(levelFile, nullptr, false);
+    ASSERT_TRUE(level.is_object() && level.contains("Solution")) << "the shipped level at position 7";
+    Boot(TWISTUP_ASSETS_DIR);
+    Advance(1.0);
+    if (State()["state"] == "TapToStartState") Do({{"cmd", "click"}, {"name", "TapToStartButton"}});
+    Advance(0.5);
+    json s = State();
+    ASSERT_EQ(s["levelName"], "Level8");
+
+    // Lifting an end and putting it back costs no move but runs the tangle check.
+    const int first = level["Solution"][0][0].get<int>();
+    Tap(first);
+    Advance(0.6);
+    Tap(first);
+    Advance(2.0);
+    s = State();
+    EXPECT_EQ(s["duplicateMove"], 1);
+    EXPECT_EQ(s["tangled"], json::array({0, 1}));
+    EXPECT_EQ(s["state"], "SelectState") << "a tangled level is not passed";
+
+    for (const json& move : level["Solution"]) {
+        Tap(move[0].get<int>());
+        Advance(0.6);
+        Tap(move[1].get<int>());
+        Advance(2.0);
+    }
+    Advance(1.0);
+    s = State();
+    EXPECT_EQ(s["state"], "GameOverState");
+    EXPECT_EQ(s["tangled"], json::array());
 }
 
 TEST_F(GameScenario, BadCommandsAnswerErrorsAndTheGameGoesOn) {
