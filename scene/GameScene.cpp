@@ -4,6 +4,7 @@
 
 #include "economy/PlayerPreferences.h"
 #include "game/CameraManager.h"
+#include "game/CountDown.h"
 #include "game/EnvironmentManager.h"
 #include "game/GameManager.h"
 #include "game/GameOverState.h"
@@ -375,6 +376,33 @@ void AdMark(Scene& scene, tu::Button& button) {
     Place(icon.gameObject(), {0.0f, 0.5f}, {62, 6}, {72, 72});
 }
 
+// While no rewarded ad is ready: a badge on the button's top-right corner with a turning arc and the
+// seconds counting down, so a greyed button reads as "loading" rather than broken. It is the button's
+// sibling, drawn after it, so the button's disabled tint does not fade it too.
+GameObject& LoadingBadge(Scene& scene, tu::Button& button) {
+    using namespace look;
+    tu::RectTransform& b = Rect(button.gameObject());
+    tu::Image& badge = ui::CreateImage(scene, "AdsCoinButtonCountDown", *button.gameObject().parent(), {100, 100},
+                                       kHudChipSolid, "circle");
+    badge.raycastTarget = false;
+    Place(badge.gameObject(), b.anchorMin, b.anchoredPosition() + 0.5f * b.sizeDelta - glm::vec2(16, 6), {100, 100});
+    tu::Image& arc = ui::CreateImage(scene, "LoadingIcon", badge.gameObject(), {84, 84}, kWhite, "ring");
+    arc.raycastTarget = false;
+    arc.type = tu::Image::Type::Filled;
+    arc.fillMethod = tu::Image::FillMethod::Radial360;
+    arc.SetFillAmount(0.7f);
+    Place(arc.gameObject(), {0.5f, 0.5f}, {0, 0}, {84, 84});
+    tu::Text& count = Label(scene, "CountText", badge.gameObject(), "5", kCaption, kWhite);
+    Place(count.gameObject(), {0.5f, 0.5f}, {0, 0}, {80, 60});
+    CountDown& countDown = badge.gameObject().AddComponent<CountDown>();
+    countDown.LoadingIcon = &arc.gameObject();
+    countDown.CountText = &count;
+    countDown.Count = 5;
+    countDown.RotateSpeed = -6.0f;  // degrees a frame, clockwise
+    badge.gameObject().SetActive(false);
+    return badge.gameObject();
+}
+
 // A plain text button (a way out that should not compete with the main action), still finger-sized.
 tu::Button& QuietButton(Scene& scene, const std::string& name, GameObject& parent, const std::string& caption) {
     tu::Button& b = ui::CreateButton(scene, name, parent, {560, look::kMinTap}, caption);
@@ -480,10 +508,7 @@ GameObject& BuildLevelComplete(Scene& scene, GameObject& canvas, GameOverState& 
     if (GameObject* t = triple.gameObject().Find("Text")) Place(*t, {0.5f, 0.5f}, {30, 22}, {260, 90});
     tu::Text& tripled = Label(scene, "AdsCoinText", triple.gameObject(), "0", kCaption, kWhite);
     Place(tripled.gameObject(), {0.5f, 0.5f}, {30, -42}, {260, 50});
-    GameObject& loading = scene.CreateObject("AdsCoinButtonCountDown", &triple.gameObject());
-    loading.layer = tu::kUiLayer;
-    loading.AddComponent<tu::RectTransform>();
-    loading.SetActive(false);
+    GameObject& loading = LoadingBadge(scene, triple);
 
     // Layout no_claimx3: the plain amount, and a tap anywhere goes on.
     GameObject& abReward = StretchedRect(scene, "ABRewardContent", *card);
@@ -573,10 +598,7 @@ void BuildSecondChance(Scene& scene, GameObject& state, SecondChancePanel& chanc
     Place(cont.gameObject(), {0.5f, 0.0f}, {0, 230}, {640, 160});
     AdMark(scene, cont);
     if (GameObject* t = cont.gameObject().Find("Text")) Place(*t, {0.5f, 0.5f}, {36, 0}, {520, 110});
-    GameObject& loading = scene.CreateObject("AdsCoinButtonCountDown", &cont.gameObject());
-    loading.layer = tu::kUiLayer;
-    loading.AddComponent<tu::RectTransform>();
-    loading.SetActive(false);
+    GameObject& loading = LoadingBadge(scene, cont);
     tu::Button& no = QuietButton(scene, "NoThanksButton", *card, "No thanks");
     Place(no.gameObject(), {0.5f, 0.0f}, {0, 75}, {560, kMinTap});
     chance.titleText = &title;
