@@ -34,6 +34,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "puzzle/Rod.h"
 #include "puzzle/Rope.h"
@@ -170,6 +171,20 @@ double ShareChanged(const tu::Picture& a, const tu::Picture& b, tu::UiRect box) 
             ++total;
         }
     return total ? double(changed) / double(total) : 0.0;
+}
+
+// Share of the pixels inside `box` of a strong colour near `hue`.
+double ShareOfHue(const tu::Picture& p, tu::UiRect box, float hue) {
+    const int x0 = std::max(0, int(box.min.x)), y0 = std::max(0, int(box.min.y));
+    const int x1 = std::min(p.width, int(std::ceil(box.max.x))), y1 = std::min(p.height, int(std::ceil(box.max.y)));
+    size_t hits = 0, total = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Hsv h = PixelHsv(p, x, y);
+            hits += h.s > 0.5f && HueDistance(h.h, hue) < 12.0f;
+            ++total;
+        }
+    return total ? double(hits) / double(total) : 0.0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -508,6 +523,19 @@ TEST_P(Screens, LevelCompletePanelInEveryClaimLayout) {
         tu::Picture shot = Shot(std::string("complete-") + c.layout);
         ExpectStandsOut(panel, shot, 0.8);
         ExpectBigTapTargets();
+        // The card has finished growing in to its full width.
+        const float scale = app->game().canvas->scaleFactor();
+        EXPECT_NEAR(ScreenBox(panel).width(), 900.0f * scale, 900.0f * scale * 0.02f);
+        // The filled part of the progress bar shows in the reward colour, not white on white.
+        if (tu::GameObject* fillObject = Find(panel + "/Progress/ProgressOutline/ProgressFill")) {
+            const float amount = fillObject->GetComponent<tu::Image>()->fillAmount();
+            const tu::UiRect bar = fillObject->GetComponent<tu::RectTransform>()->ScreenRect();
+            ASSERT_GT(amount, 0.0f);
+            EXPECT_GT(ShareOfHue(shot, {bar.min, {bar.min.x + amount * bar.width(), bar.max.y}},
+                                 ToHsv(look::kGold.r, look::kGold.g, look::kGold.b).h),
+                      0.3)
+                << "the progress fill is not drawn in gold";
+        }
 
         TapButton(c.button);
         Run(1.8);  // the coins are paid after a second, the panel closes 0.6 s later
@@ -529,16 +557,10 @@ TEST_F(FirstSize, SecondChanceThenLevelFailed) {
     ExpectStandsOut(card, chance, 0.8);
     ExpectBigTapTargets();
     {
-        // The ring is drawn in the reward colour and has started to run down.
+        // The ring is drawn in the reward colour.
         const tu::UiRect ring = ScreenBox(card + "/CircleRectangle/CircleImage");
-        const Hsv gold = ToHsv(look::kGold.r, look::kGold.g, look::kGold.b);
-        int goldPixels = 0;
-        for (int y = int(ring.min.y); y < int(ring.max.y); ++y)
-            for (int x = int(ring.min.x); x < int(ring.max.x); ++x) {
-                const Hsv h = PixelHsv(chance, x, y);
-                goldPixels += h.s > 0.5f && HueDistance(h.h, gold.h) < 12.0f;
-            }
-        EXPECT_GT(goldPixels, int(ring.width() * ring.height() * 0.08f)) << "the ring is not drawn";
+        EXPECT_GT(ShareOfHue(chance, ring, ToHsv(look::kGold.r, look::kGold.g, look::kGold.b).h), 0.08)
+            << "the ring is not drawn";
     }
 
     TapButton("NoThanksButton");
