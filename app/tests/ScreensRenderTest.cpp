@@ -27,6 +27,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/graphics/EnvironmentLook.h"
 #include "platform/graphics/Renderers.h"
 #include "platform/input/Pointer.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -441,6 +442,16 @@ TEST_P(Screens, PlayLiftAndFinish) {
     tu::Picture play = Shot("play");
     ExpectRopesInTheirColours(play);
     ExpectBigTapTargets();
+    {
+        // The level's environment is showing: its sky colour at the very top of the screen.
+        const tu::EnvironmentLook* env = scene().FindComponent<tu::EnvironmentLook>();
+        ASSERT_NE(env, nullptr) << "no environment is active";
+        auto srgb = [](float c) { return 255.0f * std::pow(std::clamp(c, 0.0f, 1.0f), 1.0f / 2.2f); };
+        const uint8_t* top = &play.rgba[size_t(play.width / 2) * 4];
+        EXPECT_NEAR(top[0], srgb(env->skyTop.r), 20.0f);
+        EXPECT_NEAR(top[1], srgb(env->skyTop.g), 20.0f);
+        EXPECT_NEAR(top[2], srgb(env->skyTop.b), 20.0f);
+    }
     {
         // Framing: every rod inside the screen, its top below the lowest piece of the interface, and the
         // grid spanning a good part of the width.
