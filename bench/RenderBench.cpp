@@ -39,6 +39,7 @@ void BM_BuildAllRopeMeshes(benchmark::State& state) {
         vertices = 0, particleCount = 0;
         for (physics::ActorId rope : level.ropes) {
             render::InterpolatedParticles(solver, rope, 0.5f, particles);
+            render::SmoothCentreLine(particles);
             render::SampleSpline(particles, settings.subdivisions, centre);
             if (chain) {
                 render::BuildChainLinks(centre, render::ChainLinkPitch(0.06f), links);

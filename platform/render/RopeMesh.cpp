@@ -44,6 +44,17 @@ void InterpolatedParticles(const physics::Solver& solver, physics::ActorId actor
     }
 }
 
+void SmoothCentreLine(std::vector<glm::vec3>& p) {
+    const size_t n = p.size();
+    if (n < 3) return;
+    glm::vec3 before = p[0];
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const glm::vec3 here = p[i];
+        p[i] = 0.25f * before + 0.5f * here + 0.25f * p[i + 1];
+        before = here;
+    }
+}
+
 void SampleSpline(std::span<const glm::vec3> p, int subdivisions, std::vector<glm::vec3>& out) {
     out.clear();
     const size_t n = p.size();

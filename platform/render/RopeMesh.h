@@ -28,6 +28,12 @@ struct TubeSettings {
 void InterpolatedParticles(const physics::Solver& solver, physics::ActorId actor, float alpha,
                            std::vector<glm::vec3>& out);
 
+// Evens out the particle chain before the spline goes through it: one pass of p_i ← ¼ p_{i−1} + ½ p_i +
+// ¼ p_{i+1} with the ends held. Slack rope crumples into a zigzag one particle wide, which a spline
+// through the particles keeps and the eye reads as a broken rope; this pass removes exactly that
+// alternation (it maps +1, −1, +1 to 0) while bends several particles long barely move.
+void SmoothCentreLine(std::vector<glm::vec3>& points);
+
 // The spline through `points` sampled `subdivisions` times per segment (uniform Catmull-Rom, ends
 // extrapolated), passing through every point.
 void SampleSpline(std::span<const glm::vec3> points, int subdivisions, std::vector<glm::vec3>& out);

@@ -630,6 +630,7 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
         if (particles.size() < 2) continue;
         float radius = std::max(0.001f, r->thickness * 0.5f);
         AddRibbon(particles, floorY, radius, look->shadowStrength);
+        SmoothCentreLine(particles);
         SampleSpline(particles, tubeSettings.subdivisions, centre);
         ++stats.ropes;
         if (r->style == RopeRenderer::Style::Chain) {

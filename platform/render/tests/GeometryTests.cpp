@@ -41,6 +41,21 @@ TEST(RopeMesh, SplinePassesThroughEveryParticleAndStaysNearTheCurve) {
     }
 }
 
+TEST(RopeMesh, SmoothingRemovesAOneParticleZigzagButKeepsEndsAndLongBends) {
+    // A straight rope crumpled sideways every other particle, as slack rope lies on the floor.
+    std::vector<glm::vec3> zigzag;
+    for (int i = 0; i < 21; ++i) zigzag.push_back({0.05f * float(i), 0.025f, (i % 2 ? 0.02f : -0.02f)});
+    std::vector<glm::vec3> smooth = zigzag;
+    SmoothCentreLine(smooth);
+    EXPECT_EQ(smooth.front(), zigzag.front());
+    EXPECT_EQ(smooth.back(), zigzag.back());
+    for (size_t i = 1; i + 1 < smooth.size(); ++i) EXPECT_NEAR(smooth[i].z, 0.0f, 1e-6f) << i;
+    // A bend over many particles (a wrap round a rod) moves by a small part of the rope's radius.
+    std::vector<glm::vec3> arc = Arc(40, 0.5f), bent = arc;
+    SmoothCentreLine(bent);
+    for (size_t i = 0; i < arc.size(); ++i) EXPECT_LT(glm::distance(arc[i], bent[i]), 0.005f) << i;
+}
+
 TEST(RopeMesh, TubeSurfaceIsOneRadiusFromTheCentreWithOutwardNormalsAndClosedCaps) {
     std::vector<glm::vec3> centre;
     SampleSpline(Arc(20, 0.4f), 3, centre);
