@@ -241,6 +241,30 @@ void DropRepeatedIds(List& list, const char* what) {
     }
 }
 
+// The folder's *.json files in name order; none (logged) when there is no such folder.
+std::vector<std::filesystem::path> LevelFiles(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        tu::Log::Error("Level folder ", folder.string(), " does not exist; no levels loaded");
+        return files;
+    }
+    for (auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Both lists by level id, a repeated id logged and dropped.
+void SortById(LevelAssets::Catalogue& out) {
+    auto byId = [](const auto& a, const auto& b) { return a.GameModeInfo.LevelID_Index < b.GameModeInfo.LevelID_Index; };
+    std::stable_sort(out.loadedLevels.begin(), out.loadedLevels.end(), byId);
+    std::stable_sort(out.levels.begin(), out.levels.end(), byId);
+    DropRepeatedIds(out.loadedLevels, "Level asset");
+    DropRepeatedIds(out.levels, "Animated level asset");
+}
+
+
 }  // namespace
 
 json LevelAssets::ToJson(const LoadedLevel& level) {
@@ -384,16 +408,7 @@ std::optional<Level> LevelAssets::ReadLevel(const std::filesystem::path& file) {
 
 LevelAssets::Catalogue LevelAssets::ReadFolder(const std::filesystem::path& folder) {
     Catalogue out;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) {
-        tu::Log::Error("Level folder ", folder.string(), " does not exist; no levels loaded");
-        return out;
-    }
-    std::vector<std::filesystem::path> files;
-    for (auto& e : std::filesystem::directory_iterator(folder, ec))
-        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (auto& file : files) {
+    for (auto& file : LevelFiles(folder)) {
         auto j = ParseFile(file);
         if (!j) continue;
         if (j->is_object() && j->contains("StickDatas")) {
@@ -405,26 +420,13 @@ LevelAssets::Catalogue LevelAssets::ReadFolder(const std::filesystem::path& fold
             tu::Log::Error("Level asset ", file.string(), " has neither \"Rods\" nor \"StickDatas\"; that level is absent");
         }
     }
-    auto byId = [](const auto& a, const auto& b) { return a.GameModeInfo.LevelID_Index < b.GameModeInfo.LevelID_Index; };
-    std::stable_sort(out.loadedLevels.begin(), out.loadedLevels.end(), byId);
-    std::stable_sort(out.levels.begin(), out.levels.end(), byId);
-    DropRepeatedIds(out.loadedLevels, "Level asset");
-    DropRepeatedIds(out.levels, "Animated level asset");
+    SortById(out);
     return out;
 }
 
 LevelAssets::Catalogue LevelAssets::ReadFolderHeads(const std::filesystem::path& folder) {
     Catalogue out;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) {
-        tu::Log::Error("Level folder ", folder.string(), " does not exist; no levels loaded");
-        return out;
-    }
-    std::vector<std::filesystem::path> files;
-    for (auto& e : std::filesystem::directory_iterator(folder, ec))
-        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (auto& file : files) {
+    for (auto& file : LevelFiles(folder)) {
         auto text = tu::files::Read(file);
         if (!text) {
             tu::Log::Error("Level asset ", file.string(), " cannot be read; that level is absent");
@@ -462,11 +464,7 @@ LevelAssets::Catalogue LevelAssets::ReadFolderHeads(const std::filesystem::path&
             tu::Log::Error("Level asset ", file.string(), " has neither \"Rods\" nor \"StickDatas\"; that level is absent");
         }
     }
-    auto byId = [](const auto& a, const auto& b) { return a.GameModeInfo.LevelID_Index < b.GameModeInfo.LevelID_Index; };
-    std::stable_sort(out.loadedLevels.begin(), out.loadedLevels.end(), byId);
-    std::stable_sort(out.levels.begin(), out.levels.end(), byId);
-    DropRepeatedIds(out.loadedLevels, "Level asset");
-    DropRepeatedIds(out.levels, "Animated level asset");
+    SortById(out);
     return out;
 }
 
