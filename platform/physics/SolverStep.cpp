@@ -209,6 +209,7 @@ void ProjectColour(float* __restrict ax, float* __restrict ay, float* __restrict
 // particle, so their projections do not wait on each other.
 void Solver::SolveDistances(float h) {
     const size_t lanes = size_t((mLanes + 7) & ~7), odd = size_t(mLaneStride);
+    if (mLx.empty()) return;  // no rope in the solver: nothing to project (and no array to offset into)
     float* x = mLx.data();
     float* y = mLy.data();
     float* z = mLz.data();
