@@ -54,7 +54,12 @@ TEST(HttpClientTest, StatusCodesAreClassifiedOverRealHttp) {
                  {400, HttpOutcome::Drop},  {401, HttpOutcome::Drop},  {404, HttpOutcome::Drop},
                  {408, HttpOutcome::Retry}, {429, HttpOutcome::Retry}, {499, HttpOutcome::Drop},
                  {500, HttpOutcome::Retry}, {502, HttpOutcome::Retry}, {503, HttpOutcome::Retry}};
-    HttpClient http(FastOptions());
+    // Timeouts are not under test here: generous ones keep a busy machine from turning an answer into
+    // a network failure.
+    HttpOptions patient;
+    patient.connectTimeoutSeconds = 5.0;
+    patient.totalTimeoutSeconds = 5.0;
+    HttpClient http(patient);
     std::vector<HttpResponse> got(std::size(cases));
     int finished = 0;
     for (size_t i = 0; i < std::size(cases); ++i)
