@@ -45,6 +45,8 @@ using nlohmann::json;
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
+// Level files place every end this close to its slot's anchor, and the game keeps it there.
+constexpr float kSlotTolerance = 0.01f;
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -153,6 +155,46 @@ struct Session {
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
         return out;
+    }
+
+    // Every end of every rope still in play sits on the anchor of the slot that holds it, and the
+    // particle the solver pins for that end is there too. A rope whose first or last particle is not
+    // pinned has a loose end on the floor, whatever the slots say.
+    std::string EndsOutOfSlots() const {
+        const tu::physics::Solver& solver = g.solver->solver();
+        const auto positions = solver.Positions();
+        for (const auto& rope : g.levelManager->Ropes) {
+            if (!rope || rope->IsFinished() || !rope->mActor) continue;
+            const std::string who = "rope " + std::to_string(rope->RopeIndex);
+            const tu::physics::ActorId actor = rope->mActor->actorId();
+            const auto particles = solver.ActorParticles(actor);
+            if (particles.empty()) return who + " is not in the solver";
+            std::vector<int32_t> pinned;
+            for (size_t i = 0; i < rope->Handles.size(); ++i) {
+                const tu::GameObject* end = rope->Handles[i].get();
+                const std::string which = who + " end " + std::to_string(i);
+                const Path* slot = nullptr;
+                for (const auto& rod : g.levelManager->Rods)
+                    if (rod && rod->gameObject().activeInHierarchy())
+                        for (const Path& p : rod->Paths)
+                            if (p.IsFull() && p.Handle->RopeHandle.get() == end) slot = &p;
+                if (!end || !slot || !slot->Target) return which + " is in no slot";
+                const glm::vec3 anchor = slot->Target->transform().position();
+                if (glm::distance(end->transform().position(), anchor) > kSlotTolerance)
+                    return which + " is " + std::to_string(glm::distance(end->transform().position(), anchor)) + " from its slot";
+                const int32_t p = solver.AttachmentParticle(actor, int(i));
+                if (p < 0 || size_t(p) >= positions.size()) return which + " pins no particle";
+                if (glm::distance(positions[size_t(p)], anchor) > kSlotTolerance)
+                    return which + " pins a particle " + std::to_string(glm::distance(positions[size_t(p)], anchor)) +
+                           " from its slot";
+                pinned.push_back(p);
+            }
+            for (int32_t tip : {particles.front(), particles.back()})
+                if (std::find(pinned.begin(), pinned.end(), tip) == pinned.end())
+                    return who + " has a free tip at particle " + std::to_string(tip - particles.front()) + " of " +
+                           std::to_string(particles.size());
+        }
+        return {};
     }
 
     float StretchShare() {
@@ -290,12 +332,20 @@ ProofResult Prove(const LoadedLevel& level, const std::vector<Move>& solution) {
         return out;
     }
     out.startTangles = s.Tangled();
+    if (std::string loose = s.EndsOutOfSlots(); !loose.empty()) {
+        out.why = "as loaded, " + loose;
+        return out;
+    }
     if (s.levels().CheckRodsFinished()) {
         out.why = "the start is already solved";
         return out;
     }
     if (!s.WaitForPlay(30.0) || s.State() != "SelectState") {
         out.why = "the level did not become playable (state " + s.State() + ")";
+        return out;
+    }
+    if (std::string loose = s.EndsOutOfSlots(); !loose.empty()) {
+        out.why = "once playable, " + loose;
         return out;
     }
     for (size_t i = 0; i < solution.size(); ++i) {
@@ -313,6 +363,10 @@ ProofResult Prove(const LoadedLevel& level, const std::vector<Move>& solution) {
         }
         if (s.State() == "SecondChanceState") {
             out.why = "the limit ran out on move " + std::to_string(i + 1);
+            return out;
+        }
+        if (std::string loose = s.EndsOutOfSlots(); !loose.empty()) {
+            out.why = "after move " + std::to_string(i + 1) + ", " + loose;
             return out;
         }
         if (s.State() == "GameOverState" && i + 1 < solution.size()) break;

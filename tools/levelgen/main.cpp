@@ -30,6 +30,7 @@ using namespace levelgen;
 namespace {
 
 constexpr int kAttempts = 8;
+constexpr int kMultiEndIntro = 79;
 
 struct Args {
     std::string command;
@@ -246,6 +247,25 @@ std::string CheckTutorial(const ShippedLevel& s, const ProofResult& p) {
             if (full1 != 1 || !r1->Paths[0].IsFull) return "the chained end sits alone on rod 1's bottom slot";
             if (top0 != r1->Paths[0].RopeIndex) return "rod 0's top end belongs to the chained rope";
             if (!(first == Move{0, 1})) return "the chain level starts by moving rod 0's top end onto rod 1";
+            return {};
+        }
+        case kMultiEndIntro: {
+            // The first rope with three ends is shown with one end on each of three rods: gathered
+            // on one rod, a loop between two of its ends lies flat on the floor and reads as a loose
+            // end.
+            int multi = 0;
+            for (const RopeData& rope : l.Ropes) {
+                if (rope.RopeHandlePositions.size() < 3) continue;
+                ++multi;
+                std::set<int> rods;
+                for (const RodData& r : l.Rods)
+                    for (const auto& slot : r.Paths)
+                        if (slot.IsFull && slot.RopeIndex == rope.RopeIndex) rods.insert(r.RodName);
+                if (rods.size() != rope.RopeHandlePositions.size())
+                    return "the first three-end rope (rope " + std::to_string(rope.RopeIndex) + ") starts with its ends on " +
+                           std::to_string(rods.size()) + " rods, not one on each of three";
+            }
+            if (multi == 0) return "the first level with a three-end rope has none";
             return {};
         }
         default:
