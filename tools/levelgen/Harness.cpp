@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -197,6 +199,22 @@ struct Session {
         return {};
     }
 
+    // Runs `seconds` of play and hands back what each contact check of the game found on the way.
+    std::vector<Pairs> WatchChecks(double seconds) {
+        std::vector<Pairs> found;
+        const RopeContactManager& contacts = *g.gameManager->CollisionManager;
+        bool waiting = !contacts.IsDone();
+        AdvanceUntil([] { return false; }, seconds, [&] {
+            if (!contacts.IsDone()) {
+                waiting = true;
+            } else if (waiting) {
+                waiting = false;
+                found.push_back(Tangled());
+            }
+        });
+        return found;
+    }
+
     float StretchShare() {
         float worst = 0;
         for (auto& r : levels().Ropes) {
@@ -216,12 +234,13 @@ struct Session {
         return v;
     }
 
-    // Tap the source, wait for the lift, tap the target, wait until the end has landed and the game
-    // has checked the rods.
-    std::string PlayMove(Move m) {
+    // Tap the source, wait for the lift (and `pause` seconds more, the end held up), tap the target,
+    // wait until the end has landed and the game has checked the rods.
+    std::string PlayMove(Move m, double pause = 0) {
         if (!Tap(m.from)) return "rod " + std::to_string(m.from) + " is not on screen";
         if (!AdvanceUntil([this] { return State() == "TargetingState"; }, 4.0))
             return "tapping rod " + std::to_string(m.from) + " lifted nothing (state " + State() + ")";
+        if (pause > 0) AdvanceUntil([] { return false; }, pause);
         if (!Tap(m.to)) return "rod " + std::to_string(m.to) + " is not on screen";
         bool landed = AdvanceUntil(
             [this] {
@@ -382,6 +401,144 @@ ProofResult Prove(const LoadedLevel& level, const std::vector<Move>& solution) {
         return out;
     }
     out.passed = true;
+    return out;
+}
+
+SlotState SlotsOf(const LoadedLevel& level) {
+    SlotState s;
+    s.rods.resize(level.Rods.size());
+    s.locked.assign(level.Rods.size(), false);
+    s.closed.assign(level.Rods.size(), false);
+    int ropes = 0;
+    for (const RopeData& r : level.Ropes) ropes = std::max(ropes, r.RopeIndex + 1);
+    s.ropeEnds.assign(size_t(ropes), 2);
+    for (const RopeData& r : level.Ropes)
+        if (r.RopeIndex >= 0) s.ropeEnds[size_t(r.RopeIndex)] = int(r.RopeHandlePositions.size());
+    std::vector<int> seen(size_t(ropes), 0);
+    for (size_t i = 0; i < level.Rods.size(); ++i) {
+        s.locked[i] = level.Rods[i].IsLocked;
+        for (const RodPathData& p : level.Rods[i].Paths)
+            if (p.IsFull && p.RopeIndex >= 0 && p.RopeIndex < ropes)
+                s.rods[i].push_back({p.RopeIndex, seen[size_t(p.RopeIndex)]++});
+    }
+    return s;
+}
+
+namespace {
+
+// After a move the game checks the rods again three times while the ropes come to rest; a knot
+// must outlast all of them.
+constexpr double kRecheckSeconds = 2.5;
+
+// A player does not tap on the frame the level opens: each wrong move is also tried after a while
+// and with the end held up a moment, so the knot holds for the rope's whole motion, not one timing.
+struct Timing {
+    double wait;   // seconds of play before the first tap
+    double pause;  // seconds the end is held up before the target is tapped
+};
+constexpr Timing kTimings[] = {{0.0, 0.0}, {0.45, 0.0}, {1.2, 0.35}};
+
+bool Has(const Pairs& list, std::pair<int, int> p) { return std::find(list.begin(), list.end(), p) != list.end(); }
+
+std::string PairText(std::pair<int, int> p) { return std::to_string(p.first) + "-" + std::to_string(p.second); }
+
+std::string MoveText(Move m) { return std::to_string(m.from) + " -> " + std::to_string(m.to); }
+
+}  // namespace
+
+KnotProof ProveKnots(const LoadedLevel& level, const Pairs& knots, std::optional<Move> undo) {
+    KnotProof out;
+    auto fail = [&out](std::string why) {
+        out.why = std::move(why);
+        return out;
+    };
+    if (knots.empty()) return out;
+    const SlotState start = SlotsOf(level);
+    const auto file = std::vector<std::pair<std::string, json>>{{level.name.empty() ? "Level" : level.name, LevelFile(level)}};
+    // Rod names as the player taps them, by position in the file.
+    std::vector<int> names;
+    for (const RodData& r : level.Rods) names.push_back(r.RodName);
+
+    // The wrong moves: each lands a knotted rope's last loose end on the rod that holds the rest of
+    // its ends, whatever else that rod holds.
+    struct Wrong {
+        Move move;  // by rod position
+        int rod;
+        int rope;
+    };
+    std::vector<Wrong> wrong;
+    const int n = int(start.rods.size());
+    auto knotted = [&](int rope) {
+        for (const auto& k : knots)
+            if (k.first == rope || k.second == rope) return true;
+        return false;
+    };
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) {
+            if (a == b || !start.CanLift(a) || !start.CanPlace(b)) continue;
+            if (undo && names[size_t(a)] == undo->from && names[size_t(b)] == undo->to) continue;
+            const int rope = start.rods[size_t(a)].back().rope;
+            if (!knotted(rope)) continue;
+            const auto& onB = start.rods[size_t(b)];
+            const long there = std::count_if(onB.begin(), onB.end(), [&](const End& e) { return e.rope == rope; });
+            if (int(there) + 1 == start.ropeEnds[size_t(rope)]) wrong.push_back({{a, b}, b, rope});
+        }
+    for (const Wrong& w : wrong) {
+        const Move taps{names[size_t(w.move.from)], names[size_t(w.move.to)]};
+        for (const Timing& t : kTimings) {
+            char when[64];
+            std::snprintf(when, sizeof when, " (%.2f s in, held %.2f s)", t.wait, t.pause);
+            const std::string what = "the wrong move " + MoveText(taps) + when;
+            Session s(file, false);
+            if (!s.WaitForPlay(30.0)) return fail("the level did not become playable (state " + s.State() + ")");
+            s.AdvanceUntil([] { return false; }, t.wait);
+            if (std::string bad = s.PlayMove(taps, t.pause); !bad.empty()) return fail(what + ": " + bad);
+            s.AdvanceUntil([] { return false; }, kRecheckSeconds);
+            const Rope* rope = nullptr;
+            for (const auto& r : s.levels().Ropes)
+                if (r && r->RopeIndex == w.rope) rope = r.get();
+            if (!rope || rope->IsFinished() || s.State() == "GameOverState")
+                return fail(what + " finished rope " + std::to_string(w.rope) + " on rod " +
+                            std::to_string(names[size_t(w.rod)]) + " through its knot");
+            const Pairs found = s.Tangled();
+            for (const auto& k : knots)
+                if ((k.first == w.rope || k.second == w.rope) && !Has(found, k))
+                    return fail(what + " left knot " + PairText(k) + " out of the tangled list");
+        }
+        ++out.wrongMoves;
+    }
+
+    // The move meant to undo the knots: which of the game's checks after it no longer finds them.
+    if (undo) {
+        Session s(file, false);
+        if (!s.WaitForPlay(30.0)) return fail("the level did not become playable (state " + s.State() + ")");
+        if (std::string bad = s.PlayMove(*undo); !bad.empty()) return fail("the move " + MoveText(*undo) + ": " + bad);
+        std::vector<Pairs> checks{s.Tangled()};
+        for (Pairs& p : s.WatchChecks(kRecheckSeconds)) checks.push_back(std::move(p));
+        for (size_t i = 0; i < checks.size() && out.undoneAtCheck < 0; ++i) {
+            bool any = false;
+            for (const auto& k : knots) any = any || Has(checks[i], k);
+            if (!any) out.undoneAtCheck = int(i) + 1;
+        }
+    }
+
+    // Free moves: every rod's top end lifted and put back, in turn.
+    Session s(file, false);
+    if (!s.WaitForPlay(30.0)) return fail("the level did not become playable (state " + s.State() + ")");
+    for (int a = 0; a < n; ++a) {
+        if (!start.CanLift(a)) continue;
+        const int name = names[size_t(a)];
+        const std::string what = "lifting rod " + std::to_string(name) + "'s top end and putting it back";
+        const int duplicates = s.g.gameManager->DuplicateMove;
+        if (std::string bad = s.PlayMove({name, name}); !bad.empty()) return fail(what + ": " + bad);
+        s.AdvanceUntil([] { return false; }, kRecheckSeconds);
+        if (s.g.gameManager->DuplicateMove != duplicates + 1) return fail(what + " was not counted as a free move");
+        if (s.State() != "SelectState") return fail(what + " ended the level (state " + s.State() + ")");
+        const Pairs found = s.Tangled();
+        for (const auto& k : knots)
+            if (!Has(found, k)) return fail(what + " left knot " + PairText(k) + " out of the tangled list");
+        ++out.freeMoves;
+    }
     return out;
 }
 

@@ -3,6 +3,7 @@
 // in its asset folder. It settles animated levels into snapshots and plays solutions tap by tap, the
 // way a player's finger does (pointer down and up over the rod through the camera).
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,26 @@ struct ProofResult {
 // snapshot keeps the level's own id, limit and name.
 SettleResult Settle(const Level& level, const std::string& snapshotName);
 ProofResult Prove(const LoadedLevel& level, const std::vector<Move>& solution);
+
+// The knot rule, played in the game from the level's start. For every knot (a pair of ropes the
+// first contact check must find wound together) and each rope of it: a move that brings that rope's
+// last loose end onto the rod holding the rest of its ends does not finish the rope while the knot
+// is in place, and the pair stays in the game's tangled list through the re-checks that follow the
+// move. Each such wrong move is played from a fresh start, at a few timings. Then every top end is
+// lifted and put back (a free move), one after another, and each time the knots are still found.
+// `undo` is the move meant to take the knot apart (the solution's first): it is no wrong move; it is
+// played from a fresh start too, and the proof tells which of the game's contact checks after it
+// (1: the one as the end lands) was the first to find none of the knots.
+struct KnotProof {
+    std::string why;         // empty when the knots hold
+    int wrongMoves = 0;      // moves that gather a knotted rope's ends on one rod, each tried
+    int freeMoves = 0;       // lift-and-returns played
+    int undoneAtCheck = -1;  // -1: still knotted after the re-checks, or no `undo` asked for
+};
+KnotProof ProveKnots(const LoadedLevel& level, const Pairs& knots, std::optional<Move> undo = std::nullopt);
+// The slot contents of a stored level, by rod position in the file (end numbers are not stored:
+// ends of one rope count in slot order).
+SlotState SlotsOf(const LoadedLevel& level);
 
 // Builds the level in the game and lets it run for `seconds`; the caller draws the scene. The
 // returned engine owns the scene; keep it alive while drawing.

@@ -28,11 +28,17 @@ bool WriteText(const fs::path& file, const std::string& text) {
     return !ec;
 }
 
-bool WriteSnapshot(const fs::path& file, const LoadedLevel& level, const std::vector<Move>& solution) {
+bool WriteSnapshot(const fs::path& file, const LoadedLevel& level, const std::vector<Move>& solution,
+                   const std::vector<std::pair<int, int>>& knots) {
     json j = LevelAssets::ToJson(level);
     json moves = json::array();
     for (const Move& m : solution) moves.push_back({m.from, m.to});
     j["Solution"] = moves;
+    if (!knots.empty()) {
+        json pairs = json::array();
+        for (const auto& [a, b] : knots) pairs.push_back({a, b});
+        j["Knots"] = pairs;
+    }
     return WriteText(file, j.dump(1) + "\n");
 }
 
@@ -65,6 +71,12 @@ std::vector<ShippedLevel> ReadShipped(const fs::path& folder, std::vector<std::s
             for (const json& m : j["Solution"])
                 if (m.is_array() && m.size() == 2 && m[0].is_number_integer() && m[1].is_number_integer())
                     s.solution.push_back({m[0].get<int>(), m[1].get<int>()});
+        if (j.contains("Knots") && j["Knots"].is_array())
+            for (const json& k : j["Knots"])
+                if (k.is_array() && k.size() == 2 && k[0].is_number_integer() && k[1].is_number_integer()) {
+                    const int a = k[0].get<int>(), b = k[1].get<int>();
+                    s.knots.push_back({std::min(a, b), std::max(a, b)});
+                }
         out.push_back(std::move(s));
     }
     std::stable_sort(out.begin(), out.end(), [](const ShippedLevel& a, const ShippedLevel& b) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -30,6 +31,7 @@ using namespace levelgen;
 namespace {
 
 constexpr int kAttempts = 8;
+constexpr int kKnotTutorial = 6;
 constexpr int kMultiEndIntro = 79;
 
 struct Args {
@@ -70,6 +72,77 @@ std::string LimitText(int mode, int budget) {
     return "-";
 }
 
+// The rules the tutorials are written around.
+std::string CheckTutorial(const ShippedLevel& s, const ProofResult& p, const KnotProof& k) {
+    const LoadedLevel& l = s.level;
+    auto rod = [&](int name) -> const RodData* {
+        for (const RodData& r : l.Rods)
+            if (r.RodName == name) return &r;
+        return nullptr;
+    };
+    const Move first = s.solution.empty() ? Move{-1, -1} : s.solution.front();
+    switch (l.GameModeInfo.LevelID_Index) {
+        case 0:
+            if (l.Rods.size() != 2 || !rod(0) || !rod(1) || l.Ropes.size() != 1) return "the first level has two rods named 0 and 1 and one rope";
+            if (s.solution.size() != 1 || !(first == Move{0, 1})) return "the first level is passed by moving rod 0's top end to rod 1";
+            return {};
+        case kKnotTutorial:
+            for (int n = 0; n < 4; ++n)
+                if (!rod(n)) return "the knot level has rods named 0 to 3";
+            if (!(first == Move{2, 3})) return "the knot level starts by lifting rod 2's top end onto rod 3";
+            if (p.startTangles.empty()) return "the knot level starts without a knot";
+            // The lesson is that a knotted rope does not finish: the level must let the player try.
+            if (s.knots.empty()) return "the knot level names no knot for the proof";
+            if (p.tanglesAfterMove.empty() || p.tanglesAfterMove[0] != 0 || k.undoneAtCheck != 1)
+                return "moving rod 2's top end onto rod 3 leaves a knot where the end lands";
+            if (k.wrongMoves < 1) return "the knot level offers no move that brings a knotted rope's ends together";
+            if (k.freeMoves < 1) return "the knot level was not tried with a lift-and-return";
+            return {};
+        case 71: {
+            const RodData* r1 = rod(1);
+            const RodData* r0 = rod(0);
+            if (!r0 || !r1 || !r1->IsLocked) return "the chain level has a chained rod 1";
+            int full1 = 0, top0 = -1;
+            for (const auto& p2 : r1->Paths) full1 += p2.IsFull ? 1 : 0;
+            for (const auto& p2 : r0->Paths)
+                if (p2.IsFull) top0 = p2.RopeIndex;
+            if (full1 != 1 || !r1->Paths[0].IsFull) return "the chained end sits alone on rod 1's bottom slot";
+            if (top0 != r1->Paths[0].RopeIndex) return "rod 0's top end belongs to the chained rope";
+            if (!(first == Move{0, 1})) return "the chain level starts by moving rod 0's top end onto rod 1";
+            return {};
+        }
+        case kMultiEndIntro: {
+            // The first rope with three ends is shown with one end on each of three rods: gathered
+            // on one rod, a loop between two of its ends lies flat on the floor and reads as a loose
+            // end.
+            int multi = 0;
+            for (const RopeData& rope : l.Ropes) {
+                if (rope.RopeHandlePositions.size() < 3) continue;
+                ++multi;
+                std::set<int> rods;
+                for (const RodData& r : l.Rods)
+                    for (const auto& slot : r.Paths)
+                        if (slot.IsFull && slot.RopeIndex == rope.RopeIndex) rods.insert(r.RodName);
+                if (rods.size() != rope.RopeHandlePositions.size())
+                    return "the first three-end rope (rope " + std::to_string(rope.RopeIndex) + ") starts with its ends on " +
+                           std::to_string(rods.size()) + " rods, not one on each of three";
+            }
+            if (multi == 0) return "the first level with a three-end rope has none";
+            return {};
+        }
+        default:
+            return {};
+    }
+}
+
+// The knot proof of a level that names its knots; the solution's first move is the one that takes
+// the knot apart.
+KnotProof ProveLevelKnots(const ShippedLevel& s) {
+    std::optional<Move> undo;
+    if (!s.solution.empty()) undo = s.solution.front();
+    return ProveKnots(s.level, s.knots, undo);
+}
+
 // One recipe, start to finish, inside a worker.
 json BuildOne(const Recipe& r, const fs::path& out) {
     json result = {{"id", r.id}, {"name", r.name}, {"ok", false}, {"position", OrderPosition(r.id)}};
@@ -101,9 +174,19 @@ json BuildOne(const Recipe& r, const fs::path& out) {
                         std::to_string(proof.startTangles.size()) + " tangled pairs, not the intended ones; ";
             continue;
         }
+        // Knots the recipe names must hold against the moves they are there to stop, and a tutorial
+        // must keep to its rules before it is written.
+        const ShippedLevel made{out / (r.name + ".json"), settled.snapshot, plan->solution, r.tangles};
+        const KnotProof knots = ProveLevelKnots(made);
+        std::string bad = knots.why;
+        if (bad.empty() && !IsChallenge(r.id)) bad = CheckTutorial(made, proof, knots);
+        if (!bad.empty()) {
+            failures += "attempt " + std::to_string(attempt + 1) + ": " + bad + "; ";
+            continue;
+        }
         const LowerBound lb = SearchShortest(plan->start, int(plan->solution.size()), 400000);
 
-        WriteSnapshot(out / (r.name + ".json"), settled.snapshot, plan->solution);
+        WriteSnapshot(out / (r.name + ".json"), settled.snapshot, plan->solution, r.tangles);
         WriteAnimated(out / (r.name + "Anim.json"), animated);
         LoadedLevel variant = settled.snapshot;
         int slack = r.moveSlack >= 0 ? r.moveSlack : DefaultSlack(r.id);
@@ -112,7 +195,7 @@ json BuildOne(const Recipe& r, const fs::path& out) {
             variant.GameModeInfo.Mode = 1;
             variant.GameModeInfo.MaxValue = int(plan->solution.size()) + slack;
         }
-        WriteSnapshot(out / "move_ab" / (variant.name + ".json"), variant, plan->solution);
+        WriteSnapshot(out / "move_ab" / (variant.name + ".json"), variant, plan->solution, r.tangles);
 
         int ends = 0;
         for (int e : r.ropeEnds) ends += e;
@@ -130,6 +213,9 @@ json BuildOne(const Recipe& r, const fs::path& out) {
         result["lowerBound"] = lb.moves;
         result["lowerBoundSearched"] = lb.explored;
         result["startTangles"] = PairsJson(proof.startTangles);
+        result["knotWrongMoves"] = knots.wrongMoves;
+        result["knotFreeMoves"] = knots.freeMoves;
+        result["knotUndoneAtCheck"] = knots.undoneAtCheck;
         result["worstStretch"] = proof.worstStretch;
         result["settleSeconds"] = settled.wallSeconds;
         result["settleGameSeconds"] = settled.gameSeconds;
@@ -215,64 +301,6 @@ int Build(const Args& a) {
     return failed || !errors.empty() ? 1 : 0;
 }
 
-// The rules the tutorials are written around.
-std::string CheckTutorial(const ShippedLevel& s, const ProofResult& p) {
-    const LoadedLevel& l = s.level;
-    auto rod = [&](int name) -> const RodData* {
-        for (const RodData& r : l.Rods)
-            if (r.RodName == name) return &r;
-        return nullptr;
-    };
-    const Move first = s.solution.empty() ? Move{-1, -1} : s.solution.front();
-    switch (l.GameModeInfo.LevelID_Index) {
-        case 0:
-            if (l.Rods.size() != 2 || !rod(0) || !rod(1) || l.Ropes.size() != 1) return "the first level has two rods named 0 and 1 and one rope";
-            if (s.solution.size() != 1 || !(first == Move{0, 1})) return "the first level is passed by moving rod 0's top end to rod 1";
-            return {};
-        case 6:
-            for (int n = 0; n < 4; ++n)
-                if (!rod(n)) return "the knot level has rods named 0 to 3";
-            if (!(first == Move{2, 3})) return "the knot level starts by lifting rod 2's top end onto rod 3";
-            if (p.startTangles.empty()) return "the knot level starts without a knot";
-            if (p.tanglesAfterMove.empty() || p.tanglesAfterMove[0] != 0) return "moving rod 2's top end onto rod 3 leaves a knot";
-            return {};
-        case 71: {
-            const RodData* r1 = rod(1);
-            const RodData* r0 = rod(0);
-            if (!r0 || !r1 || !r1->IsLocked) return "the chain level has a chained rod 1";
-            int full1 = 0, top0 = -1;
-            for (const auto& p2 : r1->Paths) full1 += p2.IsFull ? 1 : 0;
-            for (const auto& p2 : r0->Paths)
-                if (p2.IsFull) top0 = p2.RopeIndex;
-            if (full1 != 1 || !r1->Paths[0].IsFull) return "the chained end sits alone on rod 1's bottom slot";
-            if (top0 != r1->Paths[0].RopeIndex) return "rod 0's top end belongs to the chained rope";
-            if (!(first == Move{0, 1})) return "the chain level starts by moving rod 0's top end onto rod 1";
-            return {};
-        }
-        case kMultiEndIntro: {
-            // The first rope with three ends is shown with one end on each of three rods: gathered
-            // on one rod, a loop between two of its ends lies flat on the floor and reads as a loose
-            // end.
-            int multi = 0;
-            for (const RopeData& rope : l.Ropes) {
-                if (rope.RopeHandlePositions.size() < 3) continue;
-                ++multi;
-                std::set<int> rods;
-                for (const RodData& r : l.Rods)
-                    for (const auto& slot : r.Paths)
-                        if (slot.IsFull && slot.RopeIndex == rope.RopeIndex) rods.insert(r.RodName);
-                if (rods.size() != rope.RopeHandlePositions.size())
-                    return "the first three-end rope (rope " + std::to_string(rope.RopeIndex) + ") starts with its ends on " +
-                           std::to_string(rods.size()) + " rods, not one on each of three";
-            }
-            if (multi == 0) return "the first level with a three-end rope has none";
-            return {};
-        }
-        default:
-            return {};
-    }
-}
-
 int Verify(const Args& a) {
     const fs::path dir = a.Get("levels", std::string(LEVELGEN_ASSETS_DIR) + "/levels");
     std::vector<std::string> errors;
@@ -315,8 +343,18 @@ int Verify(const Args& a) {
             r["why"] = "the solution needs more moves than the budget";
             return r;
         }
+        for (const auto& k : s.knots)
+            if (std::find(p.startTangles.begin(), p.startTangles.end(), k) == p.startTangles.end()) {
+                r["why"] = "the first contact check does not find knot " + std::to_string(k.first) + "-" + std::to_string(k.second);
+                return r;
+            }
+        const KnotProof knots = ProveLevelKnots(s);
+        if (!knots.why.empty()) {
+            r["why"] = knots.why;
+            return r;
+        }
         if (s.file.parent_path().filename() != "move_ab")
-            if (std::string bad = CheckTutorial(s, p); !bad.empty()) {
+            if (std::string bad = CheckTutorial(s, p, knots); !bad.empty()) {
                 r["why"] = bad;
                 return r;
             }

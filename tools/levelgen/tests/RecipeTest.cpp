@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "tools/levelgen/Harness.h"
+#include "tools/levelgen/LevelFiles.h"
 #include "tools/levelgen/Recipe.h"
 #include "tools/levelgen/SlotModel.h"
 
@@ -105,6 +108,57 @@ TEST(SlotModel, RulesOfAMove) {
     EXPECT_EQ(SearchShortest(s, 4, 1000).moves, 1);
     s.rods[2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
     EXPECT_FALSE(Apply(s, {0, 2}, false)) << "a full rod takes nothing";
+}
+
+// A stored level carries its knots beside its solution, and its slots read back as the stacks the
+// knot proof plays from: a three-end rope counted by its ends, a chained rod kept chained.
+TEST(ShippedFiles, KnotsAndSlotsComeBackFromTheFile) {
+    LoadedLevel level;
+    level.name = "Level7";
+    level.GameModeInfo.LevelID_Index = 6;
+    for (int rod = 0; rod < 3; ++rod) {
+        RodData r;
+        r.RodName = rod;
+        r.RodPosition = {0.7f * float(rod) - 0.7f, 0.033f, 0.0f};
+        r.Paths.resize(4);
+        level.Rods.push_back(r);
+    }
+    // rod 0: rope 1, rope 0 on top; rod 1 (chained): rope 1; rod 2: rope 1, rope 0
+    auto fill = [&](int rod, std::vector<int> ropes) {
+        for (size_t k = 0; k < ropes.size(); ++k) level.Rods[size_t(rod)].Paths[k] = {true, ropes[k]};
+    };
+    fill(0, {1, 0});
+    fill(1, {1});
+    fill(2, {1, 0});
+    level.Rods[1].IsLocked = true;
+    for (int rope = 0; rope < 2; ++rope) {
+        RopeData d;
+        d.RopeIndex = rope;
+        const int ends = rope == 1 ? 3 : 2;
+        for (int e = 0; e < ends; ++e) {
+            d.RopeHandlePositions.push_back(glm::vec3(0.0f));
+            d.RopeHandleRotations.push_back(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        }
+        level.Ropes.push_back(d);
+    }
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "levelgen-files-test";
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(WriteSnapshot(dir / "Level7.json", level, {{2, 1}, {0, 2}}, {{1, 0}}));
+    std::vector<std::string> errors;
+    const std::vector<ShippedLevel> read = ReadShipped(dir, errors);
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].solution, (std::vector<Move>{{2, 1}, {0, 2}}));
+    EXPECT_EQ(read[0].knots, (std::vector<std::pair<int, int>>{{0, 1}})) << "a knot reads back as a sorted pair";
+
+    const SlotState s = SlotsOf(read[0].level);
+    EXPECT_EQ(s.ropeEnds, (std::vector<int>{2, 3}));
+    EXPECT_EQ(s.rods[0], (std::vector<End>{{1, 0}, {0, 0}}));
+    EXPECT_EQ(s.rods[2], (std::vector<End>{{1, 2}, {0, 1}})) << "ends of a rope count on in slot order";
+    EXPECT_TRUE(s.locked[1]);
+    EXPECT_FALSE(s.CanLift(1)) << "the chained end alone on its rod stays";
+    EXPECT_EQ(s.CompleteRope(0), -1);
 }
 
 }  // namespace
