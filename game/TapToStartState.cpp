@@ -6,6 +6,7 @@
 #include "game/CameraManager.h"
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
+#include "game/StartState.h"
 #include "platform/ui/Button.h"
 #include "puzzle/InputManager.h"
 #include "puzzle/RopeSolver.h"
@@ -54,6 +55,9 @@ void TapToStartState::StartGame() {
     GameManager* gm = GameManager::Instance;
     if (!gm || !gm->LevelManager) return;
     gm->IsChallenge = false;
+    // A level still being laid out by its animation script would be left half-built: the restart
+    // stops every move under way, so the script's waits never end. Build it again in the start state.
+    if (!gm->LevelManager->LevelCreated() && gm->StartState) gm->StartState->CreateLevel = true;
     gm->Restart(gm->LevelManager->GetCurrentLevelID_Index(false), false);
 }
 

@@ -277,6 +277,33 @@ TEST_F(GameScenario, AWoundLevelIsNotPassedWhileTangledAndItsSolutionPassesIt) {
     EXPECT_EQ(s["tangled"], json::array());
 }
 
+// With the "animation" switch the level lays itself out from its script while the player watches;
+// starting from the menu must not leave it half-built.
+TEST_F(GameScenario, AnAnimatedLevelLaysItselfOutAndBecomesPlayable) {
+    std::ofstream(root / "remote.json") << R"({"tag": "t", "data": {"keys": ["animation"], "values": ["true"]}})";
+    GameAppOptions o;
+    o.profileDir = root / "profile";
+    o.assetsDir = TWISTUP_ASSETS_DIR;
+    o.configDir = root / "config";
+    o.remoteConfigPath = root / "remote.json";
+    app = std::make_unique<GameApp>(o);
+    automation = std::make_unique<tu::Automation>();
+    automation->Register("advance", [this](const json& c) {
+        app->engine().Advance(c.at("seconds").get<double>());
+        return json::object();
+    });
+    app->RegisterAutomation(*automation);
+    Advance(8.0);
+    json s = State();
+    EXPECT_TRUE(s["levelCreated"].get<bool>());
+    EXPECT_EQ(s["state"], "SelectState");
+    ASSERT_EQ(s["rods"].size(), 2u);
+    int ends = 0;
+    for (const json& rod : s["rods"])
+        for (const json& slot : rod["slots"]) ends += slot.get<int>() >= 0;
+    EXPECT_EQ(ends, 2) << "both ends of the first level's rope are laid on rods";
+}
+
 TEST_F(GameScenario, BadCommandsAnswerErrorsAndTheGameGoesOn) {
     WriteLevel("Level1", OneRopeLevel(0));
     Boot();
