@@ -2,7 +2,7 @@
 
 #include <epoxy/gl.h>
 
-#include "platform/log/Log.h"
+#include "platform/render/GlProgram.h"
 
 namespace tu {
 
@@ -37,21 +37,6 @@ void main() {
     color = vec4(c, 1.0);
 })";
 
-unsigned Compile(GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::Error("Shader does not compile: ", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 }  // namespace
 
 TestPattern::~TestPattern() {
@@ -60,20 +45,8 @@ TestPattern::~TestPattern() {
 }
 
 bool TestPattern::Init() {
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-    if (!vs || !fs) return false;
-    mProgram = glCreateProgram();
-    glAttachShader(mProgram, vs);
-    glAttachShader(mProgram, fs);
-    glLinkProgram(mProgram);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(mProgram, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        Log::Error("Shader program does not link");
-        return false;
-    }
+    mProgram = render::BuildProgram(kVertex, kFragment, "test pattern");
+    if (!mProgram) return false;
     mTimeLoc = glGetUniformLocation(mProgram, "time");
     mSizeLoc = glGetUniformLocation(mProgram, "size");
     glGenVertexArrays(1, &mVao);
