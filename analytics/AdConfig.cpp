@@ -8,8 +8,12 @@ AdConfigData& Current() {
 }
 }  // namespace
 
-void AdConfig::Init(const AdConfigData& data) { Current() = data; }
-const AdConfigData& AdConfig::Get() { return Current(); }
+void AdConfig::Init(const AdConfigData& data) {
+    Current() = data;
+}
+const AdConfigData& AdConfig::Get() {
+    return Current();
+}
 
 std::vector<std::string> AdConfig::GetList(const std::string& key, const std::vector<std::string>& def) {
     for (const auto& p : Current().parameters) {

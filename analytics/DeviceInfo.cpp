@@ -16,8 +16,8 @@ std::string LanguageFromEnvironment() {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(var);
         if (!v || !*v) continue;
-        if (std::isalpha(static_cast<unsigned char>(v[0])) && std::isalpha(static_cast<unsigned char>(v[1])) &&
-            !std::isalpha(static_cast<unsigned char>(v[2])))
+        if (std::isalpha(static_cast<unsigned char>(v[0])) &&
+            std::isalpha(static_cast<unsigned char>(v[1])) && !std::isalpha(static_cast<unsigned char>(v[2])))
             return {char(std::tolower(v[0])), char(std::tolower(v[1]))};
     }
     return "en";
@@ -51,13 +51,15 @@ DeviceInfo DeviceInfo::FromSystem(std::string appVersion, std::string buildNumbe
         d.deviceModel = u.machine;
     }
     if (auto product = tu::files::Read("/sys/class/dmi/id/product_name")) {
-        while (!product->empty() && std::isspace(static_cast<unsigned char>(product->back()))) product->pop_back();
+        while (!product->empty() && std::isspace(static_cast<unsigned char>(product->back())))
+            product->pop_back();
         if (!product->empty()) d.deviceModel = *product;
     }
     d.lang = LanguageFromEnvironment();
     d.idfv = AppSpecificId();
     long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0) d.systemMemoryMb = std::int32_t((double(pages) * double(pageSize)) / (1024.0 * 1024.0));
+    if (pages > 0 && pageSize > 0)
+        d.systemMemoryMb = std::int32_t((double(pages) * double(pageSize)) / (1024.0 * 1024.0));
     return d;
 }
 

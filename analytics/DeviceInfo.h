@@ -11,9 +11,9 @@ struct DeviceInfo {
     std::string buildNumber;
     std::string osVersion;
     std::string deviceModel;
-    std::string lang = "en";     // two-letter code of the system language
-    std::string idfv;            // per-application device id
-    std::string idfa;            // advertising id; desktops have none
+    std::string lang = "en";  // two-letter code of the system language
+    std::string idfv;         // per-application device id
+    std::string idfa;         // advertising id; desktops have none
     std::string adSdkVersion;
     std::string mediationName;
     std::string mediationVersion;

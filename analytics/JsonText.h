@@ -9,10 +9,14 @@ namespace pangolin::json {
 using Json = nlohmann::ordered_json;  // records keep their field order on the wire
 
 // Serialises compactly. Text that is not valid UTF-8 is replaced rather than thrown over.
-inline std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+inline std::string Dump(const Json& j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 // Parses without exceptions; a discarded value when the text is not JSON.
-inline Json Parse(std::string_view text) { return Json::parse(text.begin(), text.end(), nullptr, false); }
+inline Json Parse(std::string_view text) {
+    return Json::parse(text.begin(), text.end(), nullptr, false);
+}
 
 // Reads a field of an object when it has the expected type, else keeps `fallback`.
 inline std::string String(const Json& o, const char* key, std::string fallback = {}) {

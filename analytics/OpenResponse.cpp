@@ -57,7 +57,8 @@ std::optional<OpenResponse> OpenResponse::FromJsonText(std::string_view text, st
         r.ad_config.ad_callback_logs = json::Bool(*ad, "ad_callback_logs");
         if (auto ps = ad->find("parameters"); ps != ad->end() && ps->is_array())
             for (const auto& p : *ps)
-                if (p.is_object()) r.ad_config.parameters.push_back({json::String(p, "key"), json::String(p, "value")});
+                if (p.is_object())
+                    r.ad_config.parameters.push_back({json::String(p, "key"), json::String(p, "value")});
     }
     if (auto ic = j.find("internal_config"); ic != j.end() && ic->is_object()) {
         r.internal_config.monitoring_enabled = json::Bool(*ic, "monitoring_enabled");

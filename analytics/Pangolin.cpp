@@ -19,7 +19,9 @@ void Pangolin::Init(bool isOldUser, bool gdprSupported) {
     if (auto* core = Core("Init")) core->Init(isOldUser, gdprSupported);
 }
 
-void Pangolin::Event(const std::string& type, std::int32_t level) { CustomEvent(type, level, nullptr); }
+void Pangolin::Event(const std::string& type, std::int32_t level) {
+    CustomEvent(type, level, nullptr);
+}
 
 void Pangolin::Event(const std::string& type, std::int32_t level, const Params& parameters) {
     CustomEvent(type, level, &parameters);
@@ -44,9 +46,10 @@ void Pangolin::LevelFailed(std::int32_t level, const Params& parameters) {
     CustomEvent("level_failed", level, &parameters);
 }
 
-void Pangolin::Transaction(const std::string& type, std::int32_t level, std::int64_t amount, std::int64_t finalAmount,
-                           const std::string& source) {
-    if (auto* core = Core("transaction " + source)) core->Transaction(type, level, amount, finalAmount, source);
+void Pangolin::Transaction(const std::string& type, std::int32_t level, std::int64_t amount,
+                           std::int64_t finalAmount, const std::string& source) {
+    if (auto* core = Core("transaction " + source))
+        core->Transaction(type, level, amount, finalAmount, source);
 }
 
 void Pangolin::AdEvent(const std::string& name, const std::string& adUnitId, const std::string& error) {

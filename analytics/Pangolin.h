@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "analytics/Params.h"
 #include "analytics/PangolinCore.h"
+#include "analytics/Params.h"
 
 namespace pangolin {
 

@@ -22,10 +22,13 @@ void SystemPangolinClock::Frame() {
     mLastFrame = now;
 }
 
-double SystemPangolinClock::RealTime() const { return Seconds(std::chrono::steady_clock::now()) - mStart; }
+double SystemPangolinClock::RealTime() const {
+    return Seconds(std::chrono::steady_clock::now()) - mStart;
+}
 
 std::int64_t SystemPangolinClock::UnixTimeMs() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 

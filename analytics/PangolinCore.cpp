@@ -69,12 +69,14 @@ struct PangolinCore::Report {
     }
 };
 
-PangolinCore::PangolinCore(PangolinCoreSettings settings, const PangolinClock& clock, tu::net::HttpClient& http)
+PangolinCore::PangolinCore(PangolinCoreSettings settings, const PangolinClock& clock,
+                           tu::net::HttpClient& http)
     : mSettings(std::move(settings)),
       mClock(clock),
       mHttp(http),
       mAlive(std::make_shared<PangolinCore*>(this)) {
-    if (gInstance) Warning("[Pangolin SDK] A second PangolinCore was created; the newest one takes the reports");
+    if (gInstance)
+        Warning("[Pangolin SDK] A second PangolinCore was created; the newest one takes the reports");
     gInstance = this;
     mCreateDate = mClock.UnixTimeMs();
     mBuildNumber = mSettings.device.buildNumber;
@@ -90,7 +92,9 @@ PangolinCore::~PangolinCore() {
     if (gInstance == this) gInstance = nullptr;
 }
 
-PangolinCore* PangolinCore::Instance() { return gInstance; }
+PangolinCore* PangolinCore::Instance() {
+    return gInstance;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Records
@@ -142,7 +146,8 @@ std::string PangolinCore::TimezoneOffset() const {
     long off = local.tm_gmtoff;
     char buf[64];
     long a = off < 0 ? -off : off;
-    std::snprintf(buf, sizeof buf, "%s%02ld:%02ld:%02ld", off < 0 ? "-" : "", a / 3600, (a / 60) % 60, a % 60);
+    std::snprintf(buf, sizeof buf, "%s%02ld:%02ld:%02ld", off < 0 ? "-" : "", a / 3600, (a / 60) % 60,
+                  a % 60);
     return buf;
 }
 
@@ -300,8 +305,8 @@ void PangolinCore::OnPostDone(std::uint64_t id, const tu::net::HttpResponse& r) 
                   " and will not be sent again: ", request.data);
             return;
         case tu::net::HttpOutcome::Retry: {
-            Debug("[Pangolin SDK] Request failed (", r.status ? "status " + std::to_string(r.status) : r.error, ") -> ",
-                  request.url);
+            Debug("[Pangolin SDK] Request failed (",
+                  r.status ? "status " + std::to_string(r.status) : r.error, ") -> ", request.url);
             // The transport's failure callback carries the request as sent: data is the envelope.
             PangolinRequest sent = request;
             sent.data = PangolinData{request.data, mCurrentSession.start_time}.ToJsonText();
@@ -487,9 +492,11 @@ void PangolinCore::Init(bool isOldUser, bool gdprSupported) {
         std::string t = Trim(v);
         return t.empty() || t == placeholder;
     };
-    if (missing(mSettings.gameId, kPlaceholderGameId) || missing(mSettings.gameSecret, kPlaceholderGameSecret))
-        Error("[Pangolin SDK]  Game ID and Game Secret are not present, make sure you replace them with yours "
-              "using Window -> Pangolin -> Edit Settings");
+    if (missing(mSettings.gameId, kPlaceholderGameId) ||
+        missing(mSettings.gameSecret, kPlaceholderGameSecret))
+        Error(
+            "[Pangolin SDK]  Game ID and Game Secret are not present, make sure you replace them with yours "
+            "using Window -> Pangolin -> Edit Settings");
     mBuildNumber = mSettings.device.buildNumber;
     mGdprSupported = gdprSupported;
     StartOpenRequest(isOldUser);
@@ -549,9 +556,12 @@ void PangolinCore::StartOpenRequest(bool isOldUser) {
     // Versions event.
     {
         const DeviceInfo& d = mSettings.device;
-        json::Json v = {{"app_version", d.appVersion},           {"sdk_version", kSdkVersion},
-                        {"os", d.osVersion},                     {"ad_sdk_version", d.adSdkVersion},
-                        {"mediation_version", d.mediationVersion}, {"engine_version", d.engineVersion},
+        json::Json v = {{"app_version", d.appVersion},
+                        {"sdk_version", kSdkVersion},
+                        {"os", d.osVersion},
+                        {"ad_sdk_version", d.adSdkVersion},
+                        {"mediation_version", d.mediationVersion},
+                        {"engine_version", d.engineVersion},
                         {"mediation_name", d.mediationName}};
         Params p;
         p.customData = json::Dump(v);
@@ -646,7 +656,8 @@ void PangolinCore::FinishStartup() {
         if (config.Init(configText)) WriteClientFile(kRemoteConfigFile, configText);
     }
     AdConfig::Init(mOpenResponse.ad_config);
-    if (!mOpenResponse.user_id.empty() && mOpenResponse.user_id != Trim(ReadClientFile(kUserIdFile).value_or("")))
+    if (!mOpenResponse.user_id.empty() &&
+        mOpenResponse.user_id != Trim(ReadClientFile(kUserIdFile).value_or("")))
         WriteClientFile(kUserIdFile, mOpenResponse.user_id);
     // Only a real answer replaces the cached one; a stand-in made after a failure carries no hash and
     // no consent fields, and writing it would throw the good copy away.
@@ -687,6 +698,8 @@ void PangolinCore::AcceptGDPR() {
     if (mOpenRequestSucceded) WriteClientFile(kCachedOpenResponseFile, mOpenResponse.ToJsonText());
 }
 
-void PangolinCore::QueueGDPRConsent() { NewReport<GDPRRequest>(kConsentPath); }
+void PangolinCore::QueueGDPRConsent() {
+    NewReport<GDPRRequest>(kConsentPath);
+}
 
 }  // namespace pangolin

@@ -4,10 +4,10 @@
 // Reports become request records in a first-in first-out queue. Once per frame (Update) the queue is
 // signed and handed to the HTTP transport; a request that fails comes back through FailedRequest and
 // waits in the failed list, retried after 2^(tryCount mod 6) seconds. The failed list holds at most
-// MAX_FAILED_COUNT requests; further failures wait behind it instead of being dropped. Everything not yet confirmed
-// delivered — new, failed and in flight — is written to the queue file on focus loss and on quit, and
-// read back when the next run starts, so a kill in the background loses nothing (at worst a report
-// that was in flight is sent twice). Sessions and monitoring samples are reported by the client itself.
+// MAX_FAILED_COUNT requests; further failures wait behind it instead of being dropped. Everything not yet
+// confirmed delivered — new, failed and in flight — is written to the queue file on focus loss and on quit,
+// and read back when the next run starts, so a kill in the background loses nothing (at worst a report that
+// was in flight is sent twice). Sessions and monitoring samples are reported by the client itself.
 //
 // Frame loop contract (main thread only):
 //   construct once at start-up       PangolinCore core(settings, clock, http);
@@ -42,12 +42,12 @@ struct PangolinCoreSettings {
     std::filesystem::path profileDir;  // where the client's files live
     std::string host;                  // analytics base URL; empty runs offline (reports wait on disk)
     std::string gameId;
-    std::string gameSecret;            // signs requests; never logged or written
+    std::string gameSecret;  // signs requests; never logged or written
     DeviceInfo device;
-    double openWaitSeconds = 5.0;      // game time the start-up waits for the open answer
-    int maxSendsPerFrame = 128;        // keeps a backlog of thousands from stalling one frame
-    double quitGraceSeconds = 1.0;     // how long quitting waits for requests in flight
-    bool keepJournal = true;           // keep every queued request for QueuedSince (tests, automation)
+    double openWaitSeconds = 5.0;   // game time the start-up waits for the open answer
+    int maxSendsPerFrame = 128;     // keeps a backlog of thousands from stalling one frame
+    double quitGraceSeconds = 1.0;  // how long quitting waits for requests in flight
+    bool keepJournal = true;        // keep every queued request for QueuedSince (tests, automation)
 };
 
 // One request as the client queued it: the endpoint path and the record's JSON text.
@@ -58,14 +58,14 @@ struct QueuedReport {
 
 // Counters behind the delivery figures.
 struct PangolinStats {
-    std::uint64_t queued = 0;         // reports made
-    std::uint64_t sent = 0;           // attempts handed to the transport
-    std::uint64_t retried = 0;        // of those, attempts after a failure
-    std::uint64_t delivered = 0;      // answered 2xx
-    std::uint64_t failed = 0;         // came back through FailedRequest
-    std::uint64_t rejected = 0;       // dropped on a 4xx answer
-    std::uint64_t parked = 0;         // failures that found the failed list full and waited behind it
-    std::uint64_t restored = 0;       // read back from the queue file
+    std::uint64_t queued = 0;     // reports made
+    std::uint64_t sent = 0;       // attempts handed to the transport
+    std::uint64_t retried = 0;    // of those, attempts after a failure
+    std::uint64_t delivered = 0;  // answered 2xx
+    std::uint64_t failed = 0;     // came back through FailedRequest
+    std::uint64_t rejected = 0;   // dropped on a 4xx answer
+    std::uint64_t parked = 0;     // failures that found the failed list full and waited behind it
+    std::uint64_t restored = 0;   // read back from the queue file
 };
 
 class PangolinCore {
@@ -117,8 +117,8 @@ public:
 
     // Report building (the static facade Pangolin calls these).
     void CustomEvent(const std::string& type, std::int32_t level, const Params* param);
-    void Transaction(const std::string& type, std::int32_t level, std::int64_t amount, std::int64_t finalAmount,
-                     const std::string& source);
+    void Transaction(const std::string& type, std::int32_t level, std::int64_t amount,
+                     std::int64_t finalAmount, const std::string& source);
     void AdRevenueEvent(const std::string& json);
     void SetCurrentLevel(std::int32_t level) { mCurrentLevel = level; }
 
@@ -190,9 +190,9 @@ private:
     tu::net::HttpClient& mHttp;
     std::shared_ptr<PangolinCore*> mAlive;  // transport callbacks check it: the client may be gone
 
-    std::deque<std::shared_ptr<Report>> mQueue;        // _queue: new requests
-    std::vector<PangolinRequest> mFailedQueue;         // _failedQueue: waiting for a retry, at most 100
-    std::deque<PangolinRequest> mParked;               // failed while the failed list was full
+    std::deque<std::shared_ptr<Report>> mQueue;          // _queue: new requests
+    std::vector<PangolinRequest> mFailedQueue;           // _failedQueue: waiting for a retry, at most 100
+    std::deque<PangolinRequest> mParked;                 // failed while the failed list was full
     std::map<std::uint64_t, PangolinRequest> mInFlight;  // handed to the transport, no answer yet
     std::uint64_t mNextPostId = 1;
     std::vector<std::shared_ptr<Report>> mJournal;
@@ -204,8 +204,8 @@ private:
     bool mOpenRequestSucceded = false;
     bool mFocused = true;
     bool mSessionStarted = false;
-    bool mQueueDirty = false;        // the lists changed since the queue file was written
-    size_t mFileEntries = 0;         // entries the queue file holds now
+    bool mQueueDirty = false;  // the lists changed since the queue file was written
+    size_t mFileEntries = 0;   // entries the queue file holds now
     double mLastSaveRealTime = 0;
     Stage mStage = Stage::NotStarted;
 

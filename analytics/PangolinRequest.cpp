@@ -35,7 +35,9 @@ std::optional<PangolinRequest> FromJson(const Json& j, std::string* error) {
 
 }  // namespace
 
-std::string PangolinRequest::ToJsonText() const { return json::Dump(ToJson(*this)); }
+std::string PangolinRequest::ToJsonText() const {
+    return json::Dump(ToJson(*this));
+}
 
 std::optional<PangolinRequest> PangolinRequest::FromJsonText(std::string_view text, std::string* error) {
     Json j = json::Parse(text);

@@ -9,8 +9,8 @@
 namespace pangolin {
 
 struct PangolinRequest {
-    std::string url;        // the endpoint path, e.g. "/v2/event"; the host is a setting of the run
-    std::string data;       // JSON text of the report record
+    std::string url;   // the endpoint path, e.g. "/v2/event"; the host is a setting of the run
+    std::string data;  // JSON text of the report record
     std::int32_t tryCount = 0;
     std::int64_t lastTryTS = 0;  // ms since 1970 of the last attempt
 

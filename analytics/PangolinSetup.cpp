@@ -4,8 +4,8 @@
 
 namespace pangolin {
 
-PangolinCoreSettings CoreSettingsFrom(const tu::settings::MakerSettings& maker, const std::filesystem::path& profileDir,
-                                      DeviceInfo device) {
+PangolinCoreSettings CoreSettingsFrom(const tu::settings::MakerSettings& maker,
+                                      const std::filesystem::path& profileDir, DeviceInfo device) {
     PangolinCoreSettings s;
     s.profileDir = profileDir;
     s.host = maker.analyticsHost;

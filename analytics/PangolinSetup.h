@@ -8,7 +8,7 @@
 namespace pangolin {
 
 // Host, game id and secret from `maker`; files under `profileDir`. Logs a secret-free summary.
-PangolinCoreSettings CoreSettingsFrom(const tu::settings::MakerSettings& maker, const std::filesystem::path& profileDir,
-                                      DeviceInfo device);
+PangolinCoreSettings CoreSettingsFrom(const tu::settings::MakerSettings& maker,
+                                      const std::filesystem::path& profileDir, DeviceInfo device);
 
 }  // namespace pangolin

@@ -17,7 +17,9 @@ public:
     // A set while that map already holds four entries changes nothing and logs an error, even for a
     // key already present; otherwise the value is stored (replacing an earlier value of the key).
     Params& Set(const std::string& key, const std::string& value);
-    Params& Set(const std::string& key, const char* value) { return Set(key, std::string(value ? value : "")); }
+    Params& Set(const std::string& key, const char* value) {
+        return Set(key, std::string(value ? value : ""));
+    }
     Params& Set(const std::string& key, std::int32_t value);
     Params& Set(const std::string& key, double value);
 

@@ -73,7 +73,8 @@ bool RemoteConfig::Init(std::string_view text) {
             const auto& k = (*keys)[i];
             const auto& v = (*values)[i];
             if (!k.is_string() || !v.is_string()) {
-                tu::Log::Warning("[Pangolin SDK] Remote config entry ", i, " is not a pair of texts; ignored");
+                tu::Log::Warning("[Pangolin SDK] Remote config entry ", i,
+                                 " is not a pair of texts; ignored");
                 continue;
             }
             pairs.emplace_back(k.get<std::string>(), v.get<std::string>());

@@ -15,7 +15,8 @@ std::vector<std::int64_t> Pieces(std::string_view v) {
     size_t start = 0;
     for (;;) {
         size_t dot = s.find('.', start);
-        std::string_view piece = std::string_view(s).substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        std::string_view piece =
+            std::string_view(s).substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         size_t i = piece.find_first_not_of(" \t");
         std::int64_t n = 0;
         for (; i < piece.size() && piece[i] >= '0' && piece[i] <= '9'; ++i)

@@ -4,7 +4,9 @@
 
 namespace tu {
 
-void Automation::Register(const std::string& name, Handler handler) { mHandlers[name] = std::move(handler); }
+void Automation::Register(const std::string& name, Handler handler) {
+    mHandlers[name] = std::move(handler);
+}
 
 std::string Automation::HandleLine(std::string_view line) {
     nlohmann::json answer;

@@ -5,10 +5,9 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace tu {
 
@@ -24,7 +23,9 @@ public:
     void Run(std::istream& in, std::ostream& out);
     bool quitRequested() const { return mQuit; }
 
-    static nlohmann::json Error(std::string message) { return {{"ok", false}, {"error", std::move(message)}}; }
+    static nlohmann::json Error(std::string message) {
+        return {{"ok", false}, {"error", std::move(message)}};
+    }
 
 private:
     std::map<std::string, Handler, std::less<>> mHandlers;

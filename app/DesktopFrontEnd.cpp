@@ -61,7 +61,8 @@ int MapPointerEvent(void* data, SDL_Event* e) {
             e->tfinger.y = wh > 0 ? p.y / float(wh) : 0.0f;
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return 1;
 }
@@ -105,7 +106,9 @@ struct DesktopFrontEnd::Impl {
 
 DesktopFrontEnd::DesktopFrontEnd() : mImpl(std::make_unique<Impl>()) {}
 
-DesktopFrontEnd::~DesktopFrontEnd() { SDL_SetEventFilter(nullptr, nullptr); }
+DesktopFrontEnd::~DesktopFrontEnd() {
+    SDL_SetEventFilter(nullptr, nullptr);
+}
 
 bool DesktopFrontEnd::Open(GameApp& app, const Settings& s) {
     Impl& m = *mImpl;
@@ -138,9 +141,13 @@ bool DesktopFrontEnd::Open(GameApp& app, const Settings& s) {
     return true;
 }
 
-bool DesktopFrontEnd::PumpEvents() { return mImpl->window.PumpEvents(); }
+bool DesktopFrontEnd::PumpEvents() {
+    return mImpl->window.PumpEvents();
+}
 
-void DesktopFrontEnd::Present() { mImpl->window.Swap(); }
+void DesktopFrontEnd::Present() {
+    mImpl->window.Swap();
+}
 
 bool DesktopFrontEnd::SaveScreenshot(const std::filesystem::path& path) {
     mImpl->Draw();

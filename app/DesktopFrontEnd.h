@@ -12,7 +12,7 @@ class DesktopFrontEnd {
 public:
     struct Settings {
         int width = 540, height = 960;
-        std::filesystem::path screenshotDir;  // F12 saves here
+        std::filesystem::path screenshotDir;   // F12 saves here
         std::filesystem::path firstFrameShot;  // --screenshot: the first rendered frame
         bool vsync = true;
     };

@@ -42,7 +42,8 @@ struct GameApp::Impl {
 GameApp::GameApp(GameAppOptions options) : mOptions(std::move(options)) {
     std::error_code ec;
     std::filesystem::create_directories(mOptions.profileDir, ec);
-    if (ec) tu::Log::Error("Cannot create the profile folder ", mOptions.profileDir.string(), ": ", ec.message());
+    if (ec)
+        tu::Log::Error("Cannot create the profile folder ", mOptions.profileDir.string(), ": ", ec.message());
     tu::Screen::Set(mOptions.screenWidth, mOptions.screenHeight, tu::Screen::kDefaultDpi);
     tu::Pointer::Main().Reset();
     mImpl = std::make_unique<Impl>(mOptions.profileDir);
@@ -58,12 +59,13 @@ GameApp::GameApp(GameAppOptions options) : mOptions(std::move(options)) {
         m.prefs.EndFrame();
     });
 
-    tu::settings::MakerSettings maker = mOptions.configDir.empty()
-                                            ? tu::settings::LoadMakerSettings()
-                                            : tu::settings::LoadMakerSettings(mOptions.configDir,
-                                                                              [](const char* k) { return std::getenv(k); });
+    tu::settings::MakerSettings maker =
+        mOptions.configDir.empty() ? tu::settings::LoadMakerSettings()
+                                   : tu::settings::LoadMakerSettings(
+                                         mOptions.configDir, [](const char* k) { return std::getenv(k); });
     m.core = std::make_unique<pangolin::PangolinCore>(
-        pangolin::CoreSettingsFrom(maker, mOptions.profileDir, pangolin::DeviceInfo::FromSystem(kAppVersion, kBuildNumber)),
+        pangolin::CoreSettingsFrom(maker, mOptions.profileDir,
+                                   pangolin::DeviceInfo::FromSystem(kAppVersion, kBuildNumber)),
         m.clock, m.http);
 
     // The application opens in the loader scene: the client's open request, then consent, a forced
@@ -75,10 +77,16 @@ GameApp::GameApp(GameAppOptions options) : mOptions(std::move(options)) {
     m.engine.LoadScene([ctx](tu::Scene& scene) { pangolin::loader::BuildLoaderScene(scene, ctx); });
 }
 
-GameApp::~GameApp() { Quit(); }
+GameApp::~GameApp() {
+    Quit();
+}
 
-tu::Engine& GameApp::engine() { return mImpl->engine; }
-tu::PreferenceStore& GameApp::prefs() { return mImpl->prefs; }
+tu::Engine& GameApp::engine() {
+    return mImpl->engine;
+}
+tu::PreferenceStore& GameApp::prefs() {
+    return mImpl->prefs;
+}
 
 void GameApp::LoadGameScene() {
     if (!mOptions.remoteConfigPath.empty()) RemoteConfigFile::Load(mOptions.remoteConfigPath);

@@ -16,9 +16,9 @@ class PreferenceStore;
 
 struct GameAppOptions {
     std::filesystem::path profileDir;
-    std::filesystem::path assetsDir;      // levels/ and locale/ under it
+    std::filesystem::path assetsDir;         // levels/ and locale/ under it
     std::filesystem::path remoteConfigPath;  // optional --remote-config file
-    std::filesystem::path configDir;      // maker settings; empty: the XDG config folder
+    std::filesystem::path configDir;         // maker settings; empty: the XDG config folder
     int screenWidth = 540, screenHeight = 960;
 };
 

@@ -1,8 +1,7 @@
 // The automation commands that look into the game: its state, the analytics queue, buttons, rods.
 #include <cmath>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "analytics/Pangolin.h"
 #include "app/Automation.h"
@@ -140,7 +139,8 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
             if (r && r->gameObject().activeInHierarchy()) rods.push_back(RodJson(*r));
         for (const auto& r : levels.Ropes)
             if (r) ropes.push_back(RopeJson(*r));
-        for (size_t i = 0; i < engine().scene().rootCount(); ++i) CollectUi(engine().scene().GetRoot(i), uiList);
+        for (size_t i = 0; i < engine().scene().rootCount(); ++i)
+            CollectUi(engine().scene().GetRoot(i), uiList);
         state["rods"] = rods;
         state["ropes"] = ropes;
         state["ui"] = uiList;
@@ -158,7 +158,8 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
     automation.Register("click", [this](const json& c) {
         const std::string name = c.at("name").get<std::string>();
         tu::Button* b = FindButton(engine().scene(), name);
-        if (!b || !b->gameObject().activeInHierarchy()) return tu::Automation::Error("no active button " + name);
+        if (!b || !b->gameObject().activeInHierarchy())
+            return tu::Automation::Error("no active button " + name);
         if (!b->IsInteractable()) return tu::Automation::Error("button " + name + " is not interactable");
         b->Click();
         return json::object();
@@ -166,7 +167,8 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
 
     automation.Register("rod_point", [this](const json& c) {
         glm::vec2 p;
-        if (!RodScreenPoint(game(), c.at("rod").get<int>(), p)) return tu::Automation::Error("no such rod on screen");
+        if (!RodScreenPoint(game(), c.at("rod").get<int>(), p))
+            return tu::Automation::Error("no such rod on screen");
         return json{{"x", p.x}, {"y", p.y}};
     });
 
@@ -174,7 +176,8 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
     // the next advance, as a finger's quick tap arrives.
     automation.Register("tap_rod", [this](const json& c) {
         glm::vec2 p;
-        if (!RodScreenPoint(game(), c.at("rod").get<int>(), p)) return tu::Automation::Error("no such rod on screen");
+        if (!RodScreenPoint(game(), c.at("rod").get<int>(), p))
+            return tu::Automation::Error("no such rod on screen");
         tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, p);
         tu::Pointer::Main().Queue(tu::Pointer::Phase::Down, p);
         tu::Pointer::Main().Queue(tu::Pointer::Phase::Up, p);

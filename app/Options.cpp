@@ -13,15 +13,16 @@ bool ParseNumber(const std::string& s, T& out) {
 
 bool ParseSize(const std::string& s, int& w, int& h) {
     size_t x = s.find('x');
-    return x != std::string::npos && ParseNumber(s.substr(0, x), w) && ParseNumber(s.substr(x + 1), h) && w > 0 &&
-           h > 0 && w <= 8192 && h <= 8192;
+    return x != std::string::npos && ParseNumber(s.substr(0, x), w) && ParseNumber(s.substr(x + 1), h) &&
+           w > 0 && h > 0 && w <= 8192 && h <= 8192;
 }
 }  // namespace
 
 const char* Usage() {
     return "usage: twistup [options]\n"
            "  --headless              no window and no GL; the same game loop\n"
-           "  --automation            read JSON commands on stdin, answer on stdout (a window adds screenshots)\n"
+           "  --automation            read JSON commands on stdin, answer on stdout (a window adds "
+           "screenshots)\n"
            "  --profile DIR           keep the player's files in DIR\n"
            "  --frames N              run N frames, then quit\n"
            "  --screenshot PATH       save the first rendered frame as PNG\n"
@@ -74,7 +75,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(v) || v.empty()) return fail("--assets needs a folder");
             r.options.assetsDir = v;
         } else if (a == "--size") {
-            if (!value(v) || !ParseSize(v, r.options.width, r.options.height)) return fail("--size needs WxH");
+            if (!value(v) || !ParseSize(v, r.options.width, r.options.height))
+                return fail("--size needs WxH");
         } else {
             return fail("unknown option " + a);
         }

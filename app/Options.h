@@ -10,7 +10,7 @@ namespace tu {
 struct Options {
     bool headless = false;
     bool automation = false;
-    std::string profileDir;     // empty: the XDG data folder
+    std::string profileDir;      // empty: the XDG data folder
     std::optional<long> frames;  // run this many frames, then quit
     std::string screenshotPath;  // PNG of the first rendered frame
     std::optional<uint64_t> seed;

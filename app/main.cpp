@@ -24,7 +24,9 @@
 namespace {
 
 volatile std::sig_atomic_t gQuitRequested = 0;
-void OnSignal(int) { gQuitRequested = 1; }
+void OnSignal(int) {
+    gQuitRequested = 1;
+}
 
 int RunHeadless(tu::Engine& engine, const tu::Options& o) {
     const double frame = 1.0 / 60;
@@ -38,7 +40,8 @@ void RegisterPlatformCommands(tu::Automation& automation, tu::Engine& engine, tu
     using nlohmann::json;
     automation.Register("advance", [&engine, window](const json& c) {
         double seconds = c.at("seconds").get<double>();
-        if (!(seconds >= 0) || seconds > 3600) return tu::Automation::Error("seconds must be within 0 and 3600");
+        if (!(seconds >= 0) || seconds > 3600)
+            return tu::Automation::Error("seconds must be within 0 and 3600");
         if (window) {
             // With a window every frame is drawn and shown, as a player would see it.
             long frames = long(seconds * 60.0 + 0.01);
@@ -135,7 +138,8 @@ int main(int argc, char** argv) {
         }
         GameAppOptions appOptions;
         appOptions.profileDir = profile;
-        appOptions.assetsDir = o.assetsDir.empty() ? std::filesystem::path(TWISTUP_ASSETS_DIR) : std::filesystem::path(o.assetsDir);
+        appOptions.assetsDir = o.assetsDir.empty() ? std::filesystem::path(TWISTUP_ASSETS_DIR)
+                                                   : std::filesystem::path(o.assetsDir);
         appOptions.remoteConfigPath = o.remoteConfigPath;
         appOptions.screenWidth = o.width;
         appOptions.screenHeight = o.height;

@@ -19,7 +19,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::filesystem::path FreshProfile(const char* name) {
-    auto p = std::filesystem::temp_directory_path() / (std::string("tu_bench_") + name + std::to_string(::getpid()));
+    auto p = std::filesystem::temp_directory_path() /
+             (std::string("tu_bench_") + name + std::to_string(::getpid()));
     std::filesystem::remove_all(p);
     return p;
 }
@@ -47,14 +48,16 @@ void BM_QueueOneReport(benchmark::State& state) {
         auto core = std::make_unique<pangolin::PangolinCore>(Settings(profile, ""), clock, http);
         state.ResumeTiming();
         for (int i = 0; i < kBatch; ++i)
-            pangolin::Pangolin::LevelCompleted(
-                i, pangolin::Params::New().Set("LevelID", "Level_12").Set("handle_moved", i).Set("complete_time", 12.0));
+            pangolin::Pangolin::LevelCompleted(i, pangolin::Params::New()
+                                                      .Set("LevelID", "Level_12")
+                                                      .Set("handle_moved", i)
+                                                      .Set("complete_time", 12.0));
         state.PauseTiming();
         core.reset();
         state.ResumeTiming();
     }
-    state.counters["per_report"] = benchmark::Counter(double(state.iterations()) * kBatch,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_report"] = benchmark::Counter(
+        double(state.iterations()) * kBatch, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     std::filesystem::remove_all(profile);
 }
 BENCHMARK(BM_QueueOneReport)->Unit(benchmark::kMillisecond);
@@ -106,9 +109,9 @@ void BM_BurstReachesLocalService(benchmark::State& state) {
         state.SetIterationTime(totalSeconds);
         std::filesystem::remove_all(profile);
     }
-    state.counters["arrive_s"] = totalSeconds;             // budget: 5
-    state.counters["worst_frame_ms"] = worstFrameMs;       // delivery frames; budget: 16
-    state.counters["queue_frame_ms"] = queueFrameMs;       // the frame that made all 10,000 reports
+    state.counters["arrive_s"] = totalSeconds;        // budget: 5
+    state.counters["worst_frame_ms"] = worstFrameMs;  // delivery frames; budget: 16
+    state.counters["queue_frame_ms"] = queueFrameMs;  // the frame that made all 10,000 reports
     state.counters["frames"] = frames;
 }
 BENCHMARK(BM_BurstReachesLocalService)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "app/Automation.h"
@@ -73,7 +72,9 @@ const LargestLevel& Level() {
     return level;
 }
 
-void Quiet() { tu::Log::SetLevel(tu::LogLevel::Error); }
+void Quiet() {
+    tu::Log::SetLevel(tu::LogLevel::Error);
+}
 
 bool Playing(const GameApp& app) {
     return app.gameLoaded() && app.game().levelManager->LevelCreated() && app.game().stateMachine &&

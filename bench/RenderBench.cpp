@@ -1,10 +1,8 @@
 // Renderer budgets: the CPU time of building every rope's mesh in a frame (nine ropes of 37 to 77
 // particles, the largest level), and whole frames on the machine's GL at the default window size.
-#include <benchmark/benchmark.h>
-
-#include <epoxy/gl.h>
-
 #include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <vector>
@@ -91,7 +89,12 @@ void BM_FrameAt540x960(benchmark::State& state) {
                        std::to_string(state.range(0)) + (state.range(1) ? ", with panel" : ""));
     }
 }
-BENCHMARK(BM_FrameAt540x960)->Args({4, 0})->Args({4, 1})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameAt540x960)
+    ->Args({4, 0})
+    ->Args({4, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 BENCHMARK_MAIN();

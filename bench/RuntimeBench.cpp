@@ -31,7 +31,9 @@ void BM_FrameWithThousandComponents(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithThousandComponents)->Unit(benchmark::kMicrosecond);
 
-tu::Task OneFrame() { co_await tu::NextFrame(); }
+tu::Task OneFrame() {
+    co_await tu::NextFrame();
+}
 
 // Budget: starting and finishing 10,000 one-frame tasks takes at most 5 ms.
 void BM_TenThousandOneFrameTasks(benchmark::State& state) {

@@ -10,8 +10,8 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/ScrollArea.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollArea.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFactory.h"
 

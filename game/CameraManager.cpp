@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/CameraOptions.h"
@@ -20,17 +19,21 @@ float CameraManager::VerticalFieldOfView(float horizontalDegrees, float width, f
 void CameraManager::Initialize(std::shared_ptr<::CameraOptions> cameraOptions) {
     CameraOptions = std::move(cameraOptions);
     Camera = &transform();
-    if (CameraOptions) CameraOptions->OnValueChanged = [self = tu::Ref<CameraManager>(this)] {
-        if (self) self->OptionsChanged();
-    };
+    if (CameraOptions)
+        CameraOptions->OnValueChanged = [self = tu::Ref<CameraManager>(this)] {
+            if (self) self->OptionsChanged();
+        };
 }
 
-void CameraManager::OnStart() { mCamera = gameObject().GetComponent<tu::Camera>(); }
+void CameraManager::OnStart() {
+    mCamera = gameObject().GetComponent<tu::Camera>();
+}
 
 void CameraManager::Update() {
     if (!mCamera) mCamera = gameObject().GetComponent<tu::Camera>();
     const tu::Screen& screen = tu::Screen::Main();
-    if (mCamera) mCamera->fieldOfView = VerticalFieldOfView(horizontalFoV, float(screen.width), float(screen.height));
+    if (mCamera)
+        mCamera->fieldOfView = VerticalFieldOfView(horizontalFoV, float(screen.width), float(screen.height));
     if (!mGlide.active || !Camera) return;
     double elapsed = tu::Clock::Main().realtimeSinceStartup() - mGlide.start;
     float t = mGlide.duration <= 0 ? 1.0f : float(std::min(1.0, elapsed / mGlide.duration));
@@ -45,10 +48,18 @@ void CameraManager::SetCameraState(CameraStates state, bool setInstant) {
     mGlide.active = false;
     const tu::Ref<tu::GameObject>* point = nullptr;
     switch (state) {
-        case CameraStates::Gameplay: point = &NormalPoint; break;
-        case CameraStates::StoreRope: point = &StoreRopePoint; break;
-        case CameraStates::StoreEnvironment: point = &StoreEnvironmentPoint; break;
-        case CameraStates::TapToStart: point = &TapToStartPoint; break;
+        case CameraStates::Gameplay:
+            point = &NormalPoint;
+            break;
+        case CameraStates::StoreRope:
+            point = &StoreRopePoint;
+            break;
+        case CameraStates::StoreEnvironment:
+            point = &StoreEnvironmentPoint;
+            break;
+        case CameraStates::TapToStart:
+            point = &TapToStartPoint;
+            break;
     }
     if (!point || !*point) return;
     glm::vec3 pos = (*point)->transform().position();
@@ -61,7 +72,8 @@ void CameraManager::SetCameraState(CameraStates state, bool setInstant) {
     glm::quat from = Camera->rotation();
     // The shortest way round.
     if (glm::dot(from, rot) < 0.0f) rot = -rot;
-    mGlide = {true, Camera->position(), pos, from, rot, tu::Clock::Main().realtimeSinceStartup(), AnimationSpeed};
+    mGlide = {true,          Camera->position(), pos, from, rot, tu::Clock::Main().realtimeSinceStartup(),
+              AnimationSpeed};
 }
 
 void CameraManager::OptionsChanged() {

@@ -1,8 +1,7 @@
 #pragma once
 // One environment: its parts (the first is its main object) and one rope colour per rope position.
-#include <vector>
-
 #include <glm/vec4.hpp>
+#include <vector>
 
 #include "game/EnvorimentInfo.h"
 

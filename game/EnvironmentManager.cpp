@@ -5,8 +5,8 @@
 #include "platform/core/Scene.h"
 #include "platform/log/Log.h"
 #include "puzzle/Rope.h"
-#include "puzzle/RopeSolver.h"
 #include "puzzle/RopeController.h"
+#include "puzzle/RopeSolver.h"
 
 void EnvironmentManager::DestroyInstances() {
     for (auto& env : EnvorimentInfo)
@@ -32,7 +32,8 @@ void EnvironmentManager::SetEnvoriment(int environmentIndex) {
     for (size_t i = 0; i < env.RopeMaterials.size(); ++i) {
         glm::vec4 colour = env.RopeMaterials[i];
         if (lm) {
-            if (i < lm->RopeTemplates.size() && lm->RopeTemplates[i]) lm->RopeTemplates[i]->UpdateColors(colour, false);
+            if (i < lm->RopeTemplates.size() && lm->RopeTemplates[i])
+                lm->RopeTemplates[i]->UpdateColors(colour, false);
             if (i < lm->MultiHandledRopeTemplates.size() && lm->MultiHandledRopeTemplates[i])
                 lm->MultiHandledRopeTemplates[i]->UpdateColors(colour, false);
             if (i < lm->Ropes.size() && lm->Ropes[i]) lm->Ropes[i]->UpdateColors(colour, true);
@@ -60,4 +61,6 @@ void EnvironmentManager::Update() {
     SetEnvoriment(EnvironmentIndex);
 }
 
-void EnvironmentManager::OnDestroy() { DestroyInstances(); }
+void EnvironmentManager::OnDestroy() {
+    DestroyInstances();
+}

@@ -17,7 +17,8 @@ constexpr float kHandleMatchDistance = 0.01f;
 void Extensions::SetRopeSolverValues(Rope& rope, const tu::physics::RopeSolverData& data) {
     RopeActor* actor = rope.mActor.get();
     if (!actor) {
-        tu::Log::Error("Rope ", rope.gameObject().name, " has no physics actor; its stored particles are ignored");
+        tu::Log::Error("Rope ", rope.gameObject().name,
+                       " has no physics actor; its stored particles are ignored");
         return;
     }
     // A record without particles lets the rope lay itself out from its blueprint.
@@ -40,8 +41,10 @@ void Extensions::SetRopeData(Rope& rope, const RopeData& ropeData) {
     for (size_t i = 0; i < rope.Handles.size(); ++i) {
         tu::GameObject* handle = rope.Handles[i].get();
         if (!handle) continue;
-        if (i < ropeData.RopeHandlePositions.size()) handle->transform().SetPosition(ropeData.RopeHandlePositions[i]);
-        if (i < ropeData.RopeHandleRotations.size()) handle->transform().SetRotation(ropeData.RopeHandleRotations[i]);
+        if (i < ropeData.RopeHandlePositions.size())
+            handle->transform().SetPosition(ropeData.RopeHandlePositions[i]);
+        if (i < ropeData.RopeHandleRotations.size())
+            handle->transform().SetRotation(ropeData.RopeHandleRotations[i]);
     }
 }
 

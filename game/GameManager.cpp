@@ -6,7 +6,6 @@
 
 #include "economy/PlayerPreferences.h"
 #include "economy/PreferenceKeys.h"
-#include "platform/prefs/PreferenceStore.h"
 #include "game/CameraManager.h"
 #include "game/CameraOptions.h"
 #include "game/ExecutionOrder.h"
@@ -17,6 +16,7 @@
 #include "game/StartState.h"
 #include "game/TapToStartState.h"
 #include "platform/log/Log.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/tasks/DelayUtility.h"
 #include "platform/tasks/TaskScheduler.h"
 #include "platform/time/Clock.h"
@@ -27,16 +27,18 @@
 #include "puzzle/InputManager.h"
 #include "puzzle/InputOptions.h"
 #include "puzzle/Rope.h"
-#include "puzzle/RopeSolver.h"
 #include "puzzle/RopeController.h"
 #include "puzzle/RopeOptions.h"
+#include "puzzle/RopeSolver.h"
 #include "services/PangolinConnection.h"
 
 namespace {
 constexpr int kCoinPoolSize = 10;
 constexpr double kCoinCountSeconds = 1.0;
 
-PlayerPreferences* Prefs() { return PlayerPreferences::instance; }
+PlayerPreferences* Prefs() {
+    return PlayerPreferences::instance;
+}
 
 void SetActive(const tu::Ref<tu::GameObject>& o, bool active) {
     if (o) o->SetActive(active);
@@ -46,10 +48,14 @@ void SetInteractable(const tu::Ref<tu::Button>& b, bool value) {
     if (b) b->interactable = value;
 }
 
-std::string WholeNumber(double v) { return std::to_string(int64_t(std::llround(v))); }
+std::string WholeNumber(double v) {
+    return std::to_string(int64_t(std::llround(v)));
+}
 }  // namespace
 
-int GameManager::ExecutionOrder() const { return ExecutionOrder::GameManager; }
+int GameManager::ExecutionOrder() const {
+    return ExecutionOrder::GameManager;
+}
 
 void GameManager::OnCreate() {
     Instance = this;
@@ -115,20 +121,31 @@ void GameManager::LevelPassed(bool showLevelComplete, bool showConfetti, float d
     if (gameOverState && Prefs()) gameOverState->oldExp = float(Prefs()->GetGiftExp());
     if (!IsChallenge) {
         if (Prefs()) Prefs()->AddGiftExp();
-        if (LevelManager) PlayerPreferences::Prefs().SetInt(PreferenceKeys::LastLevel, LevelManager->CurrentLevel() + 1);
+        if (LevelManager)
+            PlayerPreferences::Prefs().SetInt(PreferenceKeys::LastLevel, LevelManager->CurrentLevel() + 1);
         if (showLevelComplete) {
             if (IsShowChest && Prefs() && Prefs()->CheckChest())
                 tu::DelayUtility::DelayedAction(
-                    *this, [this] { if (GameStateMachine) GameStateMachine->OpenChestState(); }, delay * 2.5, false);
+                    *this,
+                    [this] {
+                        if (GameStateMachine) GameStateMachine->OpenChestState();
+                    },
+                    delay * 2.5, false);
             else
-                tu::DelayUtility::DelayedAction(*this, [this] { OpenLevelCompletedPanel(); }, delay * 2.0, false);
+                tu::DelayUtility::DelayedAction(
+                    *this, [this] { OpenLevelCompletedPanel(); }, delay * 2.0, false);
         }
         PangolinConnection::LevelCompleted();
     }
     if (RopeController) RopeController->GameOver();
     if (GameStateMachine) GameStateMachine->GameOver(true, delay);
     if (showConfetti)
-        tu::DelayUtility::DelayedAction(*this, [this] { if (EffectManager) EffectManager->EnableConfetti(); }, delay, false);
+        tu::DelayUtility::DelayedAction(
+            *this,
+            [this] {
+                if (EffectManager) EffectManager->EnableConfetti();
+            },
+            delay, false);
 }
 
 tu::Task GameManager::Next(float val, float duration) {
@@ -162,7 +179,9 @@ void GameManager::NextLevel() {
 }
 
 // Challenges come with their own screens; until then no level unlocks one.
-bool GameManager::CheckChallengeReached() { return false; }
+bool GameManager::CheckChallengeReached() {
+    return false;
+}
 
 void GameManager::GameOver() {
     if (LevelManager) LevelManager->GameOver(false);
@@ -185,8 +204,9 @@ void GameManager::Restart_OnClick() {
         if (StartState) StartState->CreateLevel = true;
         if (LevelManager) LevelManager->GameOver(true);
     }
-    int id = GameModeManager && GameModeManager->CurrentGameModeInfo ? GameModeManager->CurrentGameModeInfo->LevelID_Index
-                                                                     : (LevelManager ? LevelManager->GetCurrentLevelID_Index(false) : 0);
+    int id = GameModeManager && GameModeManager->CurrentGameModeInfo
+                 ? GameModeManager->CurrentGameModeInfo->LevelID_Index
+                 : (LevelManager ? LevelManager->GetCurrentLevelID_Index(false) : 0);
     Restart(id, false);
 }
 
@@ -250,8 +270,8 @@ void GameManager::OpenLevelCompletedPanel() {
     SetActive(LevelCompletedPanel, true);
     SetActive(unlockButton, false);
     if (GameStateMachine) GameStateMachine->ResetAll();
-    if (LevelManager && (LevelManager->CurrentLevel() == 0 || LevelManager->CurrentLevel() == 29) && Prefs() &&
-        Prefs()->IsRateUsReady())
+    if (LevelManager && (LevelManager->CurrentLevel() == 0 || LevelManager->CurrentLevel() == 29) &&
+        Prefs() && Prefs()->IsRateUsReady())
         OpenRateUs();
 }
 
@@ -262,7 +282,9 @@ void GameManager::CloseLevelCompletedPanel() {
     SetActive(LevelCompletedPanel, false);
 }
 
-void GameManager::OpenGiftScreen() { SetActive(GiftPanel, true); }
+void GameManager::OpenGiftScreen() {
+    SetActive(GiftPanel, true);
+}
 
 void GameManager::OpenRateUs() {
     // With the review switch on, the platform's review flow (a later addition) replaces our prompt.
@@ -276,9 +298,19 @@ void GameManager::CloseRateUs() {
     SetActive(rateUsContent, false);
 }
 
-void GameManager::StoreTapped_Ingame() { PangolinConnection::StoreTapped("in_game"); }
-void GameManager::StoreTapped_TapToStart() { PangolinConnection::StoreTapped("tap_to_start"); }
-void GameManager::OpenStoreButton() { SetActive(storeButton, true); }
-void GameManager::CloseStoreButton() { SetActive(storeButton, false); }
+void GameManager::StoreTapped_Ingame() {
+    PangolinConnection::StoreTapped("in_game");
+}
+void GameManager::StoreTapped_TapToStart() {
+    PangolinConnection::StoreTapped("tap_to_start");
+}
+void GameManager::OpenStoreButton() {
+    SetActive(storeButton, true);
+}
+void GameManager::CloseStoreButton() {
+    SetActive(storeButton, false);
+}
 
-int GameManager::GetPangolinEventLevel() const { return LevelManager ? LevelManager->CurrentLevel() + 1 : 1; }
+int GameManager::GetPangolinEventLevel() const {
+    return LevelManager ? LevelManager->CurrentLevel() + 1 : 1;
+}

@@ -21,10 +21,14 @@ void SetActive(const tu::Ref<tu::GameObject>& o, bool active) {
 void SetInteractable(const tu::Ref<tu::Button>& b, bool v) {
     if (b) b->interactable = v;
 }
-std::string Whole(double v) { return std::to_string(int64_t(std::llround(v))); }
+std::string Whole(double v) {
+    return std::to_string(int64_t(std::llround(v)));
+}
 
 // No ads facade yet: no rewarded video is ever ready, so the video buttons stay disabled.
-bool RewardedReady() { return false; }
+bool RewardedReady() {
+    return false;
+}
 
 bool PanelShowing() {
     GameManager* gm = GameManager::Instance;
@@ -78,7 +82,9 @@ void GameOverState::OnEnable() {
     tu::Tasks::Start(*this, LayoutRoutine());
 }
 
-void GameOverState::OnDisable() { IsInstantShow = false; }
+void GameOverState::OnDisable() {
+    IsInstantShow = false;
+}
 
 tu::Task GameOverState::LayoutRoutine() {
     if (!IsInstantShow) co_await tu::WaitForSecondsRealtime(Wait);
@@ -209,8 +215,9 @@ void GameOverState::Update() {
     double textSeconds = mBar.seconds <= 0.0f ? 0.0 : 2.0;
     double textT = textSeconds <= 0.0 ? 1.0 : std::min(1.0, t / textSeconds);
     if (progressText)
-        progressText->text = textT >= 1.0 ? std::to_string(mBar.textTo)
-                                          : std::to_string(int(mBar.textFrom + (mBar.textTo - mBar.textFrom) * textT));
+        progressText->text = textT >= 1.0
+                                 ? std::to_string(mBar.textTo)
+                                 : std::to_string(int(mBar.textFrom + (mBar.textTo - mBar.textFrom) * textT));
     if (fillT >= 1.0 && textT >= 1.0) mBar.active = false;
 }
 
@@ -235,7 +242,8 @@ void GameOverState::OpenRewardContent() {
 void GameOverState::StartOpenContinue(float) {
     if (claim3RemoteParameter != "getx3") return;
     if (OpenContinueRoutine) tu::Tasks::Stop(OpenContinueRoutine);
-    OpenContinueRoutine = tu::Tasks::Start(*this, OpenContinue(IsInstantShow ? 0.0f : getx3_skiptext_interval));
+    OpenContinueRoutine =
+        tu::Tasks::Start(*this, OpenContinue(IsInstantShow ? 0.0f : getx3_skiptext_interval));
 }
 
 tu::Task GameOverState::OpenContinue(float interval) {
@@ -273,7 +281,8 @@ void GameOverState::OnClickCoinButton() {
     SetInteractable(TapToContinue, false);
     PangolinConnection::LevelCompletedClaimx3Skipped();
     PangolinConnection::LevelCompletedTransaction(coin);
-    if (GameManager* gm = GameManager::Instance) tu::Tasks::Start(*this, gm->Next(coin, IsInstantShow ? 0.0f : 1.0f));
+    if (GameManager* gm = GameManager::Instance)
+        tu::Tasks::Start(*this, gm->Next(coin, IsInstantShow ? 0.0f : 1.0f));
 }
 
 void GameOverState::Disable() {

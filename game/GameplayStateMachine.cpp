@@ -17,7 +17,9 @@
 #include "puzzle/TimeCountdownPanel.h"
 
 namespace {
-GameManager* GM() { return GameManager::Instance; }
+GameManager* GM() {
+    return GameManager::Instance;
+}
 
 void Change(GameplayStateMachine& m, const tu::Ref<tu::GameObject>& state, const char* name) {
     if (state)
@@ -53,13 +55,15 @@ void GameplayStateMachine::SetGameMode(int levelID_index) {
         case GameModes::TIME:
             gm->CloseStoreButton();
             if (TimeCountdownPanel) TimeCountdownPanel->gameObject().SetActive(true);
-            mode = std::make_shared<TimeCountdown>(TimeCountdownPanel ? TimeCountdownPanel->TimeCountdownText : nullptr,
-                                                   TimeCountdownPanel ? TimeCountdownPanel->CountDownToStartText : nullptr, info);
+            mode = std::make_shared<TimeCountdown>(
+                TimeCountdownPanel ? TimeCountdownPanel->TimeCountdownText : nullptr,
+                TimeCountdownPanel ? TimeCountdownPanel->CountDownToStartText : nullptr, info);
             break;
         case GameModes::MOVE:
             gm->CloseStoreButton();
             if (MoveCountPanel) MoveCountPanel->gameObject().SetActive(true);
-            mode = std::make_shared<MoveCountdown>(MoveCountPanel ? MoveCountPanel->MoveCountText : nullptr, info);
+            mode = std::make_shared<MoveCountdown>(MoveCountPanel ? MoveCountPanel->MoveCountText : nullptr,
+                                                   info);
             break;
         case GameModes::DIFFICULTY:
             gm->OpenStoreButton();
@@ -88,9 +92,10 @@ void GameplayStateMachine::TurnGame3Move() {
     InputManager::ResetQueue();
     gm->Handle_Move = 0;
     gm->DuplicateMove = 0;
-    auto record = std::make_shared<GameModeInfo>(int32_t(GameModes::MOVE), 3,
-                                                 gm->LevelManager ? gm->LevelManager->GetCurrentLevelID_Index(false) : 0);
-    mCurrentGameMode = std::make_shared<MoveCountdown>(MoveCountPanel ? MoveCountPanel->MoveCountText : nullptr, record);
+    auto record = std::make_shared<GameModeInfo>(
+        int32_t(GameModes::MOVE), 3, gm->LevelManager ? gm->LevelManager->GetCurrentLevelID_Index(false) : 0);
+    mCurrentGameMode =
+        std::make_shared<MoveCountdown>(MoveCountPanel ? MoveCountPanel->MoveCountText : nullptr, record);
     if (gm->GameModeManager) gm->GameModeManager->CurrentGameModeInfo = record;
     if (gm->InputManager) gm->InputManager->InputEnabled = true;
     if (MoveCountPanel) MoveCountPanel->gameObject().SetActive(true);
@@ -106,7 +111,9 @@ void GameplayStateMachine::GameOver(bool, float delay) {
     OpenGameOverState();
 }
 
-void GameplayStateMachine::OpenGameOverState() { Change(*this, GameOverState, "GameOverState"); }
+void GameplayStateMachine::OpenGameOverState() {
+    Change(*this, GameOverState, "GameOverState");
+}
 
 void GameplayStateMachine::TurnFailState() {
     mIsGameFinished = true;

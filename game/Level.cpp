@@ -9,8 +9,8 @@
 #include "puzzle/Rod.h"
 #include "puzzle/Rope.h"
 #include "puzzle/RopeActor.h"
-#include "puzzle/RopeSolver.h"
 #include "puzzle/RopeController.h"
+#include "puzzle/RopeSolver.h"
 #include "puzzle/VibrationsManager.h"
 
 namespace {
@@ -34,7 +34,8 @@ tu::Task BuildScript(std::shared_ptr<const Level> level, LevelBuildContext c) {
         Rope* rope = FindRope(*c.ropes, step.RopeIndex);
         Rod* from = FindRod(*c.rods, step.FromName);
         if (!rope || !from) {
-            tu::Log::Error("Level script step names a missing rope ", step.RopeIndex, " or rod ", step.FromName);
+            tu::Log::Error("Level script step names a missing rope ", step.RopeIndex, " or rod ",
+                           step.FromName);
             continue;
         }
         Path* source = nullptr;
@@ -61,14 +62,17 @@ tu::Task BuildScript(std::shared_ptr<const Level> level, LevelBuildContext c) {
             source = target;
         }
         co_await from->SetPlace(source, target);
-        if (c.gameManager && c.gameManager->VibrationsManager) c.gameManager->VibrationsManager->PlayActionMaded();
+        if (c.gameManager && c.gameManager->VibrationsManager)
+            c.gameManager->VibrationsManager->PlayActionMaded();
     }
-    co_await tu::WaitUntil([gm = c.gameManager] { return !gm || !gm->RopeController || gm->RopeController->IsAllDone(); });
+    co_await tu::WaitUntil(
+        [gm = c.gameManager] { return !gm || !gm->RopeController || gm->RopeController->IsAllDone(); });
     for (auto& rope : *c.ropes)
         if (rope) rope->InitializeResizers();
     for (size_t i = 0; i < c.rods->size(); ++i)
         if (Rod* rod = (*c.rods)[i].get())
-            rod->SetLockedHandles(i < level->StickDatas.size() && level->StickDatas[i].IsLocked && !c.isLocksRemoved);
+            rod->SetLockedHandles(i < level->StickDatas.size() && level->StickDatas[i].IsLocked &&
+                                  !c.isLocksRemoved);
     if (c.onFinished) c.onFinished();
 }
 
@@ -106,7 +110,8 @@ void Level::CreateLevel(const LevelBuildContext& c) const {
         const auto& list = infos[i].HandleCount == 2 ? *c.ropeTemplates : *c.multiHandledRopeTemplates;
         Rope* templ = i < list.size() ? list[i].get() : nullptr;
         if (!templ) {
-            tu::Log::Error("Animated level ", name, ": no rope template for rope ", i, "; that rope is left out");
+            tu::Log::Error("Animated level ", name, ": no rope template for rope ", i,
+                           "; that rope is left out");
             continue;
         }
         tu::GameObject& copy = templ->gameObject().scene().Instantiate(templ->gameObject(), c.solver, true);

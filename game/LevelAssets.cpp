@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "platform/fs/Files.h"
 #include "platform/log/Log.h"
@@ -19,7 +18,9 @@ struct BadField {
     std::string what;
 };
 
-[[noreturn]] void Fail(const std::string& what) { throw BadField{what}; }
+[[noreturn]] void Fail(const std::string& what) {
+    throw BadField{what};
+}
 
 const json& Field(const json& j, const char* key, const std::string& at) {
     auto it = j.find(key);
@@ -53,7 +54,8 @@ const json& Array(const json& j, const std::string& at) {
 
 template <int N>
 glm::vec<N, float> Vec(const json& j, const std::string& at) {
-    if (!j.is_array() || j.size() != size_t(N)) Fail(at + " is not an array of " + std::to_string(N) + " numbers");
+    if (!j.is_array() || j.size() != size_t(N))
+        Fail(at + " is not an array of " + std::to_string(N) + " numbers");
     glm::vec<N, float> v;
     for (int i = 0; i < N; ++i) v[i] = Float(j[size_t(i)], at);
     return v;
@@ -75,9 +77,15 @@ std::vector<T> List(const json& parent, const char* key, const std::string& at, 
     return out;
 }
 
-json ToJson(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
-json ToJson(const glm::vec4& v) { return json::array({v.x, v.y, v.z, v.w}); }
-json ToJson(const glm::quat& q) { return json::array({q.x, q.y, q.z, q.w}); }
+json ToJson(const glm::vec3& v) {
+    return json::array({v.x, v.y, v.z});
+}
+json ToJson(const glm::vec4& v) {
+    return json::array({v.x, v.y, v.z, v.w});
+}
+json ToJson(const glm::quat& q) {
+    return json::array({q.x, q.y, q.z, q.w});
+}
 template <typename T>
 json ToJsonList(const std::vector<T>& v) {
     json arr = json::array();
@@ -91,7 +99,10 @@ json ToJsonList(const std::vector<T>& v) {
 }
 
 json GameModeInfoJson(const GameModeInfo& g) {
-    return {{"Mode", g.Mode}, {"MaxValue", g.MaxValue}, {"LevelID_Index", g.LevelID_Index}, {"CurrentValue", g.CurrentValue}};
+    return {{"Mode", g.Mode},
+            {"MaxValue", g.MaxValue},
+            {"LevelID_Index", g.LevelID_Index},
+            {"CurrentValue", g.CurrentValue}};
 }
 
 GameModeInfo ReadGameModeInfo(const json& j, const std::string& at) {
@@ -126,9 +137,9 @@ tu::physics::RopeSolverData ReadSolverData(const json& j, const std::string& at)
     d.Colors = List<glm::vec4>(j, "Colors", at, v4);
     size_t n = d.Positions.size();
     bool allEmpty = n == 0;
-    for (size_t s : {d.RestPositions.size(), d.Orientations.size(), d.RestOrientations.size(), d.Velocities.size(),
-                     d.AngularVelocities.size(), d.InvMasses.size(), d.InvRotationalMasses.size(), d.Phases.size(),
-                     d.PrincipalRadii.size(), d.Colors.size()})
+    for (size_t s : {d.RestPositions.size(), d.Orientations.size(), d.RestOrientations.size(),
+                     d.Velocities.size(), d.AngularVelocities.size(), d.InvMasses.size(),
+                     d.InvRotationalMasses.size(), d.Phases.size(), d.PrincipalRadii.size(), d.Colors.size()})
         if (s != n) Fail(at + ": the particle arrays differ in length");
     if (!allEmpty) {
         for (size_t i = 0; i < n; ++i) {
@@ -195,7 +206,9 @@ public:
         mKey = k;
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
 
 private:
     json* Slot(json v) {
@@ -233,7 +246,8 @@ void DropRepeatedIds(List& list, const char* what) {
     std::set<int32_t> seen;
     for (auto it = list.begin(); it != list.end();) {
         if (!seen.insert(it->GameModeInfo.LevelID_Index).second) {
-            tu::Log::Error(what, " ", it->name, " repeats level id ", it->GameModeInfo.LevelID_Index, "; ignored");
+            tu::Log::Error(what, " ", it->name, " repeats level id ", it->GameModeInfo.LevelID_Index,
+                           "; ignored");
             it = list.erase(it);
         } else {
             ++it;
@@ -257,13 +271,14 @@ std::vector<std::filesystem::path> LevelFiles(const std::filesystem::path& folde
 
 // Both lists by level id, a repeated id logged and dropped.
 void SortById(LevelAssets::Catalogue& out) {
-    auto byId = [](const auto& a, const auto& b) { return a.GameModeInfo.LevelID_Index < b.GameModeInfo.LevelID_Index; };
+    auto byId = [](const auto& a, const auto& b) {
+        return a.GameModeInfo.LevelID_Index < b.GameModeInfo.LevelID_Index;
+    };
     std::stable_sort(out.loadedLevels.begin(), out.loadedLevels.end(), byId);
     std::stable_sort(out.levels.begin(), out.levels.end(), byId);
     DropRepeatedIds(out.loadedLevels, "Level asset");
     DropRepeatedIds(out.levels, "Animated level asset");
 }
-
 
 }  // namespace
 
@@ -272,7 +287,10 @@ json LevelAssets::ToJson(const LoadedLevel& level) {
     for (auto& r : level.Rods) {
         json paths = json::array();
         for (auto& p : r.Paths) paths.push_back({{"IsFull", p.IsFull}, {"RopeIndex", p.RopeIndex}});
-        rods.push_back({{"RodPosition", ::ToJson(r.RodPosition)}, {"Paths", paths}, {"IsLocked", r.IsLocked}, {"RodName", r.RodName}});
+        rods.push_back({{"RodPosition", ::ToJson(r.RodPosition)},
+                        {"Paths", paths},
+                        {"IsLocked", r.IsLocked},
+                        {"RodName", r.RodName}});
     }
     json ropes = json::array();
     for (auto& r : level.Ropes)
@@ -291,14 +309,18 @@ json LevelAssets::ToJson(const LoadedLevel& level) {
 json LevelAssets::ToJson(const Level& level) {
     json sticks = json::array();
     for (auto& s : level.StickDatas)
-        sticks.push_back({{"X_Position", s.X_Position}, {"Y_Position", s.Y_Position}, {"IsLocked", s.IsLocked}});
+        sticks.push_back(
+            {{"X_Position", s.X_Position}, {"Y_Position", s.Y_Position}, {"IsLocked", s.IsLocked}});
     json actions = json::array();
     for (auto& a : level.ActionDatas)
         actions.push_back({{"FromName", a.FromName}, {"ToName", a.ToName}, {"RopeIndex", a.RopeIndex}});
-    return {{"GameModeInfo", GameModeInfoJson(level.GameModeInfo)}, {"StickDatas", sticks}, {"ActionDatas", actions}};
+    return {{"GameModeInfo", GameModeInfoJson(level.GameModeInfo)},
+            {"StickDatas", sticks},
+            {"ActionDatas", actions}};
 }
 
-std::optional<LoadedLevel> LevelAssets::LoadedLevelFromJson(const json& j, const std::string& name, const std::string& where) {
+std::optional<LoadedLevel> LevelAssets::LoadedLevelFromJson(const json& j, const std::string& name,
+                                                            const std::string& where) {
     try {
         if (!j.is_object()) Fail("the document is not an object");
         LoadedLevel level;
@@ -314,8 +336,9 @@ std::optional<LoadedLevel> LevelAssets::LoadedLevelFromJson(const json& j, const
             if (!r.is_object()) Fail(at + " is not an object");
             RopeData d;
             d.RopeIndex = Int(Field(r, "RopeIndex", at), at + ".RopeIndex");
-            d.RopeHandlePositions = List<glm::vec3>(r, "RopeHandlePositions", at,
-                                                    [](const json& e, const std::string& a) { return Vec<3>(e, a); });
+            d.RopeHandlePositions =
+                List<glm::vec3>(r, "RopeHandlePositions", at,
+                                [](const json& e, const std::string& a) { return Vec<3>(e, a); });
             d.RopeHandleRotations = List<glm::quat>(r, "RopeHandleRotations", at, Quat);
             if (d.RopeHandlePositions.empty()) Fail(at + " has no rope ends");
             if (d.RopeHandleRotations.size() != d.RopeHandlePositions.size())
@@ -341,12 +364,13 @@ std::optional<LoadedLevel> LevelAssets::LoadedLevelFromJson(const json& j, const
         if (level.Rods.size() > kMaxRods) Fail("more than 9 rods");
         std::set<int32_t> ropeIds;
         for (auto& r : level.Ropes)
-            if (!ropeIds.insert(r.RopeIndex).second) Fail("two ropes share RopeIndex " + std::to_string(r.RopeIndex));
+            if (!ropeIds.insert(r.RopeIndex).second)
+                Fail("two ropes share RopeIndex " + std::to_string(r.RopeIndex));
         for (size_t i = 0; i < level.Rods.size(); ++i)
             for (auto& p : level.Rods[i].Paths)
                 if (p.IsFull && !ropeIds.count(p.RopeIndex))
-                    Fail("Rods[" + std::to_string(i) + "] holds an end of rope " + std::to_string(p.RopeIndex) +
-                         ", which the level does not have");
+                    Fail("Rods[" + std::to_string(i) + "] holds an end of rope " +
+                         std::to_string(p.RopeIndex) + ", which the level does not have");
         return level;
     } catch (const BadField& e) {
         tu::Log::Error("Level asset ", where, ": ", e.what, "; that level is absent");
@@ -356,7 +380,8 @@ std::optional<LoadedLevel> LevelAssets::LoadedLevelFromJson(const json& j, const
     return std::nullopt;
 }
 
-std::optional<Level> LevelAssets::LevelFromJson(const json& j, const std::string& name, const std::string& where) {
+std::optional<Level> LevelAssets::LevelFromJson(const json& j, const std::string& name,
+                                                const std::string& where) {
     try {
         if (!j.is_object()) Fail("the document is not an object");
         Level level;
@@ -412,12 +437,14 @@ LevelAssets::Catalogue LevelAssets::ReadFolder(const std::filesystem::path& fold
         auto j = ParseFile(file);
         if (!j) continue;
         if (j->is_object() && j->contains("StickDatas")) {
-            if (auto l = LevelFromJson(*j, file.stem().string(), file.string())) out.levels.push_back(std::move(*l));
+            if (auto l = LevelFromJson(*j, file.stem().string(), file.string()))
+                out.levels.push_back(std::move(*l));
         } else if (j->is_object() && j->contains("Rods")) {
             if (auto l = LoadedLevelFromJson(*j, file.stem().string(), file.string()))
                 out.loadedLevels.push_back(std::move(*l));
         } else {
-            tu::Log::Error("Level asset ", file.string(), " has neither \"Rods\" nor \"StickDatas\"; that level is absent");
+            tu::Log::Error("Level asset ", file.string(),
+                           " has neither \"Rods\" nor \"StickDatas\"; that level is absent");
         }
     }
     SortById(out);
@@ -442,7 +469,8 @@ LevelAssets::Catalogue LevelAssets::ReadFolderHeads(const std::filesystem::path&
         if (!j.is_object()) {
             tu::Log::Error("Level asset ", file.string(), " is not a JSON object; that level is absent");
         } else if (j.contains("StickDatas")) {
-            if (auto l = LevelFromJson(j, file.stem().string(), file.string())) out.levels.push_back(std::move(*l));
+            if (auto l = LevelFromJson(j, file.stem().string(), file.string()))
+                out.levels.push_back(std::move(*l));
         } else if (j.contains("Rods")) {
             // Everything but the ropes is here; check it now with an empty rope list standing in.
             json head = j;
@@ -461,7 +489,8 @@ LevelAssets::Catalogue LevelAssets::ReadFolderHeads(const std::filesystem::path&
         } else if (j.contains("levels")) {
             // The level tool's recipes live beside the levels they make.
         } else {
-            tu::Log::Error("Level asset ", file.string(), " has neither \"Rods\" nor \"StickDatas\"; that level is absent");
+            tu::Log::Error("Level asset ", file.string(),
+                           " has neither \"Rods\" nor \"StickDatas\"; that level is absent");
         }
     }
     SortById(out);

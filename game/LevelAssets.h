@@ -3,11 +3,10 @@
 // level ("StickDatas", "ActionDatas"). Reading validates everything at the boundary: a bad file is
 // logged with its path and yields nothing, never a half-filled level. See game/README.md.
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "game/Level.h"
 #include "game/LoadedLevel.h"

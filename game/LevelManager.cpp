@@ -5,15 +5,15 @@
 
 #include "economy/PlayerPreferences.h"
 #include "economy/PreferenceKeys.h"
-#include "platform/prefs/PreferenceStore.h"
 #include "game/EnvironmentManager.h"
 #include "game/GameManager.h"
 #include "game/LevelAssets.h"
-#include "platform/core/Scene.h"
 #include "game/LevelOptions.h"
 #include "game/StartState.h"
+#include "platform/core/Scene.h"
 #include "platform/localization/Localization.h"
 #include "platform/log/Log.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/tasks/TaskScheduler.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -26,7 +26,9 @@
 namespace {
 constexpr int kMaxRepeatRounds = 10000;
 
-int SavedLastLevel() { return PlayerPreferences::Prefs().GetInt(PreferenceKeys::LastLevel, 0); }
+int SavedLastLevel() {
+    return PlayerPreferences::Prefs().GetInt(PreferenceKeys::LastLevel, 0);
+}
 }  // namespace
 
 void LevelManager::LoadLevelAssets(const std::filesystem::path& folder) {
@@ -40,10 +42,12 @@ void LevelManager::LoadLevelAssets(const std::filesystem::path& folder) {
     std::error_code ec;
     if (std::filesystem::is_directory(folder / "move_ab", ec)) {
         LevelAssets::Catalogue alt = LevelAssets::ReadFolderHeads(folder / "move_ab");
-        for (auto& l : alt.loadedLevels) MoveABLoadedLevels.push_back(std::make_shared<LoadedLevel>(std::move(l)));
+        for (auto& l : alt.loadedLevels)
+            MoveABLoadedLevels.push_back(std::make_shared<LoadedLevel>(std::move(l)));
     }
-    tu::Log::Info("Loaded ", mLoadedLevels.size(), " snapshot levels, ", mLevels.size(), " animated levels and ",
-                  MoveABLoadedLevels.size(), " move-level variants from ", folder.string());
+    tu::Log::Info("Loaded ", mLoadedLevels.size(), " snapshot levels, ", mLevels.size(),
+                  " animated levels and ", MoveABLoadedLevels.size(), " move-level variants from ",
+                  folder.string());
 }
 
 void LevelManager::Initialize(GameManager& gameManager, LevelOptions&, tu::GameObject* solver) {
@@ -80,7 +84,8 @@ void LevelManager::CreateLevelIndexes(const std::string& levelIndexes) {
     }
     if (ids.empty()) {
         tu::Log::Error("level_index names no level; using the built-in order");
-        if (levelIndexes != PangolinConnection::DefaultLevelIDs) return CreateLevelIndexes(PangolinConnection::DefaultLevelIDs);
+        if (levelIndexes != PangolinConnection::DefaultLevelIDs)
+            return CreateLevelIndexes(PangolinConnection::DefaultLevelIDs);
     }
     mLevelIndexes = std::move(ids);
     auto positionOf = [&](int id) {
@@ -182,7 +187,8 @@ void LevelManager::CreateCurrentLevel(int id) {
     if (AnimationPlay) {
         const Level* level = GetLevel(id);
         if (!level && !mLevels.empty()) {
-            tu::Log::Error("Animated level id ", id, " is absent; building ", mLevels.front()->name, " instead");
+            tu::Log::Error("Animated level id ", id, " is absent; building ", mLevels.front()->name,
+                           " instead");
             level = mLevels.front().get();
         }
         if (level) return level->CreateLevel(c);
@@ -230,7 +236,8 @@ bool LevelManager::CheckRodsFinished() {
 
 bool LevelManager::CheckGameOver(bool moveHandle) {
     if (!CheckRodsFinished()) return false;
-    if (moveHandle && mGameManager && mGameManager->RopeController) mGameManager->RopeController->HandleMove();
+    if (moveHandle && mGameManager && mGameManager->RopeController)
+        mGameManager->RopeController->HandleMove();
     if (mGameManager) mGameManager->LevelPassed(true, true, 1.5f);
     return true;
 }
@@ -277,7 +284,8 @@ void LevelManager::CheckSocialEventLevel(int level) {
 
 void LevelManager::LocalizationChanged(const std::string&) {
     const std::string& language = tu::Localization::Main().CurrentLanguage();
-    bool numberFirst = language == "Macarca" || language == "İbranice" || language == "Arabic" || language == "Farsca";
+    bool numberFirst =
+        language == "Macarca" || language == "İbranice" || language == "Arabic" || language == "Farsca";
     if (!numberFirst || !LevelText) return;
     LevelText->alignment = tu::TextAnchor::MiddleRight;
     if (auto* rect = LevelText->gameObject().GetComponent<tu::RectTransform>(); rect && LevelNumberReverse)
@@ -290,4 +298,6 @@ void LevelManager::LocalizationChanged(const std::string&) {
     }
 }
 
-void LevelManager::OnStart() { LocalizationChanged(""); }
+void LevelManager::OnStart() {
+    LocalizationChanged("");
+}

@@ -2,12 +2,12 @@
 
 #include "game/EnvironmentManager.h"
 #include "game/Extensions.h"
-#include "puzzle/RopeController.h"
 #include "game/GameManager.h"
 #include "platform/core/Scene.h"
 #include "platform/log/Log.h"
 #include "puzzle/Rod.h"
 #include "puzzle/Rope.h"
+#include "puzzle/RopeController.h"
 #include "puzzle/RopeSolver.h"
 
 bool LoadedLevel::IsLevelLocked() const {
@@ -20,11 +20,12 @@ void LoadedLevel::LoadLevel(const LevelBuildContext& c) const {
     // Ropes first: rods find their ends by position.
     for (size_t i = 0; i < Ropes.size(); ++i) {
         const RopeData& data = Ropes[i];
-        const auto& list = data.RopeHandlePositions.size() == 2 ? *c.ropeTemplates : *c.multiHandledRopeTemplates;
+        const auto& list =
+            data.RopeHandlePositions.size() == 2 ? *c.ropeTemplates : *c.multiHandledRopeTemplates;
         Rope* templ = i < list.size() ? list[i].get() : nullptr;
         if (!templ) {
-            tu::Log::Error("Level ", name, ": no rope template for rope ", i, " with ", data.RopeHandlePositions.size(),
-                           " ends; that rope is left out");
+            tu::Log::Error("Level ", name, ": no rope template for rope ", i, " with ",
+                           data.RopeHandlePositions.size(), " ends; that rope is left out");
             continue;
         }
         if (templ->Handles.size() != data.RopeHandlePositions.size())

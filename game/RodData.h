@@ -1,9 +1,8 @@
 #pragma once
 // A stored rod: where it stands, its slots bottom first, its chain and its name.
 #include <cstdint>
-#include <vector>
-
 #include <glm/vec3.hpp>
+#include <vector>
 
 #include "game/RodPathData.h"
 

@@ -1,10 +1,9 @@
 #pragma once
 // A stored rope: its particle state and the pose of each of its ends, in the template's end order.
 #include <cstdint>
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <vector>
 
 #include "platform/physics/RopeSolverData.h"
 

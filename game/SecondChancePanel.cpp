@@ -17,7 +17,9 @@ constexpr double kRingSeconds = 10.0;
 constexpr double kNoThanksDelay = 2.0;
 
 // No ads facade yet: no rewarded video is ever ready.
-bool RewardedReady() { return false; }
+bool RewardedReady() {
+    return false;
+}
 }  // namespace
 
 void SecondChancePanel::OnEnable() {
@@ -84,5 +86,6 @@ void SecondChancePanel::Fail() {
 }
 
 void SecondChancePanel::Continue() {
-    if (GameManager* gm = GameManager::Instance; gm && gm->GameStateMachine) gm->GameStateMachine->TurnGame3Move();
+    if (GameManager* gm = GameManager::Instance; gm && gm->GameStateMachine)
+        gm->GameStateMachine->TurnGame3Move();
 }

@@ -17,7 +17,8 @@ void StartState::OnEnable() {
                      : gm->LevelManager->GetCurrentLevelID_Index(false);
         gm->LevelManager->CreateCurrentLevel(id);
     } else {
-        if (!gm->IsTapToStartOpen) gm->LevelManager->CreateCurrentLevel(gm->LevelManager->GetCurrentLevelID_Index(false));
+        if (!gm->IsTapToStartOpen)
+            gm->LevelManager->CreateCurrentLevel(gm->LevelManager->GetCurrentLevelID_Index(false));
         PangolinConnection::LevelStarted();
     }
     CreateLevel = false;

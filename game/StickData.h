@@ -1,7 +1,6 @@
 #pragma once
 // A rod of an animated level, on a grid of 0.7-unit cells; cell (1, 1) is the origin.
 #include <cstdint>
-
 #include <glm/vec3.hpp>
 
 struct StickData {

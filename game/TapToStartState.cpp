@@ -2,18 +2,20 @@
 
 #include "economy/PlayerPreferences.h"
 #include "economy/PreferenceKeys.h"
-#include "platform/prefs/PreferenceStore.h"
 #include "game/CameraManager.h"
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
 #include "game/StartState.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "puzzle/InputManager.h"
 #include "puzzle/RopeSolver.h"
 
 namespace {
-int SavedLastLevel() { return PlayerPreferences::Prefs().GetInt(PreferenceKeys::LastLevel, 0); }
+int SavedLastLevel() {
+    return PlayerPreferences::Prefs().GetInt(PreferenceKeys::LastLevel, 0);
 }
+}  // namespace
 
 void TapToStartState::OnEnable() {
     GameManager* gm = GameManager::Instance;

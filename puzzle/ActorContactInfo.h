@@ -4,8 +4,10 @@
 
 class ActorContactInfo {
 public:
-    ActorContactInfo(int thisRopeIndex, int otherRopeIndex) : ThisRopeIndex(thisRopeIndex), OtherRopeIndex(otherRopeIndex) {}
-    ActorContactInfo(int thisRopeIndex, int otherRopeIndex, tu::physics::ActorId actor1, tu::physics::ActorId actor2)
+    ActorContactInfo(int thisRopeIndex, int otherRopeIndex)
+        : ThisRopeIndex(thisRopeIndex), OtherRopeIndex(otherRopeIndex) {}
+    ActorContactInfo(int thisRopeIndex, int otherRopeIndex, tu::physics::ActorId actor1,
+                     tu::physics::ActorId actor2)
         : ThisRopeIndex(thisRopeIndex), OtherRopeIndex(otherRopeIndex), Actor1(actor1), Actor2(actor2) {}
 
     int ThisRopeIndex = 0;

@@ -1,9 +1,11 @@
 #include "puzzle/EffectAutoDestruct.h"
 
-#include "platform/tasks/TaskScheduler.h"
 #include "platform/core/GameObject.h"
+#include "platform/tasks/TaskScheduler.h"
 
-void EffectAutoDestruct::OnEnable() { tu::Tasks::Start(*this, ReturnLater()); }
+void EffectAutoDestruct::OnEnable() {
+    tu::Tasks::Start(*this, ReturnLater());
+}
 
 tu::Task EffectAutoDestruct::ReturnLater() {
     co_await tu::WaitForSeconds(mDelay);

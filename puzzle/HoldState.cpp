@@ -16,7 +16,9 @@ void HoldState::OnEnable() {
     IsGameOverRequested = false;
 }
 
-void HoldState::OnDisable() { InputManager::ResetQueue(); }
+void HoldState::OnDisable() {
+    InputManager::ResetQueue();
+}
 
 void HoldState::Update() {
     const PlayContext c;

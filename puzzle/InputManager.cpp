@@ -8,9 +8,13 @@
 #include "puzzle/Rod.h"
 #include "puzzle/RopeSolver.h"
 
-int InputManager::ExecutionOrder() const { return ::ExecutionOrder::InputManager; }
+int InputManager::ExecutionOrder() const {
+    return ::ExecutionOrder::InputManager;
+}
 
-void InputManager::OnCreate() { sMain = this; }
+void InputManager::OnCreate() {
+    sMain = this;
+}
 
 void InputManager::OnDestroy() {
     if (sMain == this) sMain = nullptr;

@@ -1,10 +1,9 @@
 #pragma once
 // Turns the primary pointer into a per-frame key state and each press on a rod into an entry of a
 // short queue of tapped rods, so quick tap-tap sequences survive while a rope end is still flying.
+#include <glm/vec3.hpp>
 #include <optional>
 #include <vector>
-
-#include <glm/vec3.hpp>
 
 #include "platform/core/Component.h"
 #include "puzzle/KeyState.h"

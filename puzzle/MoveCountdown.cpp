@@ -38,5 +38,6 @@ tu::Task MoveCountdown::CheckOver() {
     if (gm && gm->InputManager) gm->InputManager->InputEnabled = false;
     co_await tu::WaitForSeconds(0.4);
     gm = GameManager::Instance;
-    if (gm && gm->GameStateMachine && !gm->GameStateMachine->IsGameFinished()) gm->GameStateMachine->TurnFailState();
+    if (gm && gm->GameStateMachine && !gm->GameStateMachine->IsGameFinished())
+        gm->GameStateMachine->TurnFailState();
 }

@@ -22,7 +22,8 @@ glm::quat LookRotation(glm::vec3 forward, glm::vec3 up) {
 
 }  // namespace
 
-MoveData::MoveData(Path* selectedPath, glm::vec3 targetPosition, float lerpSpeed) : mSelectedPath(selectedPath) {
+MoveData::MoveData(Path* selectedPath, glm::vec3 targetPosition, float lerpSpeed)
+    : mSelectedPath(selectedPath) {
     if (selectedPath && selectedPath->Handle) mHandle = *selectedPath->Handle;
     if (selectedPath) selectedPath->Handle.reset();
     const glm::quat rotation = End() ? End()->transform().rotation() : glm::quat(1, 0, 0, 0);
@@ -46,7 +47,8 @@ void MoveData::SetTarget(Path* targetPath, float lerpSpeed, bool rotateTowards) 
     tu::GameObject* end = End();
     const glm::vec3 current = end ? end->transform().position() : mTargetPos;
     const glm::quat currentRotation = end ? end->transform().rotation() : mTargetRotation;
-    const glm::vec3 p = targetPath && targetPath->Target ? targetPath->Target->transform().position() : current;
+    const glm::vec3 p =
+        targetPath && targetPath->Target ? targetPath->Target->transform().position() : current;
     glm::quat rotation = currentRotation;
     // Face the level's centre from above the slot; a slot right at the centre keeps its heading.
     if (rotateTowards && (p.x * p.x + p.z * p.z) > 1e-12f)
@@ -58,5 +60,6 @@ void MoveData::Switch() {
     if (mSelectedPath) mSelectedPath->Handle.reset();
     if (TargetPath) TargetPath->Handle = mHandle;
     mIsSwiched = true;
-    if (GameManager* gm = GameManager::Instance; gm && gm->RopeController) gm->RopeController->CheckRodColors();
+    if (GameManager* gm = GameManager::Instance; gm && gm->RopeController)
+        gm->RopeController->CheckRodColors();
 }

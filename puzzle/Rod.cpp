@@ -5,8 +5,8 @@
 #include "game/GameManager.h"
 #include "platform/graphics/Renderers.h"
 #include "platform/log/Log.h"
-#include "puzzle/RopeContactManager.h"
 #include "puzzle/Rope.h"
+#include "puzzle/RopeContactManager.h"
 #include "puzzle/RopeController.h"
 #include "puzzle/VibrationsManager.h"
 
@@ -97,11 +97,15 @@ void Rod::SetLockedHandles(bool isLocked) {
     for (size_t i = 0; i < rope->Handles.size(); ++i)
         if (rope->Handles[i].get() == end) index = i;
     rope->IsLocked = isLocked;
-    if (index < rope->NormalHandles.size() && rope->NormalHandles[index]) rope->NormalHandles[index]->SetActive(!isLocked);
-    if (index < rope->LockedHandles.size() && rope->LockedHandles[index]) rope->LockedHandles[index]->SetActive(isLocked);
+    if (index < rope->NormalHandles.size() && rope->NormalHandles[index])
+        rope->NormalHandles[index]->SetActive(!isLocked);
+    if (index < rope->LockedHandles.size() && rope->LockedHandles[index])
+        rope->LockedHandles[index]->SetActive(isLocked);
 }
 
-tu::Task Rod::SetPlace(Path* fromPath, Path* toPath) { co_await DelayedRopeHandle(fromPath, toPath); }
+tu::Task Rod::SetPlace(Path* fromPath, Path* toPath) {
+    co_await DelayedRopeHandle(fromPath, toPath);
+}
 
 tu::Task Rod::DelayedRopeHandle(Path* fromPath, Path* toPath) {
     RopeController* controller = mRopeController.get();

@@ -2,9 +2,9 @@
 
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
-#include "platform/tasks/TaskScheduler.h"
 #include "platform/graphics/Renderers.h"
 #include "platform/log/Log.h"
+#include "platform/tasks/TaskScheduler.h"
 #include "puzzle/EffectManager.h"
 #include "puzzle/Rod.h"
 #include "puzzle/RopeController.h"
@@ -22,7 +22,9 @@ namespace {
     return towardsRed ? rope + (red - rope) * t : red + (rope - red) * t;
 }
 
-glm::vec4 Emission(glm::vec4 c) { return c * 0.5f; }
+glm::vec4 Emission(glm::vec4 c) {
+    return c * 0.5f;
+}
 
 void Tint(tu::MeshRenderer* r, glm::vec4 color) {
     if (r) r->material.color = color;
@@ -122,7 +124,8 @@ void Rope::SetRendererColors(glm::vec4 color, bool inGame) {
     }
 }
 
-void Rope::CreateChainLinks(const std::vector<tu::Ref<tu::GameObject>>& objects, glm::vec3 linkScale, bool inGame) {
+void Rope::CreateChainLinks(const std::vector<tu::Ref<tu::GameObject>>& objects, glm::vec3 linkScale,
+                            bool inGame) {
     if (mExtrudedRenderer) mExtrudedRenderer->SetEnabled(false);
     if (mChainRenderer) mChainRenderer->SetEnabled(true);
     mLinkTemplates = objects;
@@ -150,7 +153,8 @@ void Rope::GetSmaller() {
 
 void Rope::LockedFinishedActions(glm::vec3 pos) {
     if (!IsLocked) return;
-    if (mGameManager && mGameManager->EffectManager) mGameManager->EffectManager->GetLockedExplosionEffect(pos - 0.14f * pos);
+    if (mGameManager && mGameManager->EffectManager)
+        mGameManager->EffectManager->GetLockedExplosionEffect(pos - 0.14f * pos);
 }
 
 void Rope::Finish() {

@@ -59,7 +59,8 @@ public:
     void InitializeResizers();
     tu::GameObject* NextHandle(Rod* rod);
     void UpdateColors(glm::vec4 color, bool inGame);
-    void CreateChainLinks(const std::vector<tu::Ref<tu::GameObject>>& objects, glm::vec3 linkScale, bool inGame);
+    void CreateChainLinks(const std::vector<tu::Ref<tu::GameObject>>& objects, glm::vec3 linkScale,
+                          bool inGame);
     void CreateRopeSkin(const tu::Material& material, bool inGame);
     void GetSmaller();
     void Finish();

@@ -25,11 +25,17 @@ tu::physics::RopeSolverData RopeActor::GetSolverValues() const {
     return initialState;
 }
 
-bool RopeActor::InSolver() const { return mSolver && mActor && mSolver->solver().IsValid(mActor); }
+bool RopeActor::InSolver() const {
+    return mSolver && mActor && mSolver->solver().IsValid(mActor);
+}
 
-float RopeActor::CurrentLength() const { return InSolver() ? mSolver->solver().CurrentLength(mActor) : 0.0f; }
+float RopeActor::CurrentLength() const {
+    return InSolver() ? mSolver->solver().CurrentLength(mActor) : 0.0f;
+}
 
-float RopeActor::RestLength() const { return InSolver() ? mSolver->solver().RestLength(mActor) : 0.0f; }
+float RopeActor::RestLength() const {
+    return InSolver() ? mSolver->solver().RestLength(mActor) : 0.0f;
+}
 
 void RopeActor::ChangeLength(float restLength) {
     if (InSolver()) mSolver->solver().ChangeLength(mActor, restLength < 0.0f ? 0.0f : restLength);
@@ -40,7 +46,8 @@ void RopeActor::PushAttachments() {
     tu::physics::Solver& s = mSolver->solver();
     const int count = std::min(s.AttachmentCount(mActor), int(attachedHandles.size()));
     for (int i = 0; i < count; ++i)
-        if (const auto& h = attachedHandles[size_t(i)]) s.SetAttachmentTarget(mActor, i, h->transform().position());
+        if (const auto& h = attachedHandles[size_t(i)])
+            s.SetAttachmentTarget(mActor, i, h->transform().position());
 }
 
 void RopeActor::OnEnable() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 #include "game/GameManager.h"
@@ -66,7 +65,8 @@ void RopeContactManager::InitializeCollisionData() {
     // Each subscription hears exactly one report and then removes itself.
     auto id = std::make_shared<uint32_t>(0);
     *id = Solver->solver().AddContactListener(
-        [this, id](const tu::physics::Solver& solver, std::span<const tu::physics::ParticleContact> contacts) {
+        [this, id](const tu::physics::Solver& solver,
+                   std::span<const tu::physics::ParticleContact> contacts) {
             Solver->solver().RemoveContactListener(*id);
             std::erase(mSubscriptions, *id);
             OnContacts(solver, contacts);
@@ -87,7 +87,8 @@ void RopeContactManager::OnContacts(const tu::physics::Solver& solver,
         // The solver numbers a pair's particles in whatever order it likes; a rope lying over another
         // must be found whichever of the two came first, so each contact is filed under both orders.
         AddContact(ropeA->RopeIndex, ropeB->RopeIndex, a, b, c);
-        AddContact(ropeB->RopeIndex, ropeA->RopeIndex, b, a, tu::physics::ParticleContact{c.second, c.first, c.distance});
+        AddContact(ropeB->RopeIndex, ropeA->RopeIndex, b, a,
+                   tu::physics::ParticleContact{c.second, c.first, c.distance});
     }
     CheckKnodes();
     mIsDone = true;
@@ -98,7 +99,8 @@ void RopeContactManager::AddContact(int indexA, int indexB, tu::physics::ActorId
     auto it = std::find_if(mActorToActorContacts.begin(), mActorToActorContacts.end(),
                            [&](const auto& e) { return e.first.SameRopes(indexA, indexB); });
     if (it == mActorToActorContacts.end()) {
-        mActorToActorContacts.emplace_back(ActorContactInfo(indexA, indexB, a, b), std::vector<tu::physics::ParticleContact>{});
+        mActorToActorContacts.emplace_back(ActorContactInfo(indexA, indexB, a, b),
+                                           std::vector<tu::physics::ParticleContact>{});
         it = std::prev(mActorToActorContacts.end());
     }
     it->second.push_back(contact);
@@ -126,7 +128,8 @@ void RopeContactManager::CheckKnodes() {
                 const float g = std::abs(p.y - q.y);
                 bool wraps = false;
                 dirs.clear();
-                const size_t runEnd = std::min(particles.size(), j + size_t(std::max(ChainedControlCount, 0)));
+                const size_t runEnd =
+                    std::min(particles.size(), j + size_t(std::max(ChainedControlCount, 0)));
                 for (size_t k = j; k < runEnd; ++k) {
                     const glm::vec3 r = at(particles[k]);
                     if (g > 0.01f && std::abs(r.y - q.y) > yDistance) {
@@ -139,7 +142,8 @@ void RopeContactManager::CheckKnodes() {
                 }
                 if (wraps)
                     for (size_t u = 0; u < dirs.size(); ++u)
-                        for (size_t v = u + 1; v < dirs.size(); ++v) maxAngle = std::max(maxAngle, AngleDegrees(dirs[u], dirs[v]));
+                        for (size_t v = u + 1; v < dirs.size(); ++v)
+                            maxAngle = std::max(maxAngle, AngleDegrees(dirs[u], dirs[v]));
                 if (maxAngle > MaxAngleCheck) {
                     mCollidingActors.push_back(info.ThisRopeIndex);
                     mCollidingActors.push_back(info.OtherRopeIndex);

@@ -36,7 +36,8 @@ public:
     // One call, one processed report (of the solver's next step).
     void InitializeCollisionData();
     // The report handler; public so a recorded report can be replayed.
-    void OnContacts(const tu::physics::Solver& solver, std::span<const tu::physics::ParticleContact> contacts);
+    void OnContacts(const tu::physics::Solver& solver,
+                    std::span<const tu::physics::ParticleContact> contacts);
 
 protected:
     void OnCreate() override;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 #include "game/GameManager.h"
@@ -14,7 +13,8 @@
 
 std::shared_ptr<MoveData> RopeController::MoveY(Path* selectedPath, bool select) {
     glm::vec3 from(0.0f);
-    if (selectedPath && selectedPath->IsFull()) from = selectedPath->Handle->RopeHandle->transform().position();
+    if (selectedPath && selectedPath->IsFull())
+        from = selectedPath->Handle->RopeHandle->transform().position();
     const float speed = select ? mRopeOptions->YSpeed : mRopeOptions->Speed;
     auto record = std::make_shared<::MoveData>(selectedPath, glm::vec3(from.x, UpValue, from.z), speed);
     mMoveDatas.push_back(record);
@@ -31,15 +31,18 @@ void RopeController::Move(const std::shared_ptr<::MoveData>& moveData, Path* tar
 void RopeController::MoveY(const std::shared_ptr<::MoveData>& moveData) {
     if (!moveData) return;
     const Path* target = moveData->TargetPath;
-    const glm::vec3 anchor = target && target->Target ? target->Target->transform().position() : moveData->TargetPos();
+    const glm::vec3 anchor =
+        target && target->Target ? target->Target->transform().position() : moveData->TargetPos();
     const tu::GameObject* end = moveData->End();
-    moveData->SetData(anchor, end ? end->transform().rotation() : moveData->TargetRotation(), mRopeOptions->Speed);
+    moveData->SetData(anchor, end ? end->transform().rotation() : moveData->TargetRotation(),
+                      mRopeOptions->Speed);
     Append(moveData);
 }
 
 void RopeController::Append(const std::shared_ptr<::MoveData>& moveData) {
     // One record is never advanced twice in a step.
-    if (std::find(mMoveDatas.begin(), mMoveDatas.end(), moveData) == mMoveDatas.end()) mMoveDatas.push_back(moveData);
+    if (std::find(mMoveDatas.begin(), mMoveDatas.end(), moveData) == mMoveDatas.end())
+        mMoveDatas.push_back(moveData);
 }
 
 bool RopeController::IsAllDone() const {

@@ -11,7 +11,9 @@ tu::physics::Solver& RopeSolver::solver() {
     return *mSolver;
 }
 
-const tu::physics::Solver& RopeSolver::solver() const { return const_cast<RopeSolver*>(this)->solver(); }
+const tu::physics::Solver& RopeSolver::solver() const {
+    return const_cast<RopeSolver*>(this)->solver();
+}
 
 void RopeSolver::ApplySettings(const tu::physics::SolverSettings& s) {
     settings = s;
@@ -47,7 +49,8 @@ void RopeSolver::Unregister(RopeActor& actor) {
 }
 
 void RopeSolver::Register(SolverCollider& collider) {
-    if (std::find(mColliders.begin(), mColliders.end(), &collider) == mColliders.end()) mColliders.emplace_back(&collider);
+    if (std::find(mColliders.begin(), mColliders.end(), &collider) == mColliders.end())
+        mColliders.emplace_back(&collider);
 }
 
 void RopeSolver::Unregister(SolverCollider& collider) {

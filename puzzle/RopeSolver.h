@@ -35,7 +35,8 @@ public:
         glm::vec3 point{0.0f};
         float distance = 0.0f;
     };
-    std::optional<Hit> RayCast(glm::vec3 origin, glm::vec3 direction, float maxDistance, uint32_t layerMask) const;
+    std::optional<Hit> RayCast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                               uint32_t layerMask) const;
 
     // The rope actor component owning a solver actor (or a solver particle), or none.
     RopeActor* ActorComponent(tu::physics::ActorId actor) const;

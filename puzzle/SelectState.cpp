@@ -1,7 +1,6 @@
 #include "puzzle/SelectState.h"
 
 #include "platform/tasks/TaskScheduler.h"
-
 #include "puzzle/Path.h"
 #include "puzzle/PlayContext.h"
 #include "puzzle/Rod.h"

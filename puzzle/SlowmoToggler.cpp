@@ -2,4 +2,6 @@
 
 #include "platform/time/Clock.h"
 
-void SlowmoToggler::Slowmo(bool slowmo) { tu::Clock::Main().SetTimeScale(slowmo ? kSlowScale : 1.0); }
+void SlowmoToggler::Slowmo(bool slowmo) {
+    tu::Clock::Main().SetTimeScale(slowmo ? kSlowScale : 1.0);
+}

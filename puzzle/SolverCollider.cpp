@@ -30,7 +30,8 @@ tu::physics::ColliderSettings SolverCollider::WorldSettings() const {
         s.normal = glm::normalize(t.TransformDirection(glm::vec3(0, 1, 0)));
         s.offset = glm::dot(s.normal, t.position());
     } else {
-        s = tu::physics::ColliderSettings::Capsule(t.TransformPoint(a), t.TransformPoint(b), radius, layer, 0);
+        s = tu::physics::ColliderSettings::Capsule(t.TransformPoint(a), t.TransformPoint(b), radius, layer,
+                                                   0);
     }
     s.friction = friction;
     s.collidesWithRopes = collidesWithRopes;

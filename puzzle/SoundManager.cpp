@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "economy/PlayerPreferences.h"
-#include "platform/prefs/PreferenceStore.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/tasks/DelayUtility.h"
 #include "services/PangolinConnection.h"
 
@@ -41,7 +41,8 @@ void SoundManager::PlayConfettiBomb() {
 void SoundManager::PlayChainFinish() {
     PlaySingle(chainFinish, chainSource.get());
     const double delay = std::max(0.0, double(chainFinish.length) - kChainFinishOverlap);
-    tu::DelayUtility::DelayedAction(*this, [this] { PlaySingle(chainFinish2, chainSource.get()); }, delay, true);
+    tu::DelayUtility::DelayedAction(
+        *this, [this] { PlaySingle(chainFinish2, chainSource.get()); }, delay, true);
 }
 
 void SoundManager::OpenCloseSound() {

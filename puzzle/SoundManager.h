@@ -11,7 +11,8 @@ class AudioSource;
 class SoundManager : public tu::Component {
     TU_COMPONENT(SoundManager)
 public:
-    static constexpr float kChainFinishOverlap = 1.2f;  // chainFinish2 starts this long before chainFinish ends
+    static constexpr float kChainFinishOverlap =
+        1.2f;  // chainFinish2 starts this long before chainFinish ends
 
     bool soundOn = true;
     tu::Ref<tu::AudioSource> efxSource;    // one-shot effects; volume set per sound

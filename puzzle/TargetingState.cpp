@@ -4,7 +4,9 @@
 #include "puzzle/PlayContext.h"
 #include "puzzle/Rod.h"
 
-void TargetingState::OnEnable() { mPath = nullptr; }
+void TargetingState::OnEnable() {
+    mPath = nullptr;
+}
 
 void TargetingState::SetTarget(Path* path) {
     const PlayContext c;
@@ -16,7 +18,8 @@ void TargetingState::Update() {
     const PlayContext c;
     if (!c.controller) return;
     if (mPath) {
-        if (c.controller->MoveData && c.controller->MoveData->IsDone() && c.machine) c.Enter(c.machine->PlacingState);
+        if (c.controller->MoveData && c.controller->MoveData->IsDone() && c.machine)
+            c.Enter(c.machine->PlacingState);
         return;
     }
     if (InputManager::RodQueue().empty()) return;

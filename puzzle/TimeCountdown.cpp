@@ -11,7 +11,9 @@
 #include "puzzle/InputManager.h"
 
 namespace {
-int NowSeconds() { return int(tu::Clock::Main().realtimeSinceStartup()); }
+int NowSeconds() {
+    return int(tu::Clock::Main().realtimeSinceStartup());
+}
 
 void SetInput(bool enabled) {
     GameManager* gm = GameManager::Instance;
@@ -21,7 +23,9 @@ void SetInput(bool enabled) {
 
 TimeCountdown::TimeCountdown(tu::Ref<tu::Text> timeText, tu::Ref<tu::Text> countDownToStartText,
                              std::shared_ptr<GameModeInfo> info)
-    : GameMode(std::move(info)), mTimeText(std::move(timeText)), mCountDownToStartText(std::move(countDownToStartText)) {}
+    : GameMode(std::move(info)),
+      mTimeText(std::move(timeText)),
+      mCountDownToStartText(std::move(countDownToStartText)) {}
 
 std::string TimeCountdown::ClockText(int s) {
     int m = s / 60, r = s % 60;
@@ -56,7 +60,8 @@ void TimeCountdown::Iterate() {
     }
     int e = NowSeconds() - mStartTime;
     if (e != mModeInfo->CurrentValue) SetTimePassed(e, false);
-    if (mModeInfo->CurrentValue >= mModeInfo->MaxValue && gm->GameStateMachine) gm->GameStateMachine->TurnFailState();
+    if (mModeInfo->CurrentValue >= mModeInfo->MaxValue && gm->GameStateMachine)
+        gm->GameStateMachine->TurnFailState();
 }
 
 void TimeCountdown::SetTimePassed(int timePassed, bool isCounDown) {

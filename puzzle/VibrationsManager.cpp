@@ -1,9 +1,9 @@
 #include "puzzle/VibrationsManager.h"
 
 #include "economy/PlayerPreferences.h"
+#include "platform/haptics/Haptics.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/tasks/TaskScheduler.h"
-#include "platform/haptics/Haptics.h"
 #include "services/PangolinConnection.h"
 
 namespace {
@@ -12,12 +12,22 @@ void Pulse(bool on, tu::HapticPattern pattern) {
 }
 }  // namespace
 
-void VibrationsManager::OnCreate() { VibrationsOn = PlayerPreferences::Prefs().GetInt(kVibrationsKey, 1) == 1; }
+void VibrationsManager::OnCreate() {
+    VibrationsOn = PlayerPreferences::Prefs().GetInt(kVibrationsKey, 1) == 1;
+}
 
-void VibrationsManager::PlayActionMaded() { Pulse(VibrationsOn, tu::HapticPattern::MediumImpact); }
-void VibrationsManager::PlaySuccess() { Pulse(VibrationsOn, tu::HapticPattern::Success); }
-void VibrationsManager::PlayFailure() { Pulse(VibrationsOn, tu::HapticPattern::Failure); }
-void VibrationsManager::PlayWarning() { Pulse(VibrationsOn, tu::HapticPattern::Warning); }
+void VibrationsManager::PlayActionMaded() {
+    Pulse(VibrationsOn, tu::HapticPattern::MediumImpact);
+}
+void VibrationsManager::PlaySuccess() {
+    Pulse(VibrationsOn, tu::HapticPattern::Success);
+}
+void VibrationsManager::PlayFailure() {
+    Pulse(VibrationsOn, tu::HapticPattern::Failure);
+}
+void VibrationsManager::PlayWarning() {
+    Pulse(VibrationsOn, tu::HapticPattern::Warning);
+}
 
 void VibrationsManager::PlayPowerOff() {
     if (!VibrationsOn) return;

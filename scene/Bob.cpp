@@ -19,5 +19,6 @@ void Bob::OnEnable() {
 
 // The swing stops where it is when hidden; the next show starts again from rest.
 void Bob::OnDisable() {
-    if (auto* rect = gameObject().GetComponent<tu::RectTransform>(); rect && mHasRest) rect->SetAnchoredPosition(mRest);
+    if (auto* rect = gameObject().GetComponent<tu::RectTransform>(); rect && mHasRest)
+        rect->SetAnchoredPosition(mRest);
 }

@@ -67,10 +67,13 @@ namespace ui = tu::ui;
 // ---------------------------------------------------------------------------------------------
 // Widgets
 
-tu::RectTransform& Rect(GameObject& o) { return *o.GetComponent<tu::RectTransform>(); }
+tu::RectTransform& Rect(GameObject& o) {
+    return *o.GetComponent<tu::RectTransform>();
+}
 
 // Places a widget by its anchor point on the parent (0..1 each way) and an offset in canvas units.
-void Place(GameObject& o, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size, glm::vec2 pivot = {0.5f, 0.5f}) {
+void Place(GameObject& o, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size,
+           glm::vec2 pivot = {0.5f, 0.5f}) {
     tu::RectTransform& r = Rect(o);
     r.SetAnchors(anchor, anchor);
     r.pivot = pivot;
@@ -84,8 +87,8 @@ GameObject& StretchedRect(Scene& scene, const std::string& name, GameObject& par
     return r.gameObject();
 }
 
-tu::Text& Label(Scene& scene, const std::string& name, GameObject& parent, const std::string& text, float size,
-                glm::vec4 color, tu::FontStyle style = tu::FontStyle::Bold) {
+tu::Text& Label(Scene& scene, const std::string& name, GameObject& parent, const std::string& text,
+                float size, glm::vec4 color, tu::FontStyle style = tu::FontStyle::Bold) {
     tu::Text& t = ui::CreateText(scene, name, parent, text, size, {900, size * 1.5f});
     t.color = color;
     t.fontStyle = style;
@@ -170,8 +173,8 @@ GameObject& BuildRodTemplate(Scene& scene, GameObject& templates) {
 }
 
 // One rope template: `ends` rope ends spread along a straight blueprint, pinned at its control points.
-Rope& BuildRopeTemplate(Scene& scene, GameObject& templates, const std::string& name, int ends, float restLength,
-                        glm::vec4 color) {
+Rope& BuildRopeTemplate(Scene& scene, GameObject& templates, const std::string& name, int ends,
+                        float restLength, glm::vec4 color) {
     using namespace layout;
     GameObject& root = scene.CreateObject(name, &templates);
     Rope& rope = root.AddComponent<Rope>();
@@ -299,7 +302,8 @@ Hud BuildHud(Scene& scene, GameObject& canvas) {
     tu::Button& store = IconButton(scene, "StoreButton", hud, "store");
     Place(store.gameObject(), {1.0f, 1.0f}, {-40, kRow2}, {kMinTap, kMinTap}, {1.0f, 0.5f});
     h.store = &store.gameObject();
-    tu::Image& badge = ui::CreateImage(scene, "OpenStoreExclamation", store.gameObject(), {50, 50}, kRed, "circle");
+    tu::Image& badge =
+        ui::CreateImage(scene, "OpenStoreExclamation", store.gameObject(), {50, 50}, kRed, "circle");
     badge.raycastTarget = false;
     Place(badge.gameObject(), {1.0f, 1.0f}, {-10, -10}, {50, 50});
     badge.gameObject().SetActive(false);
@@ -333,7 +337,8 @@ Hud BuildHud(Scene& scene, GameObject& canvas) {
     timePanel.raycastTarget = false;
     Place(timePanel.gameObject(), {0.5f, 1.0f}, {0, kRow2}, kClockChip);
     TimeCountdownPanel& time = timePanel.gameObject().AddComponent<TimeCountdownPanel>();
-    tu::Image& clockIcon = ui::CreateImage(scene, "ClockIcon", timePanel.gameObject(), {76, 76}, kWhite, "clock");
+    tu::Image& clockIcon =
+        ui::CreateImage(scene, "ClockIcon", timePanel.gameObject(), {76, 76}, kWhite, "clock");
     clockIcon.raycastTarget = false;
     Place(clockIcon.gameObject(), {0.0f, 0.5f}, {66, 0}, {76, 76});
     tu::Text& clock = Label(scene, "TimeCountdownText", timePanel.gameObject(), "00:00", kHeading, kGold);
@@ -363,7 +368,8 @@ GameObject& ModalCard(Scene& scene, GameObject& parent, const std::string& name,
 }
 
 // A card's headline, near its top.
-tu::Text& Headline(Scene& scene, GameObject& card, const std::string& text, glm::vec4 color, float fromTop = 120) {
+tu::Text& Headline(Scene& scene, GameObject& card, const std::string& text, glm::vec4 color,
+                   float fromTop = 120) {
     tu::Text& t = Label(scene, "Title", card, text, look::kHeadline, color);
     Place(t.gameObject(), {0.5f, 1.0f}, {0, -fromTop}, {860, 130});
     return t;
@@ -382,10 +388,11 @@ void AdMark(Scene& scene, tu::Button& button) {
 GameObject& LoadingBadge(Scene& scene, tu::Button& button) {
     using namespace look;
     tu::RectTransform& b = Rect(button.gameObject());
-    tu::Image& badge = ui::CreateImage(scene, "AdsCoinButtonCountDown", *button.gameObject().parent(), {100, 100},
-                                       kHudChipSolid, "circle");
+    tu::Image& badge = ui::CreateImage(scene, "AdsCoinButtonCountDown", *button.gameObject().parent(),
+                                       {100, 100}, kHudChipSolid, "circle");
     badge.raycastTarget = false;
-    Place(badge.gameObject(), b.anchorMin, b.anchoredPosition() + 0.5f * b.sizeDelta - glm::vec2(16, 6), {100, 100});
+    Place(badge.gameObject(), b.anchorMin, b.anchoredPosition() + 0.5f * b.sizeDelta - glm::vec2(16, 6),
+          {100, 100});
     tu::Image& arc = ui::CreateImage(scene, "LoadingIcon", badge.gameObject(), {84, 84}, kWhite, "ring");
     arc.raycastTarget = false;
     arc.type = tu::Image::Type::Filled;
@@ -404,7 +411,8 @@ GameObject& LoadingBadge(Scene& scene, tu::Button& button) {
 }
 
 // A plain text button (a way out that should not compete with the main action), still finger-sized.
-tu::Button& QuietButton(Scene& scene, const std::string& name, GameObject& parent, const std::string& caption) {
+tu::Button& QuietButton(Scene& scene, const std::string& name, GameObject& parent,
+                        const std::string& caption) {
     tu::Button& b = ui::CreateButton(scene, name, parent, {560, look::kMinTap}, caption);
     b.gameObject().GetComponent<tu::Image>()->color = glm::vec4(1, 1, 1, 0);
     if (GameObject* t = b.gameObject().Find("Text")) {
@@ -481,7 +489,8 @@ GameObject& BuildLevelComplete(Scene& scene, GameObject& canvas, GameOverState& 
     Place(gift.gameObject(), {0.5f, 1.0f}, {320, -480}, {120, 120});
     tu::Text& coming = Label(scene, "NewMechanicText", progress, "NEW MECHANIC SOON", kCaption, kInkSoft);
     Place(coming.gameObject(), {0.5f, 1.0f}, {0, -580}, {860, 60});
-    tu::Text& unlocked = Label(scene, "NewMechanicUnlockedText", progress, "NEW MECHANIC UNLOCKED!", kCaption, kGreen);
+    tu::Text& unlocked =
+        Label(scene, "NewMechanicUnlockedText", progress, "NEW MECHANIC UNLOCKED!", kCaption, kGreen);
     Place(unlocked.gameObject(), {0.5f, 1.0f}, {0, -580}, {860, 60});
     unlocked.gameObject().SetActive(false);
 
@@ -620,7 +629,8 @@ void BuildLevelFailed(Scene& scene, GameObject& state, RemoteFailState& failed) 
     tu::Image& icon = ui::CreateImage(scene, "Icon", *card, {150, 150}, kWhite, "restart");
     icon.raycastTarget = false;
     Place(icon.gameObject(), {0.5f, 1.0f}, {0, -290}, {150, 150});
-    tu::Text& body = Label(scene, "Body", *card, "Out of moves. Try again!", kBody, kInkSoft, tu::FontStyle::Normal);
+    tu::Text& body =
+        Label(scene, "Body", *card, "Out of moves. Try again!", kBody, kInkSoft, tu::FontStyle::Normal);
     Place(body.gameObject(), {0.5f, 1.0f}, {0, -440}, {800, 90});
     tu::Button& retry = ActionButton(scene, "RetryButton", *card, {600, 160}, "RETRY", kGreen);
     Place(retry.gameObject(), {0.5f, 0.0f}, {0, 150}, {600, 160});
@@ -742,7 +752,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     cameraManager.NormalPoint = viewpoint("NormalPoint", kCameraGameplay, kCameraTarget);
     cameraManager.TapToStartPoint = viewpoint("TapToStartPoint", kCameraTapToStart, kCameraTapToStartTarget);
     cameraManager.StoreRopePoint = viewpoint("StoreRopePoint", kCameraStore, kCameraStoreTarget);
-    cameraManager.StoreEnvironmentPoint = viewpoint("StoreEnvironmentPoint", kCameraStore, kCameraStoreTarget);
+    cameraManager.StoreEnvironmentPoint =
+        viewpoint("StoreEnvironmentPoint", kCameraStore, kCameraStoreTarget);
     rig.transform().SetPosition(kCameraGameplay);
     rig.transform().LookAt(kCameraTarget);
 
@@ -774,15 +785,16 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     GameObject& machineObject = StretchedRect(scene, "GameplayStateMachine", canvas.gameObject());
     GameplayStateMachine& machine = machineObject.AddComponent<GameplayStateMachine>();
     refs.stateMachine = &machine;
-    TapToStartState& tapToStart = StateObject<TapToStartState>(scene, machineObject, "TapToStartState",
-                                                               machine.TapToStartState);
+    TapToStartState& tapToStart =
+        StateObject<TapToStartState>(scene, machineObject, "TapToStartState", machine.TapToStartState);
     StartState& start = StateObject<StartState>(scene, machineObject, "StartState", machine.StartState);
     StateObject<SelectState>(scene, machineObject, "SelectState", machine.SelectState);
     HoldState& hold = StateObject<HoldState>(scene, machineObject, "HoldState", machine.HoldState);
     hold.mSpeed = kHoldFollowSpeed;
     StateObject<TargetingState>(scene, machineObject, "TargetingState", machine.TargetingState);
     StateObject<PlacingState>(scene, machineObject, "PlacingState", machine.PlacingState);
-    GameOverState& gameOver = StateObject<GameOverState>(scene, machineObject, "GameOverState", machine.GameOverState);
+    GameOverState& gameOver =
+        StateObject<GameOverState>(scene, machineObject, "GameOverState", machine.GameOverState);
     SecondChancePanel& chance =
         StateObject<SecondChancePanel>(scene, machineObject, "SecondChanceState", machine.SecondChanceState);
     RemoteFailState& failed =

@@ -17,8 +17,8 @@ class LevelManager;
 class RopeSolver;
 
 struct GameSceneOptions {
-    std::filesystem::path levelsDir;  // level assets (assets/levels)
-    std::filesystem::path localeDir;  // phrase tables (assets/locale)
+    std::filesystem::path levelsDir;       // level assets (assets/levels)
+    std::filesystem::path localeDir;       // phrase tables (assets/locale)
     tu::PreferenceStore* store = nullptr;  // the player's saved state; the app owns it
 };
 

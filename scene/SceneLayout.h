@@ -14,7 +14,7 @@ constexpr int kFloorLayer = 11;  // mask 2048
 constexpr int kRodSlots = 4;
 constexpr float kFirstAnchor = 0.04f;
 constexpr float kAnchorStep = 0.08f;
-constexpr float kRodLength = 0.36f;      // capsule core; the cap adds kRodRadius
+constexpr float kRodLength = 0.36f;  // capsule core; the cap adds kRodRadius
 constexpr float kRodRadius = 0.04f;
 constexpr float kRodBaseHeight = 0.033f;  // a rod's position is its base, this far above the floor
 

@@ -2,7 +2,6 @@
 // One palette and one type scale for every screen, so the game reads as one designed thing.
 // Colours are sRGB hex as a designer picks them; Material::FromHex turns them linear.
 #include <cstdint>
-
 #include <glm/vec4.hpp>
 
 #include "platform/graphics/Material.h"
@@ -10,31 +9,34 @@
 namespace look {
 
 // Materials (the 3D pass) work in linear light.
-inline glm::vec4 Hex(uint32_t rgb, float alpha = 1.0f) { return tu::Material::FromHex(rgb, alpha); }
+inline glm::vec4 Hex(uint32_t rgb, float alpha = 1.0f) {
+    return tu::Material::FromHex(rgb, alpha);
+}
 // The interface is drawn straight in screen colours, as designers pick them.
 inline glm::vec4 Ui(uint32_t rgb, float alpha = 1.0f) {
-    return {float((rgb >> 16) & 0xff) / 255.0f, float((rgb >> 8) & 0xff) / 255.0f, float(rgb & 0xff) / 255.0f, alpha};
+    return {float((rgb >> 16) & 0xff) / 255.0f, float((rgb >> 8) & 0xff) / 255.0f, float(rgb & 0xff) / 255.0f,
+            alpha};
 }
 
 // Interface colours.
-inline const glm::vec4 kInk = Ui(0x2b2d42);          // headings and numbers on light panels
-inline const glm::vec4 kInkSoft = Ui(0x5c5f77);      // body text and quiet choices on light panels
-inline const glm::vec4 kPaper = Ui(0xfff8ef);        // panels
-inline const glm::vec4 kPaperShade = Ui(0xf0e2cf);   // panel insets, bar troughs
+inline const glm::vec4 kInk = Ui(0x2b2d42);         // headings and numbers on light panels
+inline const glm::vec4 kInkSoft = Ui(0x5c5f77);     // body text and quiet choices on light panels
+inline const glm::vec4 kPaper = Ui(0xfff8ef);       // panels
+inline const glm::vec4 kPaperShade = Ui(0xf0e2cf);  // panel insets, bar troughs
 inline const glm::vec4 kWhite = Ui(0xffffff);
-inline const glm::vec4 kGold = Ui(0xffc23d);         // coins, rewards
+inline const glm::vec4 kGold = Ui(0xffc23d);  // coins, rewards
 inline const glm::vec4 kGoldDeep = Ui(0xe89b0c);
-inline const glm::vec4 kGreen = Ui(0x3ccf6e);        // the main call to action
-inline const glm::vec4 kBlue = Ui(0x3d8bfd);         // secondary actions
-inline const glm::vec4 kRed = Ui(0xef476f);          // failure, warnings
-inline const glm::vec4 kDim = Ui(0x141a33, 0.62f);   // behind modal panels: a cool shade, not a muddy grey
-inline const glm::vec4 kHudChip = Ui(0x1d2440, 0.5f);       // interface chips over the scene
-inline const glm::vec4 kHudChipSolid = Ui(0x1d2440, 0.72f); // prompts that must read over anything
+inline const glm::vec4 kGreen = Ui(0x3ccf6e);          // the main call to action
+inline const glm::vec4 kBlue = Ui(0x3d8bfd);           // secondary actions
+inline const glm::vec4 kRed = Ui(0xef476f);            // failure, warnings
+inline const glm::vec4 kDim = Ui(0x141a33, 0.62f);     // behind modal panels: a cool shade, not a muddy grey
+inline const glm::vec4 kHudChip = Ui(0x1d2440, 0.5f);  // interface chips over the scene
+inline const glm::vec4 kHudChipSolid = Ui(0x1d2440, 0.72f);  // prompts that must read over anything
 
 // Type scale, in canvas units (the reference canvas is 1080 × 1920).
-constexpr float kTitle = 110.0f;     // the game's name, big numbers
-constexpr float kHeadline = 82.0f;   // a card's headline
-constexpr float kHeading = 76.0f;    // button captions, counters
+constexpr float kTitle = 110.0f;    // the game's name, big numbers
+constexpr float kHeadline = 82.0f;  // a card's headline
+constexpr float kHeading = 76.0f;   // button captions, counters
 constexpr float kBody = 52.0f;
 constexpr float kCaption = 40.0f;
 

@@ -40,15 +40,16 @@ inline constexpr const char* kSecret = "s3cr3t-Sign1ng-Key";
 inline std::string OpenAnswer(const std::string& configTag, const std::string& key, const std::string& value,
                               nlohmann::json internal = nlohmann::json::object(), bool consent = false) {
     nlohmann::json config = {{"tag", configTag}, {"data", {{"keys", {key}}, {"values", {value}}}}};
-    return nlohmann::json{{"user_id", "user-42"},
-                          {"consent_required", consent},
-                          {"gdpr_body_text", "We care"},
-                          {"gdpr_option_1", "Ads"},
-                          {"remote_config_json", config.dump()},
-                          {"ad_config", {{"ad_callback_logs", true}, {"parameters", nlohmann::json::array()}}},
-                          {"internal_config", internal},
-                          {"mirror_data", {{{"key", "k"}, {"value", "v"}}}},
-                          {"hash", "hash-" + configTag}}
+    return nlohmann::json{
+        {"user_id", "user-42"},
+        {"consent_required", consent},
+        {"gdpr_body_text", "We care"},
+        {"gdpr_option_1", "Ads"},
+        {"remote_config_json", config.dump()},
+        {"ad_config", {{"ad_callback_logs", true}, {"parameters", nlohmann::json::array()}}},
+        {"internal_config", internal},
+        {"mirror_data", {{{"key", "k"}, {"value", "v"}}}},
+        {"hash", "hash-" + configTag}}
         .dump();
 }
 
@@ -125,7 +126,9 @@ protected:
         return true;
     }
     // Frames until the transport has nothing left in flight.
-    bool Settle() { return Pump([&] { return core->InFlightCount() == 0 && http->Pending() == 0; }); }
+    bool Settle() {
+        return Pump([&] { return core->InFlightCount() == 0 && http->Pending() == 0; });
+    }
 
     void QueueEvents(int n, const std::string& prefix = "e") {
         for (int i = 0; i < n; ++i) core->CustomEvent(prefix + std::to_string(i), i, nullptr);

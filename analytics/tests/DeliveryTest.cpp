@@ -15,7 +15,8 @@ TEST_F(DeliveryTest, ReportsArriveSignedInTheirEnvelopeAndMatchTheReadOut) {
     server->SetOpenAnswer(200, OpenAnswer("A", "x", "1"));
     StartReady();
     Pangolin::LevelStarted(1, Params::New().Set("LevelID", "Level_1"));
-    Pangolin::LevelCompleted(1, Params::New().Set("LevelID", "Level_1").Set("handle_moved", 7).Set("complete_time", 12.0));
+    Pangolin::LevelCompleted(
+        1, Params::New().Set("LevelID", "Level_1").Set("handle_moved", 7).Set("complete_time", 12.0));
     Pangolin::Transaction("coin", 1, -45, 55, "level_completed");
     Pangolin::AdRevenueEvent(R"({"revenue":0.01})");
     ASSERT_TRUE(Pump([&] { return server->Accepted().size() >= 6; }));  // versions, open_request + 4
@@ -53,7 +54,8 @@ TEST_F(DeliveryTest, ReportsArriveSignedInTheirEnvelopeAndMatchTheReadOut) {
     EXPECT_EQ(completed["user_tag"], "A");
     EXPECT_EQ(completed["sdk_version"], "v1.12.1");
     EXPECT_EQ(completed["session_id"], core->CurrentSession().start_time);
-    EXPECT_EQ(json::parse(queued[3].data)["order"].get<int>() + 1, json::parse(queued[4].data)["order"].get<int>());
+    EXPECT_EQ(json::parse(queued[3].data)["order"].get<int>() + 1,
+              json::parse(queued[4].data)["order"].get<int>());
     auto tx = json::parse(queued[4].data);
     EXPECT_EQ(tx["amount"], -45);
     EXPECT_EQ(tx["final_amount"], 55);
@@ -64,9 +66,9 @@ TEST_F(DeliveryTest, ReportsArriveSignedInTheirEnvelopeAndMatchTheReadOut) {
 // Prints one line of the delivery figures for the closing note.
 void Figures(const char* fault, const PangolinStats& s, size_t queued, const ReportServer& server) {
     size_t unique = server.Unique(PangolinCore::kEventPath);
-    std::printf("[figures] %-16s queued %zu sent %llu retried %llu delivered %zu lost %zu duplicated %zu\n", fault,
-                queued, (unsigned long long)s.sent, (unsigned long long)s.retried, unique, queued - unique,
-                server.Duplicates(PangolinCore::kEventPath));
+    std::printf("[figures] %-16s queued %zu sent %llu retried %llu delivered %zu lost %zu duplicated %zu\n",
+                fault, queued, (unsigned long long)s.sent, (unsigned long long)s.retried, unique,
+                queued - unique, server.Duplicates(PangolinCore::kEventPath));
 }
 
 TEST_F(DeliveryTest, EveryFaultComesBackWaitsItsPauseAndArrivesAfterRecovery) {
@@ -74,12 +76,9 @@ TEST_F(DeliveryTest, EveryFaultComesBackWaitsItsPauseAndArrivesAfterRecovery) {
         const char* name;
         Fault fault;
         bool down;
-    } cases[] = {{"500", Fault::Status500, false},
-                 {"closed", Fault::CloseConnection, false},
-                 {"stall", Fault::Stall, false},
-                 {"server down", Fault::None, true},
-                 {"408", Fault::Status408, false},
-                 {"429", Fault::Status429, false}};
+    } cases[] = {{"500", Fault::Status500, false}, {"closed", Fault::CloseConnection, false},
+                 {"stall", Fault::Stall, false},   {"server down", Fault::None, true},
+                 {"408", Fault::Status408, false}, {"429", Fault::Status429, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh();
@@ -183,7 +182,8 @@ TEST_F(DeliveryTest, FocusLossReportsTheSessionAndSavesWhatIsUnsent) {
     std::set<std::string> urls;
     for (const auto& r : saved->queue) urls.insert(r.url);
     EXPECT_EQ(urls, (std::set<std::string>{"/v2/event", "/v2/session", "/v2/monitoring"}));
-    auto session = std::find_if(saved->queue.begin(), saved->queue.end(), [](auto& r) { return r.url == "/v2/session"; });
+    auto session = std::find_if(saved->queue.begin(), saved->queue.end(),
+                                [](auto& r) { return r.url == "/v2/session"; });
     auto sj = json::parse(session->data);
     EXPECT_EQ(sj["start_time"], firstSession);
     EXPECT_EQ(sj["end_time"], clock.wallMs);
@@ -205,7 +205,8 @@ TEST_F(DeliveryTest, FocusLossReportsTheSessionAndSavesWhatIsUnsent) {
     ASSERT_TRUE(Settle());
     Frame();
     // Everything it held was delivered, so the file no longer replays anything after a crash.
-    EXPECT_EQ(QueueData::FromJsonText(*tu::files::Read(profile / PangolinCore::kQueueFile))->queue.size(), 0u);
+    EXPECT_EQ(QueueData::FromJsonText(*tu::files::Read(profile / PangolinCore::kQueueFile))->queue.size(),
+              0u);
 }
 
 TEST_F(DeliveryTest, RealSessionChangesOnlyAfterTheConfiguredTimeAway) {
@@ -264,11 +265,16 @@ TEST_F(DeliveryTest, DamagedFilesAreLoggedSetAsideAndNothingElseIsLost) {
     } cases[] = {
         {PangolinCore::kQueueFile, R"({"queue": [{"url": "/v2/event", "data": "{\"ty)", "queue file"},
         {PangolinCore::kQueueFile, std::string("\x89PNG\r\n\x1a\n\0\0", 10), "queue file"},
-        {PangolinCore::kRemoteConfigFile, R"({"tag": "B", "data": {"keys": ["k"], "val)", "remote configuration file"},
+        {PangolinCore::kRemoteConfigFile, R"({"tag": "B", "data": {"keys": ["k"], "val)",
+         "remote configuration file"},
         {PangolinCore::kRemoteConfigFile, "not json at all", "remote configuration file"},
         {PangolinCore::kCachedOpenResponseFile, R"({"user_id": "u", "hash": "h)", "cached open response"},
         {PangolinCore::kCachedOpenResponseFile, "\x01\x02\x03", "cached open response"},
-        {PangolinCore::kUserIdFile, std::string("ab\0\x07" "cd", 6), "user id file"},
+        {PangolinCore::kUserIdFile,
+         std::string("ab\0\x07"
+                     "cd",
+                     6),
+         "user id file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + (" " + std::to_string(c.text.size())));
@@ -300,7 +306,8 @@ TEST_F(DeliveryTest, DamagedFilesAreLoggedSetAsideAndNothingElseIsLost) {
         ASSERT_TRUE(Settle());
         if (std::string(c.file) != PangolinCore::kQueueFile) {
             bool kept = false;
-            for (const auto& r : server->Accepted(PangolinCore::kEventPath)) kept |= r.data == "{\"type\":\"kept\"}";
+            for (const auto& r : server->Accepted(PangolinCore::kEventPath))
+                kept |= r.data == "{\"type\":\"kept\"}";
             EXPECT_TRUE(kept) << "the saved queue survived a damaged neighbour";
         }
     }

@@ -20,8 +20,13 @@ TEST_F(KillTest, EveryReportOfAKilledRunArrivesInTheNextRun) {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_addclose(&fa, out[0]);
-    std::string profileArg = profile.string(), host = server->Url(), secret = kSecret, count = std::to_string(n);
-    char* argv[] = {const_cast<char*>(TWISTUP_KILL_CHILD), profileArg.data(), host.data(), secret.data(), count.data(),
+    std::string profileArg = profile.string(), host = server->Url(), secret = kSecret,
+                count = std::to_string(n);
+    char* argv[] = {const_cast<char*>(TWISTUP_KILL_CHILD),
+                    profileArg.data(),
+                    host.data(),
+                    secret.data(),
+                    count.data(),
                     nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, TWISTUP_KILL_CHILD, &fa, nullptr, argv, environ), 0);
@@ -40,7 +45,8 @@ TEST_F(KillTest, EveryReportOfAKilledRunArrivesInTheNextRun) {
 
     // The next run: same profile, same host, and a wall clock that agrees with the child's.
     clock.wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch()).count();
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
     StartReady();
     ASSERT_TRUE(Pump([&] { return server->Unique(PangolinCore::kEventPath) >= size_t(n) + 4; }, 10, 0.5))
         << server->Unique(PangolinCore::kEventPath) << " events arrived";
@@ -52,9 +58,10 @@ TEST_F(KillTest, EveryReportOfAKilledRunArrivesInTheNextRun) {
     EXPECT_EQ(doomed.size(), size_t(n));
     EXPECT_EQ(server->Unique(PangolinCore::kSessionPath), 1u);
     EXPECT_EQ(server->BadSignatures(), 0u);
-    std::printf("[figures] %-16s queued %d delivered before the kill %zu, all delivered %zu, duplicated %zu\n",
-                "SIGKILL", n + 2, beforeRestart, server->Unique(PangolinCore::kEventPath) - 2,
-                server->Duplicates(PangolinCore::kEventPath));
+    std::printf(
+        "[figures] %-16s queued %d delivered before the kill %zu, all delivered %zu, duplicated %zu\n",
+        "SIGKILL", n + 2, beforeRestart, server->Unique(PangolinCore::kEventPath) - 2,
+        server->Duplicates(PangolinCore::kEventPath));
 }
 
 }  // namespace

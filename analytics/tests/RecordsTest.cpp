@@ -18,7 +18,10 @@ namespace {
 TEST(ParamsTest, EachMapKeepsFourEntriesAndSaysSo) {
     tu::LogCapture log;
     Params p = Params::New();
-    for (int i = 1; i <= 5; ++i) p.Set("s" + std::to_string(i), "v").Set("i" + std::to_string(i), i).Set("d" + std::to_string(i), i * 0.5);
+    for (int i = 1; i <= 5; ++i)
+        p.Set("s" + std::to_string(i), "v")
+            .Set("i" + std::to_string(i), i)
+            .Set("d" + std::to_string(i), i * 0.5);
     ASSERT_EQ(p.stringVals.size(), 4u);
     ASSERT_EQ(p.intVals.size(), 4u);
     ASSERT_EQ(p.doubleVals.size(), 4u);
@@ -45,15 +48,28 @@ protected:
             keys.push_back(k);
             values.push_back(v);
         }
-        ASSERT_TRUE(config.Init(nlohmann::json{{"tag", tag}, {"data", {{"keys", keys}, {"values", values}}}}.dump()));
+        ASSERT_TRUE(
+            config.Init(nlohmann::json{{"tag", tag}, {"data", {{"keys", keys}, {"values", values}}}}.dump()));
     }
     RemoteConfig config;
 };
 
 TEST_F(RemoteConfigTest, TypedGettersParseTheInvariantFormOrFallBack) {
-    Load({{"f1", "1.5"}, {"f2", "1,5"}, {"f3", " -2.25e1 "}, {"f4", "1.5x"}, {"f5", ""},
-          {"i1", "42"}, {"i2", " +7 "}, {"i3", "4.0"}, {"i4", "2147483648"}, {"i5", "1,000"},
-          {"l1", "9007199254740993"}, {"b1", "True"}, {"b2", " false "}, {"b3", "1"}, {"b4", "yes"}});
+    Load({{"f1", "1.5"},
+          {"f2", "1,5"},
+          {"f3", " -2.25e1 "},
+          {"f4", "1.5x"},
+          {"f5", ""},
+          {"i1", "42"},
+          {"i2", " +7 "},
+          {"i3", "4.0"},
+          {"i4", "2147483648"},
+          {"i5", "1,000"},
+          {"l1", "9007199254740993"},
+          {"b1", "True"},
+          {"b2", " false "},
+          {"b3", "1"},
+          {"b4", "yes"}});
     EXPECT_FLOAT_EQ(config.GetFloat("f1", -1), 1.5f);
     EXPECT_FLOAT_EQ(config.GetFloat("f2", -1), -1);  // a comma is not a decimal separator
     EXPECT_FLOAT_EQ(config.GetFloat("f3", -1), -22.5f);
@@ -70,7 +86,7 @@ TEST_F(RemoteConfigTest, TypedGettersParseTheInvariantFormOrFallBack) {
     EXPECT_EQ(config.GetLong("l1", -1), 9007199254740993LL);
     EXPECT_TRUE(config.GetBool("b1", false));
     EXPECT_FALSE(config.GetBool("b2", true));
-    EXPECT_TRUE(config.GetBool("b3", true));   // not a boolean text: the default
+    EXPECT_TRUE(config.GetBool("b3", true));  // not a boolean text: the default
     EXPECT_FALSE(config.GetBool("b4", false));
     EXPECT_EQ(config.Get("missing", "def"), "def");
     EXPECT_EQ(config.GetInt("missing", 5), 5);
@@ -102,9 +118,9 @@ TEST(VersionsTest, CompareAsIntegerListsAndDecideForceUpdate) {
         const char* min;
         bool update;
     } cases[] = {
-        {"1.4.0", "1.4", false},      {"1.4", "1.4.1", true},       {"1.9", "1.10", true},
-        {"1.10", "1.9", false},       {"2.0_internal", "2.0", false}, {"1.99.99", "2", true},
-        {"1.4.0", "", false},         {"1.4.0", "  ", false},       {"1.4.0", "garbage", false},
+        {"1.4.0", "1.4", false},       {"1.4", "1.4.1", true},         {"1.9", "1.10", true},
+        {"1.10", "1.9", false},        {"2.0_internal", "2.0", false}, {"1.99.99", "2", true},
+        {"1.4.0", "", false},          {"1.4.0", "  ", false},         {"1.4.0", "garbage", false},
         {"1.4.0", "1.4.0-rc2", false}, {"0.9", "1.0_internal", true},
     };
     for (const Case& c : cases) {
@@ -172,8 +188,8 @@ TEST(RecordsTest, QueueAndOpenTextsReadBackOrFailCleanly) {
     EXPECT_EQ(back->queue[0].lastTryTS, 17);
 
     std::string text = q.ToJsonText();
-    for (std::string bad : {text.substr(0, text.size() / 2), std::string("\x00\x01garbage", 9), std::string("[]"),
-                            std::string("{\"queue\": 5}")}) {
+    for (std::string bad : {text.substr(0, text.size() / 2), std::string("\x00\x01garbage", 9),
+                            std::string("[]"), std::string("{\"queue\": 5}")}) {
         std::string why;
         EXPECT_FALSE(QueueData::FromJsonText(bad, &why));
         EXPECT_FALSE(why.empty());
@@ -198,7 +214,8 @@ TEST(RecordsTest, QueueAndOpenTextsReadBackOrFailCleanly) {
     auto o2 = OpenResponse::FromJsonText(o.ToJsonText());
     ASSERT_TRUE(o2);
     EXPECT_EQ(o2->ToJsonText(), o.ToJsonText());
-    auto wrongTypes = OpenResponse::FromJsonText(R"({"user_id": 5, "consent_required": "yes", "internal_config": []})");
+    auto wrongTypes =
+        OpenResponse::FromJsonText(R"({"user_id": 5, "consent_required": "yes", "internal_config": []})");
     ASSERT_TRUE(wrongTypes);
     EXPECT_EQ(wrongTypes->user_id, "");
     EXPECT_FALSE(wrongTypes->consent_required);

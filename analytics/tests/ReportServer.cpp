@@ -14,7 +14,8 @@ std::string HmacSha256Hex(const std::string& key, const std::string& body) {
     EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
     EVP_MAC_CTX* ctx = EVP_MAC_CTX_new(mac);
     char digest[] = "SHA256";
-    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_END};
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                           OSSL_PARAM_END};
     unsigned char out[64];
     size_t len = 0;
     EVP_MAC_init(ctx, reinterpret_cast<const unsigned char*>(key.data()), key.size(), params);
@@ -34,11 +35,14 @@ std::string HmacSha256Hex(const std::string& key, const std::string& body) {
 ReportServer::ReportServer(std::string gameId, std::string secret, double stallSeconds)
     : mGameId(std::move(gameId)), mSecret(std::move(secret)), mStallSeconds(stallSeconds) {
     mServer = std::make_unique<tu::net::testing::LoopbackServer>([this](httplib::Server& s) {
-        s.Post(R"(/v2/.*)", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
+        s.Post(R"(/v2/.*)",
+               [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
     });
 }
 
-ReportServer::~ReportServer() { mServer.reset(); }
+ReportServer::~ReportServer() {
+    mServer.reset();
+}
 
 void ReportServer::SetOpenAnswer(int status, std::string body) {
     std::lock_guard lock(mMutex);
@@ -78,11 +82,20 @@ void ReportServer::Handle(const httplib::Request& req, httplib::Response& res) {
 
     ++mAttempts;
     switch (mFault.load()) {
-        case Fault::None: break;
-        case Fault::Status500: res.status = 500; return;
-        case Fault::Status400: res.status = 400; return;
-        case Fault::Status408: res.status = 408; return;
-        case Fault::Status429: res.status = 429; return;
+        case Fault::None:
+            break;
+        case Fault::Status500:
+            res.status = 500;
+            return;
+        case Fault::Status400:
+            res.status = 400;
+            return;
+        case Fault::Status408:
+            res.status = 408;
+            return;
+        case Fault::Status429:
+            res.status = 429;
+            return;
         case Fault::Stall:
             std::this_thread::sleep_for(std::chrono::duration<double>(mStallSeconds));
             res.status = 503;
@@ -132,6 +145,8 @@ size_t ReportServer::Unique(const std::string& path) const {
     return seen.size();
 }
 
-size_t ReportServer::Duplicates(const std::string& path) const { return Accepted(path).size() - Unique(path); }
+size_t ReportServer::Duplicates(const std::string& path) const {
+    return Accepted(path).size() - Unique(path);
+}
 
 }  // namespace pangolin::testing

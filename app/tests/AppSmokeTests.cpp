@@ -1,7 +1,6 @@
 // Runs the real executable the way a player or CI would.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,7 +20,8 @@ int RunGame(const std::string& args, const std::string& env = "") {
 }
 
 fs::path TempDir(const char* name) {
-    fs::path p = fs::temp_directory_path() / (std::string("twistup-") + name + "-" + std::to_string(::getpid()));
+    fs::path p =
+        fs::temp_directory_path() / (std::string("twistup-") + name + "-" + std::to_string(::getpid()));
     fs::remove_all(p);
     fs::create_directories(p);
     return p;
@@ -33,13 +33,15 @@ TEST(AppSmoke, HeadlessRunsFramesAndExits) {
     fs::remove_all(profile);
 }
 
-TEST(AppSmoke, UnknownFlagExitsWithUsageError) { EXPECT_EQ(RunGame("--no-such-flag"), 2); }
+TEST(AppSmoke, UnknownFlagExitsWithUsageError) {
+    EXPECT_EQ(RunGame("--no-such-flag"), 2);
+}
 
 TEST(AppSmoke, OffscreenWindowWritesAScreenshotThatIsNotFlat) {
     fs::path dir = TempDir("shot");
     fs::path png = dir / "out.png";
     ASSERT_EQ(RunGame("--frames 2 --screenshot '" + png.string() + "' --profile '" + dir.string() + "'",
-                  "SDL_VIDEODRIVER=offscreen"),
+                      "SDL_VIDEODRIVER=offscreen"),
               0);
     tu::Picture img;
     ASSERT_TRUE(tu::ReadPng(png, img));

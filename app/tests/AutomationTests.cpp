@@ -4,8 +4,8 @@
 
 #include "app/Automation.h"
 
-using tu::Automation;
 using nlohmann::json;
+using tu::Automation;
 
 TEST(Automation, AnswersEveryLineAndSurvivesBadInput) {
     Automation a;

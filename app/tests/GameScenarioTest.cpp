@@ -6,9 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/Automation.h"
 #include "app/GameApp.h"
@@ -26,9 +25,9 @@ constexpr float kSlotHeights[] = {0.073f, 0.153f, 0.233f, 0.313f};
 
 json EmptyParticles() {
     json d;
-    for (const char* k : {"Positions", "RestPositions", "Orientations", "RestOrientations", "Velocities",
-                          "AngularVelocities", "InvMasses", "InvRotationalMasses", "Phases", "PrincipalRadii",
-                          "Colors"})
+    for (const char* k :
+         {"Positions", "RestPositions", "Orientations", "RestOrientations", "Velocities", "AngularVelocities",
+          "InvMasses", "InvRotationalMasses", "Phases", "PrincipalRadii", "Colors"})
         d[k] = json::array();
     return d;
 }
@@ -76,9 +75,8 @@ json MakeLevel(int id, int mode, int budget, const std::vector<RodSpec>& rods) {
 class GameScenario : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("twistup-scenario-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() / ("twistup-scenario-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "assets" / "levels");
         fs::create_directories(root / "config");
@@ -123,7 +121,8 @@ protected:
         std::vector<json> out;
         const json answer = Do({{"cmd", "events"}, {"since", 0}});
         for (const json& e : answer["events"])
-            if (e["data"].value("type", "") == type || e["data"].value("source", "") == type) out.push_back(e["data"]);
+            if (e["data"].value("type", "") == type || e["data"].value("source", "") == type)
+                out.push_back(e["data"]);
         return out;
     }
     bool UiShows(const std::string& pathFragment) {
@@ -280,7 +279,8 @@ TEST_F(GameScenario, AWoundLevelIsNotPassedWhileTangledAndItsSolutionPassesIt) {
 // With the "animation" switch the level lays itself out from its script while the player watches;
 // starting from the menu must not leave it half-built.
 TEST_F(GameScenario, AnAnimatedLevelLaysItselfOutAndBecomesPlayable) {
-    std::ofstream(root / "remote.json") << R"({"tag": "t", "data": {"keys": ["animation"], "values": ["true"]}})";
+    std::ofstream(root / "remote.json")
+        << R"({"tag": "t", "data": {"keys": ["animation"], "values": ["true"]}})";
     GameAppOptions o;
     o.profileDir = root / "profile";
     o.assetsDir = TWISTUP_ASSETS_DIR;

@@ -5,8 +5,9 @@
 using namespace tu;
 
 TEST(Options, ParsesEveryFlag) {
-    ParseResult r = ParseOptions({"--headless", "--automation", "--profile", "/tmp/p", "--frames", "600", "--seed",
-                                  "42", "--remote-config", "rc.json", "--size", "1080x1920", "--assets", "/data"});
+    ParseResult r =
+        ParseOptions({"--headless", "--automation", "--profile", "/tmp/p", "--frames", "600", "--seed", "42",
+                      "--remote-config", "rc.json", "--size", "1080x1920", "--assets", "/data"});
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.options.headless);
     EXPECT_TRUE(r.options.automation);
@@ -21,9 +22,11 @@ TEST(Options, ParsesEveryFlag) {
 
 TEST(Options, RejectsBadInput) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--bogus"},           {"--frames"},          {"--frames", "-3"},   {"--frames", "12x"},
-        {"--seed", "abc"},     {"--profile"},         {"--assets"},         {"--size", "540"},    {"--size", "0x10"},
-        {"--headless", "--screenshot", "a.png"},
+        {"--bogus"},        {"--frames"},
+        {"--frames", "-3"}, {"--frames", "12x"},
+        {"--seed", "abc"},  {"--profile"},
+        {"--assets"},       {"--size", "540"},
+        {"--size", "0x10"}, {"--headless", "--screenshot", "a.png"},
     };
     for (const auto& args : bad) {
         ParseResult r = ParseOptions(args);

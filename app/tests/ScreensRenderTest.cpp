@@ -12,13 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <glm/common.hpp>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <glm/common.hpp>
-#include <nlohmann/json.hpp>
 
 #include "app/DesktopFrontEnd.h"
 #include "app/GameApp.h"
@@ -64,9 +63,9 @@ struct RodSpec {
 
 json MakeLevel(int id, int mode, int budget, const std::vector<RodSpec>& rods) {
     json particles;
-    for (const char* k : {"Positions", "RestPositions", "Orientations", "RestOrientations", "Velocities",
-                          "AngularVelocities", "InvMasses", "InvRotationalMasses", "Phases", "PrincipalRadii",
-                          "Colors"})
+    for (const char* k :
+         {"Positions", "RestPositions", "Orientations", "RestOrientations", "Velocities", "AngularVelocities",
+          "InvMasses", "InvRotationalMasses", "Phases", "PrincipalRadii", "Colors"})
         particles[k] = json::array();
     std::map<int, std::vector<json>> ends;
     json rodList = json::array();
@@ -77,8 +76,10 @@ json MakeLevel(int id, int mode, int budget, const std::vector<RodSpec>& rods) {
             paths.push_back({{"IsFull", rope >= 0}, {"RopeIndex", rope}});
             if (rope >= 0) ends[rope].push_back({rods[r].x, kSlotHeights[s], rods[r].z});
         }
-        rodList.push_back(
-            {{"RodPosition", {rods[r].x, 0.033f, rods[r].z}}, {"IsLocked", false}, {"RodName", int(r)}, {"Paths", paths}});
+        rodList.push_back({{"RodPosition", {rods[r].x, 0.033f, rods[r].z}},
+                           {"IsLocked", false},
+                           {"RodName", int(r)},
+                           {"Paths", paths}});
     }
     json ropes = json::array();
     for (auto& [index, positions] : ends) {
@@ -97,16 +98,24 @@ json MakeLevel(int id, int mode, int budget, const std::vector<RodSpec>& rods) {
 }
 
 // Two rods, one rope: rod 0's end onto rod 1 passes it.
-json OneRopeLevel(int id) { return MakeLevel(id, 0, 0, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}}); }
+json OneRopeLevel(int id) {
+    return MakeLevel(id, 0, 0, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}});
+}
 
 // The full 3 × 3 grid with four ropes and a move limit. Rope 0 (rods 0 and 1) finishes with one move
 // while the others stay, so the level goes on.
 json GridLevel(int id) {
     const float c = 0.7f;
     return MakeLevel(id, 1, 9,
-                     {{-c, -c, {0}}, {0, -c, {0}}, {c, -c, {1}},  //
-                      {-c, 0, {3}}, {0, 0, {2}}, {c, 0, {1}},     //
-                      {-c, c, {3}}, {0, c, {}}, {c, c, {2}}});
+                     {{-c, -c, {0}},
+                      {0, -c, {0}},
+                      {c, -c, {1}},  //
+                      {-c, 0, {3}},
+                      {0, 0, {2}},
+                      {c, 0, {1}},  //
+                      {-c, c, {3}},
+                      {0, c, {}},
+                      {c, c, {2}}});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -177,7 +186,8 @@ double ShareChanged(const tu::Picture& a, const tu::Picture& b, tu::UiRect box) 
 // Share of the pixels inside `box` of a strong colour near `hue`.
 double ShareOfHue(const tu::Picture& p, tu::UiRect box, float hue) {
     const int x0 = std::max(0, int(box.min.x)), y0 = std::max(0, int(box.min.y));
-    const int x1 = std::min(p.width, int(std::ceil(box.max.x))), y1 = std::min(p.height, int(std::ceil(box.max.y)));
+    const int x1 = std::min(p.width, int(std::ceil(box.max.x))),
+              y1 = std::min(p.height, int(std::ceil(box.max.y)));
     size_t hits = 0, total = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
@@ -194,7 +204,9 @@ double ShareOfHue(const tu::Picture& p, tu::UiRect box, float hue) {
 struct ScreenSize {
     int width, height;
 };
-void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.width << " × " << s.height; }
+void PrintTo(const ScreenSize& s, std::ostream* os) {
+    *os << s.width << " × " << s.height;
+}
 
 // The game in a window of a given size. Screens drawn at both sizes are value-parameterised tests
 // (Screens); the rest run at the window's first size (FirstSize).
@@ -239,8 +251,9 @@ protected:
     // no value carries over from an earlier test in the same process) and runs until play begins.
     void Boot(const std::string& claimLayout, int lastLevel = 0) {
         const ScreenSize size = Size();
-        json config = {{"tag", "screens"},
-                       {"data", {{"keys", {"claimx3_type", "challenge_mode"}}, {"values", {claimLayout, "true"}}}}};
+        json config = {
+            {"tag", "screens"},
+            {"data", {{"keys", {"claimx3_type", "challenge_mode"}}, {"values", {claimLayout, "true"}}}}};
         std::ofstream(root / "remote.json") << config.dump();
         GameAppOptions o;
         o.profileDir = root / "profile";
@@ -387,7 +400,8 @@ protected:
             for (const glm::vec3& w : rope->mActor->GetSolverValues().Positions) {
                 const glm::vec3 s = camera.WorldToScreenPoint(w);
                 const int cx = int(s.x), cy = int(s.y);
-                if (s.z <= 0 || cx < radius || cy < radius || cx >= p.width - radius || cy >= p.height - radius)
+                if (s.z <= 0 || cx < radius || cy < radius || cx >= p.width - radius ||
+                    cy >= p.height - radius)
                     continue;
                 ++visible;
                 bool hit = false;
@@ -399,8 +413,9 @@ protected:
                 hits += hit;
             }
             EXPECT_GT(visible, 10) << "rope " << rope->RopeIndex << " is off screen";
-            EXPECT_GE(hits, visible * 6 / 10) << "rope " << rope->RopeIndex << " (hue " << want.h << ") shows its colour at "
-                                              << hits << " of " << visible << " particles";
+            EXPECT_GE(hits, visible * 6 / 10)
+                << "rope " << rope->RopeIndex << " (hue " << want.h << ") shows its colour at " << hits
+                << " of " << visible << " particles";
         }
         EXPECT_GT(ropes, 0);
     }

@@ -14,7 +14,8 @@ TEST(CameraFit, TallerScreensGetATallerViewAtTheSameWidth) {
     struct Case {
         float w, h, vertical;
     } cases[] = {{1080, 1920, 72.7f}, {1080, 2340, 83.8f}, {1080, 1080, 45.0f}, {540, 960, 72.7f}};
-    for (const auto& c : cases) EXPECT_NEAR(CameraManager::VerticalFieldOfView(45, c.w, c.h), c.vertical, 0.05f) << c.h;
+    for (const auto& c : cases)
+        EXPECT_NEAR(CameraManager::VerticalFieldOfView(45, c.w, c.h), c.vertical, 0.05f) << c.h;
 }
 
 struct CameraScene : ::testing::Test {

@@ -9,11 +9,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "analytics/Pangolin.h"
 #include "analytics/PangolinClock.h"

@@ -83,7 +83,8 @@ TEST_F(Flow, TheRewardIsFiveCoinsPerLevelUpToFourHundred) {
         int currentLevel;
         const char* coin;
         const char* tripled;
-    } cases[] = {{0, "5", "15"}, {1, "10", "30"}, {78, "395", "1185"}, {79, "400", "1200"}, {150, "400", "1200"}};
+    } cases[] = {
+        {0, "5", "15"}, {1, "10", "30"}, {78, "395", "1185"}, {79, "400", "1200"}, {150, "400", "1200"}};
     levels.resize(200);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.currentLevel);
@@ -138,12 +139,13 @@ TEST_F(Flow, RateUsOpensOnlyAfterTheFirstAndTheThirtiethLevel) {
         bool platformReview;
         bool opens;
     } cases[] = {
-        {0, 0, false, true}, {1, 0, false, false}, {28, 0, false, false}, {29, 0, false, true},
+        {0, 0, false, true},   {1, 0, false, false}, {28, 0, false, false}, {29, 0, false, true},
         {30, 0, false, false}, {0, 1, false, false}, {29, 1, false, false}, {0, 0, true, false},
     };
     levels.resize(40);
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.currentLevel << " RATE_US " << c.rateUsKey << " review " << c.platformReview);
+        SCOPED_TRACE(testing::Message()
+                     << c.currentLevel << " RATE_US " << c.rateUsKey << " review " << c.platformReview);
         lastLevel = c.currentLevel;
         store.SetInt(PreferenceKeys::RateUs, c.rateUsKey);
         if (c.platformReview) remote.push_back({"show_rate_us_android", "true"});
@@ -187,7 +189,8 @@ TEST_F(Flow, AFullChestBarDelaysThePanel) {
         int roomsOpened;
         int chestExp;
         bool full;
-    } cases[] = {{0, 9, false}, {0, 10, true}, {1, 14, false}, {1, 15, true}, {6, 59, false}, {6, 60, true}, {9, 60, true}};
+    } cases[] = {{0, 9, false},  {0, 10, true}, {1, 14, false}, {1, 15, true},
+                 {6, 59, false}, {6, 60, true}, {9, 60, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "rooms " << c.roomsOpened << " exp " << c.chestExp);
         store.SetInt(PreferenceKeys::BarSize, c.roomsOpened);

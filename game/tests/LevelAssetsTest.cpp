@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "game/LevelAssets.h"
@@ -15,7 +14,8 @@ struct Assets : ::testing::Test {
     tu::LogCapture log;
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("tu_levels_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("tu_levels_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
@@ -133,16 +133,28 @@ TEST_F(Assets, BadFilesAreLoggedWithTheirPathAndAbsent) {
         {"missing_mode", [](auto& j) { j.erase("GameModeInfo"); }, "GameModeInfo"},
         {"text_id", [](auto& j) { j["GameModeInfo"]["LevelID_Index"] = "3"; }, "LevelID_Index"},
         {"negative_id", [](auto& j) { j["GameModeInfo"]["LevelID_Index"] = -2; }, "negative"},
-        {"short_vector", [](auto& j) { j["Rods"][0]["RodPosition"] = {1, 2}; }, "RodPosition"},
-        {"null_number", [](auto& j) { j["Ropes"][0]["RopeSolverData"]["InvMasses"][1] = nullptr; }, "InvMasses"},
-        {"ragged_particles", [](auto& j) { j["Ropes"][1]["RopeSolverData"]["Colors"].erase(0); }, "differ in length"},
-        {"no_ends", [](auto& j) {
+        {"short_vector",
+         [](auto& j) {
+             j["Rods"][0]["RodPosition"] = {1, 2};
+         },
+         "RodPosition"},
+        {"null_number", [](auto& j) { j["Ropes"][0]["RopeSolverData"]["InvMasses"][1] = nullptr; },
+         "InvMasses"},
+        {"ragged_particles", [](auto& j) { j["Ropes"][1]["RopeSolverData"]["Colors"].erase(0); },
+         "differ in length"},
+        {"no_ends",
+         [](auto& j) {
              j["Ropes"][0]["RopeHandlePositions"] = nlohmann::json::array();
              j["Ropes"][0]["RopeHandleRotations"] = nlohmann::json::array();
-         }, "no rope ends"},
+         },
+         "no rope ends"},
         {"ends_mismatch", [](auto& j) { j["Ropes"][0]["RopeHandleRotations"].erase(0); }, "differ in length"},
         {"unknown_rope", [](auto& j) { j["Rods"][1]["Paths"][0]["RopeIndex"] = 9; }, "rope 9"},
-        {"ten_rods", [](auto& j) { while (j["Rods"].size() < 10) j["Rods"].push_back(j["Rods"][0]); }, "9 rods"},
+        {"ten_rods",
+         [](auto& j) {
+             while (j["Rods"].size() < 10) j["Rods"].push_back(j["Rods"][0]);
+         },
+         "9 rods"},
         {"shared_rope_index", [](auto& j) { j["Ropes"][1]["RopeIndex"] = 0; }, "share"},
         {"negative_mass", [](auto& j) { j["Ropes"][0]["RopeSolverData"]["InvMasses"][0] = -1; }, "negative"},
         {"huge_number", [](auto& j) { j["Rods"][0]["RodPosition"][0] = 1e300; }, "finite"},
@@ -200,7 +212,10 @@ TEST(LevelRecords, StickCellsAreSevenTenthsApartAroundTheOrigin) {
     struct Case {
         int x, y;
         glm::vec3 position;
-    } cases[] = {{0, 0, {-0.7f, 0.033f, -0.7f}}, {1, 1, {0, 0.033f, 0}}, {2, 1, {0.7f, 0.033f, 0}}, {4, 0, {2.1f, 0.033f, -0.7f}}};
+    } cases[] = {{0, 0, {-0.7f, 0.033f, -0.7f}},
+                 {1, 1, {0, 0.033f, 0}},
+                 {2, 1, {0.7f, 0.033f, 0}},
+                 {4, 0, {2.1f, 0.033f, -0.7f}}};
     for (const auto& c : cases) {
         glm::vec3 p = StickData{c.x, c.y, false}.Position();
         EXPECT_NEAR(p.x, c.position.x, 1e-6f);

@@ -57,7 +57,8 @@ TEST_F(Catalogue, TheMechanicBarFillsBetweenMechanicLevels) {
         int level;
         float expected;
     } cases[] = {{3, 3.0f / 6}, {4, 4.0f / 6}, {6, 1.0f}, {7, 1.0f / 14}, {20, 1.0f}, {25, 5.0f / 9}};
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(state.CalculateMechanicExp(c.level, false), c.expected) << c.level;
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(state.CalculateMechanicExp(c.level, false), c.expected) << c.level;
     EXPECT_EQ(state.CalculateMechanicExp(30, false), 0.0f);  // past the last mechanic, without the gift
 }
 
@@ -68,7 +69,8 @@ TEST_F(Catalogue, TheRepeatRuleCyclesTheLastPositions) {
     struct Case {
         int progress;
         int position;
-    } cases[] = {{0, 0}, {121, 121}, {122, 102}, {141, 121}, {142, 102}, {161, 121}, {1000, 102 + (1000 - 122) % 20}};
+    } cases[] = {
+        {0, 0}, {121, 121}, {122, 102}, {141, 121}, {142, 102}, {161, 121}, {1000, 102 + (1000 - 122) % 20}};
     for (const auto& c : cases) EXPECT_EQ(manager.GetLevelIndex(c.progress), c.position) << c.progress;
 }
 

@@ -19,7 +19,8 @@ TEST(ClockText, MinutesKeepTheirLeadingZeroOnlyBelowTen) {
     struct Case {
         int seconds;
         const char* text;
-    } cases[] = {{125, "02:05"}, {600, "10:00"}, {60, "01:00"}, {0, "00:00"}, {9, "00:09"}, {599, "09:59"}, {3599, "59:59"}};
+    } cases[] = {{125, "02:05"}, {600, "10:00"}, {60, "01:00"},  {0, "00:00"},
+                 {9, "00:09"},   {599, "09:59"}, {3599, "59:59"}};
     for (const auto& c : cases) EXPECT_EQ(TimeCountdown::ClockText(c.seconds), c.text) << c.seconds;
 }
 
@@ -27,7 +28,9 @@ TEST_F(Limits, TheLimitOfTheLevelDecidesPanelsAndStoreButton) {
     struct Case {
         GameModes mode;
         bool moves, clock, store;
-    } cases[] = {{GameModes::DIFFICULTY, false, false, true}, {GameModes::MOVE, true, false, false}, {GameModes::TIME, false, true, false}};
+    } cases[] = {{GameModes::DIFFICULTY, false, false, true},
+                 {GameModes::MOVE, true, false, false},
+                 {GameModes::TIME, false, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.mode));
         levels[1] = GameModeInfo(int32_t(c.mode), 30, 1);

@@ -8,8 +8,12 @@ namespace {
 AudioMixer* gMain = nullptr;
 }
 
-AudioMixer& AudioMixer::Main() { return gMain ? *gMain : NullAudioDevice::Shared(); }
+AudioMixer& AudioMixer::Main() {
+    return gMain ? *gMain : NullAudioDevice::Shared();
+}
 
-void AudioMixer::SetMain(AudioMixer* mixer) { gMain = mixer; }
+void AudioMixer::SetMain(AudioMixer* mixer) {
+    gMain = mixer;
+}
 
 }  // namespace tu

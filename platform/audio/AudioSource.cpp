@@ -11,8 +11,12 @@ void AudioSource::Play() {
     AudioMixer::Main().Play(VoiceId(), clip, std::clamp(volume, 0.0f, 1.0f));
 }
 
-void AudioSource::Stop() { AudioMixer::Main().Stop(VoiceId()); }
+void AudioSource::Stop() {
+    AudioMixer::Main().Stop(VoiceId());
+}
 
-bool AudioSource::isPlaying() const { return AudioMixer::Main().IsPlaying(VoiceId()); }
+bool AudioSource::isPlaying() const {
+    return AudioMixer::Main().IsPlaying(VoiceId());
+}
 
 }  // namespace tu

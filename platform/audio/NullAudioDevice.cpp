@@ -12,7 +12,9 @@ void NullAudioDevice::Play(uint64_t source, const AudioClip& clip, float volume)
     mVoiceEnds[source] = now + clip.length;
 }
 
-void NullAudioDevice::Stop(uint64_t source) { mVoiceEnds.erase(source); }
+void NullAudioDevice::Stop(uint64_t source) {
+    mVoiceEnds.erase(source);
+}
 
 bool NullAudioDevice::IsPlaying(uint64_t source) const {
     auto it = mVoiceEnds.find(source);

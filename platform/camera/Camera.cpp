@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -24,7 +23,9 @@ constexpr float kMinFov = 0.01f, kMaxFov = 179.0f;
 
 }  // namespace
 
-void Camera::OnEnable() { Registry().push_back(this); }
+void Camera::OnEnable() {
+    Registry().push_back(this);
+}
 
 void Camera::OnDisable() {
     auto& r = Registry();
@@ -43,7 +44,9 @@ std::vector<Camera*> Camera::AllCameras() {
     return out;
 }
 
-float Camera::aspect() const { return mAspectOverride > 0.0f ? mAspectOverride : Screen::Main().aspect(); }
+float Camera::aspect() const {
+    return mAspectOverride > 0.0f ? mAspectOverride : Screen::Main().aspect();
+}
 
 void Camera::SetAspect(float a) {
     if (!(a > 0.0f) || !std::isfinite(a)) {
@@ -75,10 +78,11 @@ Camera::Lens Camera::SafeLens() const {
     }
     if (!(l.aspect > 0.0f) || !std::isfinite(l.aspect)) l.aspect = 1.0f, bad = true;
     if (!(l.nearPlane > 0.0f) || !std::isfinite(l.nearPlane)) l.nearPlane = 0.01f, bad = true;
-    if (!(l.farPlane > l.nearPlane) || !std::isfinite(l.farPlane)) l.farPlane = l.nearPlane + 1000.0f, bad = true;
+    if (!(l.farPlane > l.nearPlane) || !std::isfinite(l.farPlane))
+        l.farPlane = l.nearPlane + 1000.0f, bad = true;
     if (bad && !mWarned) {
-        Log::Warning("Camera ", gameObject().name, ": unusable lens (fov ", fieldOfView, ", near ", nearClipPlane,
-                     ", far ", farClipPlane, "), drawing with safe values");
+        Log::Warning("Camera ", gameObject().name, ": unusable lens (fov ", fieldOfView, ", near ",
+                     nearClipPlane, ", far ", farClipPlane, "), drawing with safe values");
         mWarned = true;
     }
     l.fovRadians = glm::radians(l.fovRadians);

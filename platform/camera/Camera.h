@@ -8,12 +8,11 @@
 // projection maps depth to −1..1. Turning +Z forward into −Z mirrors handedness, so the renderer sees
 // triangle windings reversed relative to the world.
 #include <cstdint>
-#include <vector>
-
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <vector>
 
 #include "platform/camera/Ray.h"
 #include "platform/core/Component.h"
@@ -26,10 +25,10 @@ public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
-    bool isMainCamera = true;       // takes part in Main()
-    uint32_t cullingMask = ~0u;     // layers the renderer draws for this camera
+    bool isMainCamera = true;    // takes part in Main()
+    uint32_t cullingMask = ~0u;  // layers the renderer draws for this camera
     glm::vec4 backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
-    int depth = 0;                  // cameras draw in increasing depth
+    int depth = 0;  // cameras draw in increasing depth
 
     // Width over height: the screen's, unless set here (render targets, tests).
     float aspect() const;

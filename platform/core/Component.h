@@ -73,9 +73,13 @@ private:
 }  // namespace tu
 
 // Put inside every concrete component class: its name for tools, and the copy used by instantiation.
-#define TU_COMPONENT(Class)                                                                        \
-public:                                                                                            \
-    const char* TypeName() const override { return #Class; }                                      \
-    std::unique_ptr<::tu::Component> Clone() const override { return std::make_unique<Class>(*this); } \
-                                                                                                   \
+#define TU_COMPONENT(Class)                                   \
+public:                                                       \
+    const char* TypeName() const override {                   \
+        return #Class;                                        \
+    }                                                         \
+    std::unique_ptr<::tu::Component> Clone() const override { \
+        return std::make_unique<Class>(*this);                \
+    }                                                         \
+                                                              \
 private:

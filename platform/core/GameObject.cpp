@@ -7,8 +7,12 @@
 
 namespace tu {
 
-Transform& Component::transform() const { return mGameObject->transform(); }
-Scene& Component::scene() const { return mGameObject->scene(); }
+Transform& Component::transform() const {
+    return mGameObject->transform();
+}
+Scene& Component::scene() const {
+    return mGameObject->scene();
+}
 
 void Component::SetEnabled(bool value) {
     if (mEnabled == value) return;
@@ -30,7 +34,9 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     mScene->ApplyTransitions(changed);
 }
 
-void GameObject::RemoveComponent(Component& c) { mScene->Destroy(c); }
+void GameObject::RemoveComponent(Component& c) {
+    mScene->Destroy(c);
+}
 
 void GameObject::SetActive(bool active) {
     if (mDestroyed || mActiveSelf == active) return;

@@ -4,8 +4,12 @@ namespace tu {
 
 thread_local CloneContext* CloneContext::sActive = nullptr;
 
-CloneContext::CloneContext() : mPrevious(sActive) { sActive = this; }
-CloneContext::~CloneContext() { sActive = mPrevious; }
+CloneContext::CloneContext() : mPrevious(sActive) {
+    sActive = this;
+}
+CloneContext::~CloneContext() {
+    sActive = mPrevious;
+}
 
 void CloneContext::Remap() {
     for (RefBase* r : mRefs) {

@@ -106,8 +106,7 @@ public:
     Ref(T* p) : RefBase(static_cast<Object*>(p)) {}
     Ref(T& p) : RefBase(static_cast<Object*>(&p)) {}
     template <typename U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& o) : RefBase(static_cast<const RefBase&>(o)) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& o) : RefBase(static_cast<const RefBase&>(o)) {}
 
     T* get() const { return static_cast<T*>(GetObject()); }
     T* operator->() const { return get(); }

@@ -230,7 +230,11 @@ GameObject* Scene::FindImpl(std::string_view nameOrPath, bool includeInactive) c
     return nullptr;
 }
 
-GameObject* Scene::Find(std::string_view n) const { return FindImpl(n, false); }
-GameObject* Scene::FindIncludingInactive(std::string_view n) const { return FindImpl(n, true); }
+GameObject* Scene::Find(std::string_view n) const {
+    return FindImpl(n, false);
+}
+GameObject* Scene::FindIncludingInactive(std::string_view n) const {
+    return FindImpl(n, true);
+}
 
 }  // namespace tu

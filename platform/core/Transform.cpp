@@ -19,7 +19,9 @@ glm::mat4 Transform::localToWorldMatrix() const {
     return p ? p->localToWorldMatrix() * local : local;
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+glm::mat4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
 glm::vec3 Transform::position() const {
     Transform* p = parent();
@@ -78,14 +80,28 @@ glm::vec3 Transform::QuatToEuler(const glm::quat& qIn) {
     return deg;
 }
 
-glm::vec3 Transform::localEulerAngles() const { return QuatToEuler(localRotation); }
-void Transform::SetLocalEulerAngles(const glm::vec3& d) { localRotation = EulerToQuat(d); }
-glm::vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
-void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(EulerToQuat(d)); }
+glm::vec3 Transform::localEulerAngles() const {
+    return QuatToEuler(localRotation);
+}
+void Transform::SetLocalEulerAngles(const glm::vec3& d) {
+    localRotation = EulerToQuat(d);
+}
+glm::vec3 Transform::eulerAngles() const {
+    return QuatToEuler(rotation());
+}
+void Transform::SetEulerAngles(const glm::vec3& d) {
+    SetRotation(EulerToQuat(d));
+}
 
-glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 Transform::forward() const {
+    return rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Transform::right() const {
+    return rotation() * glm::vec3(1, 0, 0);
+}
+glm::vec3 Transform::up() const {
+    return rotation() * glm::vec3(0, 1, 0);
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
@@ -93,7 +109,9 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     return glm::vec3(worldToLocalMatrix() * glm::vec4(world, 1.0f));
 }
-glm::vec3 Transform::TransformDirection(const glm::vec3& local) const { return rotation() * local; }
+glm::vec3 Transform::TransformDirection(const glm::vec3& local) const {
+    return rotation() * local;
+}
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     glm::vec3 f = target - position();

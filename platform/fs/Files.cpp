@@ -80,9 +80,9 @@ std::optional<std::string> Read(const fs::path& path) {
 }
 
 fs::path SetAside(const fs::path& path) {
-    auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
+    auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     fs::path aside = path;
     aside += ".corrupt-" + std::to_string(now);
     std::error_code ec;
@@ -90,7 +90,11 @@ fs::path SetAside(const fs::path& path) {
     return ec ? fs::path() : aside;
 }
 
-fs::path DefaultProfileDir() { return HomeOr("XDG_DATA_HOME", ".local/share"); }
-fs::path DefaultConfigDir() { return HomeOr("XDG_CONFIG_HOME", ".config"); }
+fs::path DefaultProfileDir() {
+    return HomeOr("XDG_DATA_HOME", ".local/share");
+}
+fs::path DefaultConfigDir() {
+    return HomeOr("XDG_CONFIG_HOME", ".config");
+}
 
 }  // namespace tu::files

@@ -4,23 +4,31 @@
 
 namespace tu {
 
-void Material::SetColor(std::string_view p, glm::vec4 v) { mColors.insert_or_assign(std::string(p), v); }
+void Material::SetColor(std::string_view p, glm::vec4 v) {
+    mColors.insert_or_assign(std::string(p), v);
+}
 
 glm::vec4 Material::GetColor(std::string_view p, glm::vec4 fallback) const {
     auto it = mColors.find(p);
     return it == mColors.end() ? fallback : it->second;
 }
 
-bool Material::HasColor(std::string_view p) const { return mColors.find(p) != mColors.end(); }
+bool Material::HasColor(std::string_view p) const {
+    return mColors.find(p) != mColors.end();
+}
 
-void Material::SetFloat(std::string_view p, float v) { mFloats.insert_or_assign(std::string(p), v); }
+void Material::SetFloat(std::string_view p, float v) {
+    mFloats.insert_or_assign(std::string(p), v);
+}
 
 float Material::GetFloat(std::string_view p, float fallback) const {
     auto it = mFloats.find(p);
     return it == mFloats.end() ? fallback : it->second;
 }
 
-bool Material::HasFloat(std::string_view p) const { return mFloats.find(p) != mFloats.end(); }
+bool Material::HasFloat(std::string_view p) const {
+    return mFloats.find(p) != mFloats.end();
+}
 
 glm::vec4 Material::FromHex(uint32_t rgb, float alpha) {
     auto lin = [](uint32_t c) {

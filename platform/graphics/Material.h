@@ -2,11 +2,10 @@
 // What a renderer needs to know about a surface: a base colour plus named float and colour
 // properties ("_EmissionColor", "_Outline", "_OutlineColor", ...). Game code sets them; the renderer
 // reads them each frame. No GL in here, so every rule that colours something runs headless.
+#include <glm/vec4.hpp>
 #include <map>
 #include <string>
 #include <string_view>
-
-#include <glm/vec4.hpp>
 
 namespace tu {
 

@@ -9,7 +9,9 @@ void ParticleEffect::Play() {
     mElapsed = 0.0f;
 }
 
-void ParticleEffect::Stop() { mPlaying = false; }
+void ParticleEffect::Stop() {
+    mPlaying = false;
+}
 
 void ParticleEffect::Update() {
     if (!mPlaying) return;

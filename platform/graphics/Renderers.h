@@ -2,9 +2,8 @@
 // Render components: plain data on scene objects that the renderer reads after each frame.
 // The game sets meshes, materials and effects here and never touches the graphics API.
 #include <cstdint>
-#include <string>
-
 #include <glm/vec4.hpp>
+#include <string>
 
 #include "platform/core/Component.h"
 #include "platform/graphics/Material.h"
@@ -23,7 +22,7 @@ enum class MeshKind {
     ChainCollar,  // the chained look of a locked handle
     Sphere,
     Cube,
-    Plane,        // floor / backdrop, 1 × 1 in X-Z
+    Plane,  // floor / backdrop, 1 × 1 in X-Z
     Coin,
 };
 

@@ -7,7 +7,9 @@ Pointer& Pointer::Main() {
     return pointer;
 }
 
-void Pointer::Queue(Phase phase, glm::vec2 position) { mQueue.push_back({phase, position}); }
+void Pointer::Queue(Phase phase, glm::vec2 position) {
+    mQueue.push_back({phase, position});
+}
 
 void Pointer::Reset() {
     mQueue.clear();

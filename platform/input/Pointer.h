@@ -4,7 +4,6 @@
 // press or release per frame, so a quick tap whose down and up arrive together still shows a frame
 // with the pointer held, as it would on a phone.
 #include <deque>
-
 #include <glm/vec2.hpp>
 
 namespace tu {

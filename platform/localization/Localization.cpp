@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/log/Log.h"
 
@@ -39,7 +38,8 @@ int Localization::LoadFolder(const std::filesystem::path& folder) {
         auto phrases = j.find("phrases");
         if (name == j.end() || !name->is_string() || name->get<std::string>().empty() || code == j.end() ||
             !code->is_string() || phrases == j.end() || !phrases->is_object()) {
-            Log::Error("Localization: ", file.string(), " needs \"name\", \"code\" and a \"phrases\" object; skipped");
+            Log::Error("Localization: ", file.string(),
+                       " needs \"name\", \"code\" and a \"phrases\" object; skipped");
             continue;
         }
         std::unordered_map<std::string, std::string> table;
@@ -47,7 +47,8 @@ int Localization::LoadFolder(const std::filesystem::path& folder) {
             if (it.value().is_string())
                 table[it.key()] = it.value().get<std::string>();
             else
-                Log::Warning("Localization: ", file.string(), ": phrase \"", it.key(), "\" is not a string; skipped");
+                Log::Warning("Localization: ", file.string(), ": phrase \"", it.key(),
+                             "\" is not a string; skipped");
         }
         AddLanguage({name->get<std::string>(), code->get<std::string>()}, std::move(table));
         ++loaded;
@@ -55,7 +56,8 @@ int Localization::LoadFolder(const std::filesystem::path& folder) {
     return loaded;
 }
 
-void Localization::AddLanguage(const Language& language, std::unordered_map<std::string, std::string> phrases) {
+void Localization::AddLanguage(const Language& language,
+                               std::unordered_map<std::string, std::string> phrases) {
     auto it = std::find_if(mLanguages.begin(), mLanguages.end(),
                            [&](const Language& l) { return l.name == language.name; });
     if (it == mLanguages.end())

@@ -22,18 +22,26 @@ std::vector<LogCapture*> gCaptures;
 
 const char* Tag(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
 
 }  // namespace
 
-void Log::SetLevel(LogLevel level) { gLevel = level; }
-LogLevel Log::GetLevel() { return gCaptures.empty() ? gLevel : LogLevel::Debug; }
+void Log::SetLevel(LogLevel level) {
+    gLevel = level;
+}
+LogLevel Log::GetLevel() {
+    return gCaptures.empty() ? gLevel : LogLevel::Debug;
+}
 
 void Log::Write(LogLevel level, std::string_view message) {
     bool echo = level >= gLevel;
@@ -44,10 +52,16 @@ void Log::Write(LogLevel level, std::string_view message) {
     if (echo) std::fprintf(stderr, "[%s] %.*s\n", Tag(level), int(message.size()), message.data());
 }
 
-LogCapture::LogCapture() { gCaptures.push_back(this); }
-LogCapture::~LogCapture() { std::erase(gCaptures, this); }
+LogCapture::LogCapture() {
+    gCaptures.push_back(this);
+}
+LogCapture::~LogCapture() {
+    std::erase(gCaptures, this);
+}
 
-bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool LogCapture::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
 
 size_t LogCapture::Count(std::string_view fragment) const {
     return size_t(std::count_if(mLines.begin(), mLines.end(),

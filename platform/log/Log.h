@@ -24,10 +24,22 @@ void Emit(LogLevel level, const Args&... args) {
     (s << ... << args);
     Write(level, s.str());
 }
-template <typename... Args> void Debug(const Args&... a) { Emit(LogLevel::Debug, a...); }
-template <typename... Args> void Info(const Args&... a) { Emit(LogLevel::Info, a...); }
-template <typename... Args> void Warning(const Args&... a) { Emit(LogLevel::Warning, a...); }
-template <typename... Args> void Error(const Args&... a) { Emit(LogLevel::Error, a...); }
+template <typename... Args>
+void Debug(const Args&... a) {
+    Emit(LogLevel::Debug, a...);
+}
+template <typename... Args>
+void Info(const Args&... a) {
+    Emit(LogLevel::Info, a...);
+}
+template <typename... Args>
+void Warning(const Args&... a) {
+    Emit(LogLevel::Warning, a...);
+}
+template <typename... Args>
+void Error(const Args&... a) {
+    Emit(LogLevel::Error, a...);
+}
 }  // namespace Log
 
 // While alive, every line (of any level) is also recorded here; nested captures all see every line.

@@ -3,8 +3,8 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -38,7 +38,8 @@ std::optional<SplitUrl> Split(const std::string& url) {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -140,8 +141,8 @@ public:
     }
 
     HttpOptions options;
-    std::atomic<size_t> outstanding{0};   // queued or in flight
-    std::atomic<size_t> undelivered{0};   // finished, callback not run yet
+    std::atomic<size_t> outstanding{0};  // queued or in flight
+    std::atomic<size_t> undelivered{0};  // finished, callback not run yet
 
 private:
     void WorkerLoop(Slot& slot) {
@@ -170,7 +171,8 @@ private:
         }
     }
 
-    HttpResponse Perform(const Job& job, Slot& slot, std::map<std::string, std::unique_ptr<httplib::Client>>& clients) {
+    HttpResponse Perform(const Job& job, Slot& slot,
+                         std::map<std::string, std::unique_ptr<httplib::Client>>& clients) {
         HttpResponse r;
         auto split = Split(job.url);
         if (!split) {
@@ -202,13 +204,11 @@ private:
             std::lock_guard lock(slot.m);
             slot.active = cli.get();
             slot.cut = false;
-            slot.deadline = started + std::chrono::duration_cast<SteadyClock::duration>(
-                                          std::chrono::duration<double>(options.connectTimeoutSeconds +
-                                                                        options.totalTimeoutSeconds));
+            slot.deadline =
+                started + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(
+                              options.connectTimeoutSeconds + options.totalTimeoutSeconds));
         }
-        {
-            std::lock_guard watchLock(watchMutex);
-        }
+        { std::lock_guard watchLock(watchMutex); }
         watchCv.notify_all();
 
         httplib::Result res = job.post ? cli->Post(split->path, headers, job.body, job.contentType)
@@ -231,7 +231,8 @@ private:
             auto err = res.error();
             r.timedOut = err == httplib::Error::ConnectionTimeout ||
                          (err == httplib::Error::Read && elapsed >= options.totalTimeoutSeconds * 0.95);
-            r.error = r.timedOut ? "timed out after " + std::to_string(elapsed) + " s" : httplib::to_string(err);
+            r.error =
+                r.timedOut ? "timed out after " + std::to_string(elapsed) + " s" : httplib::to_string(err);
             cli.reset();
             return r;
         }
@@ -286,18 +287,28 @@ void HttpClient::Post(std::string url, std::string body, std::string contentType
                       Callback done) {
     // The content type travels separately so httplib does not send the header twice.
     std::erase_if(headers, [](const auto& h) { return EqualsNoCase(h.first, "Content-Type"); });
-    mImpl->Enqueue({true, std::move(url), std::move(body), std::move(contentType), std::move(headers),
-                    std::move(done)});
+    mImpl->Enqueue(
+        {true, std::move(url), std::move(body), std::move(contentType), std::move(headers), std::move(done)});
 }
 
 void HttpClient::Get(std::string url, HttpHeaders headers, Callback done) {
     mImpl->Enqueue({false, std::move(url), {}, {}, std::move(headers), std::move(done)});
 }
 
-void HttpClient::Deliver() { mImpl->Deliver(mImpl->options.deliverBudgetMs); }
-void HttpClient::DeliverAll() { mImpl->Deliver(-1); }
-bool HttpClient::WaitIdle(double seconds) { return mImpl->WaitIdle(seconds); }
-size_t HttpClient::Pending() const { return mImpl->outstanding.load() + mImpl->undelivered.load(); }
-const HttpOptions& HttpClient::Options() const { return mImpl->options; }
+void HttpClient::Deliver() {
+    mImpl->Deliver(mImpl->options.deliverBudgetMs);
+}
+void HttpClient::DeliverAll() {
+    mImpl->Deliver(-1);
+}
+bool HttpClient::WaitIdle(double seconds) {
+    return mImpl->WaitIdle(seconds);
+}
+size_t HttpClient::Pending() const {
+    return mImpl->outstanding.load() + mImpl->undelivered.load();
+}
+const HttpOptions& HttpClient::Options() const {
+    return mImpl->options;
+}
 
 }  // namespace tu::net

@@ -30,9 +30,9 @@ HttpOutcome ClassifyStatus(int status);
 
 struct HttpResponse {
     HttpOutcome outcome = HttpOutcome::Retry;
-    int status = 0;       // 0 when no answer came back
+    int status = 0;  // 0 when no answer came back
     bool timedOut = false;
-    std::string error;    // why there is no answer ("connection refused", "timed out after 0.5 s", ...)
+    std::string error;  // why there is no answer ("connection refused", "timed out after 0.5 s", ...)
     std::string body;
     HttpHeaders headers;  // response headers, as received
 

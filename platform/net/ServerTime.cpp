@@ -49,11 +49,12 @@ bool Clock(std::string_view s, int& h, int& m, int& sec) {
 std::optional<std::int64_t> ParseHttpDate(std::string_view text) {
     // Tokens: [weekday] day month year time GMT   or   weekday month day time year (asctime).
     auto t = Tokens(text);
-    if (!t.empty() && Month(t[0]) < 0 && !std::isdigit(static_cast<unsigned char>(t[0][0]))) t.erase(t.begin());
+    if (!t.empty() && Month(t[0]) < 0 && !std::isdigit(static_cast<unsigned char>(t[0][0])))
+        t.erase(t.begin());
     int day = 0, month = -1, year = 0, h = 0, m = 0, s = 0;
     bool ok = false;
-    if (t.size() == 5 && Int(t[0], day) && (month = Month(t[1])) >= 0 && Int(t[2], year) && Clock(t[3], h, m, s) &&
-        (t[4] == "GMT" || t[4] == "UTC")) {
+    if (t.size() == 5 && Int(t[0], day) && (month = Month(t[1])) >= 0 && Int(t[2], year) &&
+        Clock(t[3], h, m, s) && (t[4] == "GMT" || t[4] == "UTC")) {
         if (t[2].size() == 2) year += year < 70 ? 2000 : 1900;  // RFC 850's two-digit years
         ok = true;
     } else if (t.size() == 4 && (month = Month(t[0])) >= 0 && Int(t[1], day) && Clock(t[2], h, m, s) &&
@@ -73,7 +74,8 @@ std::optional<std::int64_t> ParseHttpDate(std::string_view text) {
     return std::int64_t(v);
 }
 
-void FetchServerTime(HttpClient& http, const std::string& timeHost, std::function<void(const ServerTimeResult&)> done) {
+void FetchServerTime(HttpClient& http, const std::string& timeHost,
+                     std::function<void(const ServerTimeResult&)> done) {
     std::string url = timeHost.empty() ? std::string("no-time-host:") : timeHost + kTimePath;
     http.Get(std::move(url), {}, [done = std::move(done), offline = timeHost.empty()](const HttpResponse& r) {
         ServerTimeResult out;

@@ -20,7 +20,8 @@ struct ServerTimeResult {
 
 // GET timeHost + "/v2/time"; `done` runs on the main thread from HttpClient::Deliver().
 // An empty host fails at the next Deliver() without touching the network.
-void FetchServerTime(HttpClient& http, const std::string& timeHost, std::function<void(const ServerTimeResult&)> done);
+void FetchServerTime(HttpClient& http, const std::string& timeHost,
+                     std::function<void(const ServerTimeResult&)> done);
 
 // Parses an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT", also the obsolete RFC 850 and asctime forms)
 // into seconds since 1970 UTC. Independent of the process locale.

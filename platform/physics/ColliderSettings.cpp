@@ -2,7 +2,8 @@
 
 namespace tu::physics {
 
-ColliderSettings ColliderSettings::Capsule(glm::vec3 a, glm::vec3 b, float radius, int layer, uint64_t userId) {
+ColliderSettings ColliderSettings::Capsule(glm::vec3 a, glm::vec3 b, float radius, int layer,
+                                           uint64_t userId) {
     ColliderSettings s;
     s.shape = ColliderShape::Capsule;
     s.a = a;

@@ -17,9 +17,9 @@ struct ColliderSettings {
     glm::vec3 normal{0.0f, 1.0f, 0.0f};
     float offset = 0.0f;
     float friction = 0.5f;
-    int layer = 0;            // 0..31; a ray cast hits the collider when its mask has bit `layer`
+    int layer = 0;  // 0..31; a ray cast hits the collider when its mask has bit `layer`
     bool collidesWithRopes = true;
-    uint64_t userId = 0;      // returned by ray casts; opaque to the solver
+    uint64_t userId = 0;  // returned by ray casts; opaque to the solver
 
     static ColliderSettings Capsule(glm::vec3 a, glm::vec3 b, float radius, int layer, uint64_t userId);
     // The level floor: the plane y = 0.

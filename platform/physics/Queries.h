@@ -9,9 +9,9 @@ namespace tu::physics {
 
 // A pair of particles of different actors that came within the collision margin in a step.
 struct ParticleContact {
-    int32_t first = 0;     // solver index
-    int32_t second = 0;    // solver index
-    float distance = 0.0f; // between the particle surfaces at the end of the step; negative overlaps
+    int32_t first = 0;      // solver index
+    int32_t second = 0;     // solver index
+    float distance = 0.0f;  // between the particle surfaces at the end of the step; negative overlaps
 };
 
 struct RayHit {

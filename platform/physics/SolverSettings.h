@@ -26,7 +26,7 @@ struct SolverSettings {
     float collisionRelaxation = 2.0f;
     DistanceSolve distanceSolve = DistanceSolve::Sequential;
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
-    float damping = 0.5f;          // fraction of velocity lost per second
+    float damping = 0.5f;           // fraction of velocity lost per second
     float collisionMargin = 0.02f;  // pairs closer than this (surface to surface) become contacts
     float particleFriction = 0.4f;  // rope on rope
     // Compliance of the chain solve (inverse stiffness per unit impulse). Keeps the system regular

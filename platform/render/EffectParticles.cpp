@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 namespace tu::render {
@@ -19,7 +18,9 @@ glm::vec3 RandomDirection(uint32_t seed, uint32_t i, uint32_t ch, float minY) {
     return {r * std::cos(a), y, r * std::sin(a)};
 }
 
-glm::vec4 Lighten(glm::vec4 c, float k) { return glm::vec4(glm::mix(glm::vec3(c), glm::vec3(1.0f), k), c.a); }
+glm::vec4 Lighten(glm::vec4 c, float k) {
+    return glm::vec4(glm::mix(glm::vec3(c), glm::vec3(1.0f), k), c.a);
+}
 
 // Ballistic flight with linear drag k: x(t) = x0 + v0 (1 - e^{-kt}) / k + g-part, where the gravity
 // term of the same drag is g (t - (1 - e^{-kt}) / k) / k.
@@ -96,7 +97,7 @@ void LockExplosion(const EffectState& s, std::vector<Billboard>& out) {
 void Confetti(const EffectState& s, std::vector<Billboard>& out) {
     // Bright flakes that burst upward, slow down in the air and flutter while they fall.
     static const glm::vec4 kPalette[] = {
-        {0.98f, 0.23f, 0.30f, 1}, {1.0f, 0.78f, 0.10f, 1}, {0.20f, 0.75f, 0.35f, 1},
+        {0.98f, 0.23f, 0.30f, 1}, {1.0f, 0.78f, 0.10f, 1},  {0.20f, 0.75f, 0.35f, 1},
         {0.15f, 0.55f, 0.98f, 1}, {0.75f, 0.35f, 0.95f, 1}, {1.0f, 0.50f, 0.15f, 1},
     };
     const int count = 90;
@@ -140,9 +141,15 @@ float Hash01(uint32_t seed, uint32_t index, uint32_t channel) {
 void EmitBillboards(const EffectState& s, std::vector<Billboard>& out) {
     if (s.elapsed < 0.0f) return;
     switch (s.kind) {
-        case ParticleEffect::Kind::Puff: Puff(s, out); break;
-        case ParticleEffect::Kind::LockExplosion: LockExplosion(s, out); break;
-        case ParticleEffect::Kind::Confetti: Confetti(s, out); break;
+        case ParticleEffect::Kind::Puff:
+            Puff(s, out);
+            break;
+        case ParticleEffect::Kind::LockExplosion:
+            LockExplosion(s, out);
+            break;
+        case ParticleEffect::Kind::Confetti:
+            Confetti(s, out);
+            break;
     }
 }
 

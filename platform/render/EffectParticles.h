@@ -3,11 +3,10 @@
 // the time since it started: nothing is integrated frame by frame, so a screenshot at a given moment is
 // the same on every run and a paused game shows a still effect.
 #include <cstdint>
-#include <vector>
-
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <vector>
 
 #include "platform/graphics/Renderers.h"
 
@@ -26,10 +25,10 @@ struct EffectState {
     ParticleEffect::Kind kind = ParticleEffect::Kind::Puff;
     glm::vec4 startColor{1.0f};
     uint32_t seed = 1;
-    float elapsed = 0.0f;   // seconds since it started
+    float elapsed = 0.0f;  // seconds since it started
     float duration = 1.2f;
     glm::vec3 origin{0.0f};
-    float scale = 1.0f;     // world size of the whole effect
+    float scale = 1.0f;  // world size of the whole effect
 };
 
 // Appends the billboards alive at `state.elapsed`.

@@ -1,7 +1,6 @@
 #include "platform/render/MeshBuilder.h"
 
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 namespace tu::render {
@@ -67,7 +66,8 @@ MeshData Cube() {
 
 MeshData Plane() {
     MeshData m;
-    for (glm::vec2 c : {glm::vec2(-0.5f, -0.5f), glm::vec2(-0.5f, 0.5f), glm::vec2(0.5f, 0.5f), glm::vec2(0.5f, -0.5f)})
+    for (glm::vec2 c :
+         {glm::vec2(-0.5f, -0.5f), glm::vec2(-0.5f, 0.5f), glm::vec2(0.5f, 0.5f), glm::vec2(0.5f, -0.5f)})
         m.vertices.push_back({{c.x, 0.0f, c.y}, {0, 1, 0}});
     m.indices = {0, 1, 2, 0, 2, 3};
     return m;
@@ -137,7 +137,8 @@ void AppendLathe(MeshData& out, const std::vector<glm::vec2>& profile, const std
         float c = std::cos(a), sn = std::sin(a);
         for (uint32_t i = 0; i < rows; ++i) {
             glm::vec2 p = profile[i], n = normals[i];
-            out.vertices.push_back({{p.x * c, p.y, -p.x * sn}, glm::normalize(glm::vec3(n.x * c, n.y, -n.x * sn))});
+            out.vertices.push_back(
+                {{p.x * c, p.y, -p.x * sn}, glm::normalize(glm::vec3(n.x * c, n.y, -n.x * sn))});
         }
     }
     // Profiles run bottom to top; with the angle turning from +X towards -Z this winds outward.
@@ -173,7 +174,8 @@ MeshData BuildLink(float major, float minor, float stretch, int rings, int sides
 
 MeshData BuildMesh(MeshKind kind) {
     switch (kind) {
-        case MeshKind::Rod: return Rod();
+        case MeshKind::Rod:
+            return Rod();
         case MeshKind::Collar: {
             MeshData m = BuildLink(0.39f, 0.11f, 1.0f, 32, 10);
             // Lay the ring into X-Z: (x, y, z) -> (x, z, -y).
@@ -183,11 +185,16 @@ MeshData BuildMesh(MeshKind kind) {
             }
             return m;
         }
-        case MeshKind::ChainCollar: return ChainCollar();
-        case MeshKind::Sphere: return Sphere();
-        case MeshKind::Cube: return Cube();
-        case MeshKind::Plane: return Plane();
-        case MeshKind::Coin: return Coin();
+        case MeshKind::ChainCollar:
+            return ChainCollar();
+        case MeshKind::Sphere:
+            return Sphere();
+        case MeshKind::Cube:
+            return Cube();
+        case MeshKind::Plane:
+            return Plane();
+        case MeshKind::Coin:
+            return Coin();
     }
     return Cube();
 }

@@ -1,10 +1,9 @@
 #pragma once
 // Meshes generated in code, in unit sizes the object's transform scales: nothing is loaded from disk.
 #include <cstdint>
-#include <vector>
-
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <vector>
 
 #include "platform/graphics/Renderers.h"
 

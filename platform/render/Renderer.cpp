@@ -9,7 +9,9 @@
 namespace tu::render {
 
 Renderer::Renderer() = default;
-Renderer::~Renderer() { ReleaseTarget(); }
+Renderer::~Renderer() {
+    ReleaseTarget();
+}
 
 bool Renderer::Init(const Settings& s) {
     mSettings = s;
@@ -81,11 +83,12 @@ void Renderer::Render(const Scene& scene, glm::ivec2 drawable, float stepAlpha) 
         mScene.Draw(scene, box.size, stepAlpha);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, mFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mResolveFbo);
-        glBlitFramebuffer(0, 0, box.size.x, box.size.y, 0, 0, box.size.x, box.size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, box.size.x, box.size.y, 0, 0, box.size.x, box.size.y, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, mResolveFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, box.size.x, box.size.y, box.origin.x, glY, box.origin.x + box.size.x, glY + box.size.y,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, box.size.x, box.size.y, box.origin.x, glY, box.origin.x + box.size.x,
+                          glY + box.size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
         glViewport(box.origin.x, glY, box.size.x, box.size.y);

@@ -9,10 +9,9 @@
 //
 // The 3D pass draws into a multisampled target and resolves into the window; the UI draws straight
 // into the window with its own analytic anti-aliasing.
+#include <glm/vec2.hpp>
 #include <memory>
 #include <string>
-
-#include <glm/vec2.hpp>
 
 #include "platform/render/Letterbox.h"
 #include "platform/render/SceneRenderer.h"

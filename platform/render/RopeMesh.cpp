@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 #include "platform/physics/Solver.h"
@@ -104,7 +103,8 @@ void BuildTubeVertices(std::span<const glm::vec3> c, float radius, const TubeSet
     }
 
     MeshVertex* v = out.data();
-    auto ring = [&](glm::vec3 centre, glm::vec3 nrm, glm::vec3 bin, glm::vec3 t, float r, float cosT, float sinT) {
+    auto ring = [&](glm::vec3 centre, glm::vec3 nrm, glm::vec3 bin, glm::vec3 t, float r, float cosT,
+                    float sinT) {
         // Cap rings lean their normals along the tangent: n = cos θ · radial + sin θ · t.
         for (int j = 0; j < k; ++j) {
             glm::vec3 radial = nrm * cs[j] + bin * sn[j];
@@ -182,7 +182,8 @@ void BuildChainLinks(std::span<const glm::vec3> c, float pitch, std::vector<glm:
             glm::vec3 pos = c[i] + d * ((next - travelled) / len);
             glm::vec3 up = linkIndex % 2 == 0 ? nrm : glm::cross(t, nrm);
             glm::vec3 side = glm::cross(t, up);
-            out.push_back(glm::mat4(glm::vec4(t, 0), glm::vec4(up, 0), glm::vec4(side, 0), glm::vec4(pos, 1)));
+            out.push_back(
+                glm::mat4(glm::vec4(t, 0), glm::vec4(up, 0), glm::vec4(side, 0), glm::vec4(pos, 1)));
             ++linkIndex;
             next += pitch;
         }

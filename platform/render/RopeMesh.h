@@ -2,11 +2,10 @@
 // Rope geometry built on the CPU every frame from the solver's particles: a tube swept along a
 // Catmull-Rom spline through them, capped with half-spheres, or a chain of links laid along the same
 // spline. Buffers are kept by the caller and reused, so a frame allocates nothing once warmed up.
-#include <span>
-#include <vector>
-
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
+#include <span>
+#include <vector>
 
 #include "platform/physics/Ids.h"
 #include "platform/render/MeshBuilder.h"

@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <string>
-#include <unordered_map>
-
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
+#include <unordered_map>
 
 #include "platform/camera/Camera.h"
 #include "platform/core/GameObject.h"
@@ -207,7 +206,9 @@ void main() {
     oColor = vec4(LinearToSrgb(vColor.rgb), vColor.a * a);
 })";
 
-std::string Join(const char* a, const char* b, const char* c) { return std::string(a) + b + c; }
+std::string Join(const char* a, const char* b, const char* c) {
+    return std::string(a) + b + c;
+}
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -222,15 +223,16 @@ struct RopeGpu {
 };
 
 struct LitUniforms {
-    GLint model, normalMat, viewProj, outlinePx, viewportPx, projScale, color, emission, lightDir, lightColor, skyAmbient,
-        groundAmbient, cameraPos, specular, mode;
+    GLint model, normalMat, viewProj, outlinePx, viewportPx, projScale, color, emission, lightDir, lightColor,
+        skyAmbient, groundAmbient, cameraPos, specular, mode;
 };
 
 void SetupMeshAttributes() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(sizeof(glm::vec3)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(sizeof(glm::vec3)));
 }
 
 GpuMesh Upload(const MeshData& m) {
@@ -239,7 +241,8 @@ GpuMesh Upload(const MeshData& m) {
     glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(MeshVertex)), m.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(MeshVertex)), m.vertices.data(),
+                 GL_STATIC_DRAW);
     glGenBuffers(1, &g.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
@@ -282,15 +285,21 @@ struct Specular {
 
 Specular SpecularFor(Material::Shading s) {
     switch (s) {
-        case Material::Shading::Rope: return {0.30f, 28.0f};
-        case Material::Shading::Chain: return {0.65f, 40.0f};
-        case Material::Shading::Unlit: return {0.0f, 1.0f};
-        case Material::Shading::Lit: break;
+        case Material::Shading::Rope:
+            return {0.30f, 28.0f};
+        case Material::Shading::Chain:
+            return {0.65f, 40.0f};
+        case Material::Shading::Unlit:
+            return {0.0f, 1.0f};
+        case Material::Shading::Lit:
+            break;
     }
     return {0.18f, 20.0f};
 }
 
-bool InMask(const Camera& cam, const GameObject& o) { return (cam.cullingMask >> (o.layer & 31)) & 1u; }
+bool InMask(const Camera& cam, const GameObject& o) {
+    return (cam.cullingMask >> (o.layer & 31)) & 1u;
+}
 
 }  // namespace
 
@@ -298,8 +307,8 @@ struct SceneRenderer::Impl {
     bool ready = false;
     GLuint lit = 0, shadow = 0, shadowResolve = 0, background = 0, floor = 0, billboard = 0;
     LitUniforms u{};
-    GLint shadowViewProj = -1, shadowColor = -1, shadowResolveColor = -1, bgTop = -1, bgBottom = -1, floorViewProj = -1, floorColor = -1,
-          bbViewProj = -1;
+    GLint shadowViewProj = -1, shadowColor = -1, shadowResolveColor = -1, bgTop = -1, bgBottom = -1,
+          floorViewProj = -1, floorColor = -1, bbViewProj = -1;
     std::array<GpuMesh, 7> meshes;
     GpuMesh link;
     GLuint emptyVao = 0;
@@ -359,11 +368,14 @@ bool SceneRenderer::Impl::Init() {
     lit = BuildProgram(kLitVertex, Join(kLitFragmentHead, kSrgbGlsl, kLitFragmentBody).c_str(), "lit");
     shadow = BuildProgram(kShadowVertex, kShadowFragment, "shadow");
     shadowResolve = BuildProgram(kBackgroundVertex, kShadowResolveFragment, "shadow resolve");
-    background = BuildProgram(kBackgroundVertex,
-                              Join(kBackgroundFragmentHead, kSrgbGlsl, kBackgroundFragmentBody).c_str(), "background");
-    floor = BuildProgram(kFloorVertex, Join(kFloorFragmentHead, kSrgbGlsl, kFloorFragmentBody).c_str(), "floor");
-    billboard = BuildProgram(kBillboardVertex,
-                             Join(kBillboardFragmentHead, kSrgbGlsl, kBillboardFragmentBody).c_str(), "billboard");
+    background =
+        BuildProgram(kBackgroundVertex,
+                     Join(kBackgroundFragmentHead, kSrgbGlsl, kBackgroundFragmentBody).c_str(), "background");
+    floor =
+        BuildProgram(kFloorVertex, Join(kFloorFragmentHead, kSrgbGlsl, kFloorFragmentBody).c_str(), "floor");
+    billboard =
+        BuildProgram(kBillboardVertex,
+                     Join(kBillboardFragmentHead, kSrgbGlsl, kBillboardFragmentBody).c_str(), "billboard");
     if (!lit || !shadow || !shadowResolve || !background || !floor || !billboard) return false;
 #define TU_U(name) u.name = glGetUniformLocation(lit, "u" #name)
     u.model = glGetUniformLocation(lit, "uModel");
@@ -403,7 +415,8 @@ bool SceneRenderer::Impl::Init() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex), reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex), reinterpret_cast<void*>(sizeof(glm::vec3)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex),
+                          reinterpret_cast<void*>(sizeof(glm::vec3)));
 
     glGenVertexArrays(1, &billboardVao);
     glBindVertexArray(billboardVao);
@@ -467,7 +480,8 @@ void SceneRenderer::Impl::AddBlob(glm::vec3 c, float rx, float rz, float strengt
     for (int i : {0, 1, 2, 0, 2, 3}) shadowVerts.push_back(q[i]);
 }
 
-void SceneRenderer::Impl::AddRibbon(const std::vector<glm::vec3>& pts, float floorY, float radius, float strength) {
+void SceneRenderer::Impl::AddRibbon(const std::vector<glm::vec3>& pts, float floorY, float radius,
+                                    float strength) {
     // One soft disc per particle, wider and fainter the higher the rope is; the discs overlap into a
     // strip, and since coverage is kept by maximum, not summed, the overlaps do not darken.
     for (const glm::vec3& p : pts) {
@@ -478,8 +492,8 @@ void SceneRenderer::Impl::AddRibbon(const std::vector<glm::vec3>& pts, float flo
     }
 }
 
-void SceneRenderer::Impl::DrawMesh(const GpuMesh& m, const glm::mat4& model, const Material& mat, glm::ivec2 viewport,
-                                   SceneStats& stats) {
+void SceneRenderer::Impl::DrawMesh(const GpuMesh& m, const glm::mat4& model, const Material& mat,
+                                   glm::ivec2 viewport, SceneStats& stats) {
     glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
     glm::mat3 nm = glm::inverseTranspose(glm::mat3(model));
     glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
@@ -564,7 +578,8 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
     for (RopeRenderer* r : scene.FindComponents<RopeRenderer>())
         if (r->isActiveAndEnabled() && r->solver && InMask(cam, r->gameObject())) ropeList.push_back(r);
     for (ParticleEffect* e : scene.FindComponents<ParticleEffect>())
-        if (e->isActiveAndEnabled() && e->isPlaying() && InMask(cam, e->gameObject())) effectList.push_back(e);
+        if (e->isActiveAndEnabled() && e->isPlaying() && InMask(cam, e->gameObject()))
+            effectList.push_back(e);
 
     glUseProgram(lit);
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -575,7 +590,8 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
     glFrontFace(glm::determinant(glm::mat3(cam.viewMatrix())) > 0.0f ? GL_CCW : GL_CW);
     // The key light comes from above, a little from the viewer's left and in front, so rods show a lit
     // face and a shaded side at every camera yaw.
-    glm::vec3 lightDir = glm::normalize(glm::vec3(0, 1, 0) * 1.0f - ct.right() * 0.45f - ct.forward() * 0.55f);
+    glm::vec3 lightDir =
+        glm::normalize(glm::vec3(0, 1, 0) * 1.0f - ct.right() * 0.45f - ct.forward() * 0.55f);
     glUniform3fv(u.lightDir, 1, glm::value_ptr(lightDir));
     glUniform3f(u.lightColor, 0.72f, 0.70f, 0.66f);
     glm::vec3 sky = glm::mix(glm::vec3(look->skyTop), glm::vec3(1.0f), 0.5f) * 0.55f;
@@ -590,7 +606,8 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
     glDepthFunc(GL_LEQUAL);
     for (MeshRenderer* r : meshList)
         if (r->mesh == MeshKind::Plane) {
-            DrawMesh(meshes[size_t(MeshKind::Plane)], r->transform().localToWorldMatrix(), r->material, viewport, stats);
+            DrawMesh(meshes[size_t(MeshKind::Plane)], r->transform().localToWorldMatrix(), r->material,
+                     viewport, stats);
             ++stats.meshes;
         }
 
@@ -610,7 +627,8 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
             // A contact blob at the foot, and a fainter one where the upper half's shadow falls.
             AddBlob({p.x, floorY, p.z}, rad * 1.9f, rad * 1.9f, look->shadowStrength);
             glm::vec3 top = OnFloor(p + glm::vec3(0, 0.5f * std::abs(s.y), 0), floorY);
-            AddBlob(0.5f * (top + glm::vec3(p.x, floorY, p.z)), rad * 2.4f, rad * 2.4f, look->shadowStrength * 0.5f);
+            AddBlob(0.5f * (top + glm::vec3(p.x, floorY, p.z)), rad * 2.4f, rad * 2.4f,
+                    look->shadowStrength * 0.5f);
             continue;
         }
         AddBlob(OnFloor(p, floorY), rad * (1.3f + h), rad * (1.3f + h), look->shadowStrength * k);
@@ -660,10 +678,12 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
         }
         glBindVertexArray(g.mesh.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.mesh.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(tube.size() * sizeof(MeshVertex)), tube.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(tube.size() * sizeof(MeshVertex)), tube.data(),
+                     GL_STREAM_DRAW);
         if (rings != g.rings || tubeSettings.sides != g.sides) {
             BuildTubeIndices(rings, tubeSettings.sides, tubeIndices);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(tubeIndices.size() * 4), tubeIndices.data(), GL_STATIC_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(tubeIndices.size() * 4), tubeIndices.data(),
+                         GL_STATIC_DRAW);
             g.mesh.indexCount = GLsizei(tubeIndices.size());
             g.rings = rings;
             g.sides = tubeSettings.sides;
@@ -692,8 +712,8 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
         glBlendEquation(GL_MAX);
         glBindVertexArray(shadowVao);
         glBindBuffer(GL_ARRAY_BUFFER, shadowVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(shadowVerts.size() * sizeof(ShadowVertex)), shadowVerts.data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(shadowVerts.size() * sizeof(ShadowVertex)),
+                     shadowVerts.data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(shadowVerts.size()));
         glBlendEquation(GL_FUNC_ADD);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
@@ -727,7 +747,8 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
     if (!links.empty()) {
         glBindVertexArray(link.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(links.size() * sizeof(glm::mat4)), links.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(links.size() * sizeof(glm::mat4)), links.data(),
+                     GL_STREAM_DRAW);
         glm::mat4 id(1.0f);
         glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(id));
         glm::mat3 nm(1.0f);
@@ -747,7 +768,8 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
             glUniform3f(u.emission, e.r, e.g, e.b);
             Specular sp = SpecularFor(Material::Shading::Chain);
             glUniform2f(u.specular, sp.strength, sp.power);
-            glDrawElementsInstanced(GL_TRIANGLES, link.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(c.count));
+            glDrawElementsInstanced(GL_TRIANGLES, link.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    GLsizei(c.count));
             ++stats.drawCalls;
         }
         for (int i = 0; i < 4; ++i) glVertexAttribDivisor(GLuint(2 + i), 0);
@@ -777,7 +799,8 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
             float shape = float(int(b.shape));
             const glm::vec2 k[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
             BillboardVertex q[4];
-            for (int i = 0; i < 4; ++i) q[i] = {b.position + ax * k[i].x + ay * k[i].y, {k[i].x, k[i].y, shape}, b.color};
+            for (int i = 0; i < 4; ++i)
+                q[i] = {b.position + ax * k[i].x + ay * k[i].y, {k[i].x, k[i].y, shape}, b.color};
             for (int i : {0, 1, 2, 0, 2, 3}) billboardVerts.push_back(q[i]);
         }
         glUseProgram(billboard);
@@ -816,7 +839,8 @@ void SceneRenderer::Draw(const Scene& scene, glm::ivec2 viewportPx, float stepAl
     for (Camera* c : Camera::AllCameras())
         if (&c->scene() == &scene && c->isActiveAndEnabled()) cams.push_back(c);
     if (cams.empty()) {
-        if (!mImpl->warnedNoCamera) Log::Warning("Render: the scene has no enabled camera; drawing only the UI");
+        if (!mImpl->warnedNoCamera)
+            Log::Warning("Render: the scene has no enabled camera; drawing only the UI");
         mImpl->warnedNoCamera = true;
         return;
     }

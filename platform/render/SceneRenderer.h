@@ -8,11 +8,10 @@
 // and ropes with their outlines, then effect billboards blended on top. The pass reads the render
 // components (MeshRenderer, RopeRenderer, ParticleEffect) and an EnvironmentLook; it never changes
 // the scene. Colours are shaded in linear space and encoded to sRGB as they are written.
-#include <memory>
-#include <vector>
-
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
+#include <memory>
+#include <vector>
 
 namespace tu {
 class Scene;

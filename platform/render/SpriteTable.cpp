@@ -16,7 +16,9 @@ using S = SpriteLook::Shape;
 constexpr SpriteLook Round(float r, bool shadow = false, bool lip = false) {
     return {S::RoundedRect, r, 0.0f, 0, shadow, lip};
 }
-constexpr SpriteLook Emoji(uint32_t cp) { return {S::Emoji, 0.0f, 0.0f, cp, false, false}; }
+constexpr SpriteLook Emoji(uint32_t cp) {
+    return {S::Emoji, 0.0f, 0.0f, cp, false, false};
+}
 
 const SpriteEntry kSprites[] = {
     // Surfaces.
@@ -75,7 +77,8 @@ SpriteLook FindSprite(std::string_view id) {
     static std::mutex m;
     static std::set<std::string, std::less<>> warned;
     std::lock_guard lock(m);
-    if (warned.insert(std::string(id)).second) Log::Warning("Render: unknown sprite \"", id, "\", drawing a plain panel");
+    if (warned.insert(std::string(id)).second)
+        Log::Warning("Render: unknown sprite \"", id, "\", drawing a plain panel");
     return Round(16.0f);
 }
 

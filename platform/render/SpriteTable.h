@@ -10,11 +10,11 @@ namespace tu::render {
 struct SpriteLook {
     enum class Shape { Rect, RoundedRect, Circle, Ring, Emoji, SoftGlow };
     Shape shape = Shape::Rect;
-    float radius = 0.0f;       // canvas units; RoundedRect; a negative value: half the shorter side (a pill)
-    float thickness = 0.0f;    // Ring: width as a fraction of the radius
-    uint32_t codepoint = 0;    // Emoji
-    bool dropShadow = false;   // a soft shadow below, as for cards and buttons floating over the game
-    bool lip = false;          // a darker bottom edge, the pressable look of casual buttons
+    float radius = 0.0f;      // canvas units; RoundedRect; a negative value: half the shorter side (a pill)
+    float thickness = 0.0f;   // Ring: width as a fraction of the radius
+    uint32_t codepoint = 0;   // Emoji
+    bool dropShadow = false;  // a soft shadow below, as for cards and buttons floating over the game
+    bool lip = false;         // a darker bottom edge, the pressable look of casual buttons
 };
 
 // The look of `id`. The empty id is a plain rectangle; "emoji:1F3C6" names any emoji by code point.

@@ -19,14 +19,14 @@ namespace {
 
 constexpr int kTextAtlasSize = 2048;
 constexpr int kIconAtlasSize = 1024;
-constexpr int kIconCell = 144;    // the emoji font's bitmaps are 136 × 128
+constexpr int kIconCell = 144;        // the emoji font's bitmaps are 136 × 128
 constexpr int kEmojiPointSize = 109;  // the one strike size the colour emoji font carries
 constexpr int kMaxPixelSize = 256;
 
 enum class Face { Sans, SansBold, SansItalic, SansBoldItalic, Arabic, ArabicBold, Hebrew, HebrewBold, Count };
 
 const char* kFaceFiles[] = {
-    "NotoSans-Regular.ttf",       "NotoSans-Bold.ttf",       "NotoSans-Italic.ttf",
+    "NotoSans-Regular.ttf",       "NotoSans-Bold.ttf",          "NotoSans-Italic.ttf",
     "NotoSans-BoldItalic.ttf",    "NotoSansArabic-Regular.ttf", "NotoSansArabic-Bold.ttf",
     "NotoSansHebrew-Regular.ttf", "NotoSansHebrew-Bold.ttf",
 };
@@ -50,7 +50,8 @@ enum class Script { Latin, Arabic, Hebrew };
 Script DetectScript(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         uint32_t cp = NextCodepoint(s, i);
-        if ((cp >= 0x0600 && cp <= 0x08FF) || (cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF))
+        if ((cp >= 0x0600 && cp <= 0x08FF) || (cp >= 0xFB50 && cp <= 0xFDFF) ||
+            (cp >= 0xFE70 && cp <= 0xFEFF))
             return Script::Arabic;
         if ((cp >= 0x0590 && cp <= 0x05FF) || (cp >= 0xFB1D && cp <= 0xFB4F)) return Script::Hebrew;
     }
@@ -91,9 +92,12 @@ struct TextAtlas::Impl {
 
     Face FaceFor(Script script, const TextStyle& st) const {
         switch (script) {
-            case Script::Arabic: return st.bold ? Face::ArabicBold : Face::Arabic;
-            case Script::Hebrew: return st.bold ? Face::HebrewBold : Face::Hebrew;
-            case Script::Latin: break;
+            case Script::Arabic:
+                return st.bold ? Face::ArabicBold : Face::Arabic;
+            case Script::Hebrew:
+                return st.bold ? Face::HebrewBold : Face::Hebrew;
+            case Script::Latin:
+                break;
         }
         if (st.bold && st.italic) return Face::SansBoldItalic;
         if (st.bold) return Face::SansBold;
@@ -110,7 +114,9 @@ struct TextAtlas::Impl {
         if (!f) return nullptr;
         bool rtl = script != Script::Latin;
         TTF_SetFontDirection(f, rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
-        TTF_SetFontScriptName(f, script == Script::Arabic ? "Arab" : script == Script::Hebrew ? "Hebr" : "Latn");
+        TTF_SetFontScriptName(f, script == Script::Arabic   ? "Arab"
+                                 : script == Script::Hebrew ? "Hebr"
+                                                            : "Latn");
         return f;
     }
 
@@ -149,8 +155,10 @@ struct TextAtlas::Impl {
         }
         scratch.assign(size_t(w) * size_t(h), 0);
         for (int y = 0; y < s->h; ++y) {
-            const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-            for (int x = 0; x < s->w; ++x) scratch[size_t(y + 1) * size_t(w) + size_t(x + 1)] = uint8_t(row[x] >> 24);
+            const uint32_t* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x)
+                scratch[size_t(y + 1) * size_t(w) + size_t(x + 1)] = uint8_t(row[x] >> 24);
         }
         glBindTexture(GL_TEXTURE_2D, textTex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -180,7 +188,8 @@ bool TextAtlas::Init(const std::string& fontDir) {
     m.ttfStarted = true;
     glGenTextures(1, &m.textTex);
     glBindTexture(GL_TEXTURE_2D, m.textTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kTextAtlasSize, kTextAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kTextAtlasSize, kTextAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -189,13 +198,15 @@ bool TextAtlas::Init(const std::string& fontDir) {
         // Start from a clear atlas so unused texels never show garbage.
         std::vector<uint8_t> zero(size_t(kTextAtlasSize) * kTextAtlasSize, 0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kTextAtlasSize, kTextAtlasSize, GL_RED, GL_UNSIGNED_BYTE, zero.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kTextAtlasSize, kTextAtlasSize, GL_RED, GL_UNSIGNED_BYTE,
+                        zero.data());
     }
     glGenTextures(1, &m.iconTex);
     glBindTexture(GL_TEXTURE_2D, m.iconTex);
     {
         std::vector<uint8_t> zero(size_t(kIconAtlasSize) * kIconAtlasSize * 4, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kIconAtlasSize, kIconAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kIconAtlasSize, kIconAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     zero.data());
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -205,14 +216,22 @@ bool TextAtlas::Init(const std::string& fontDir) {
 
     std::string emojiPath = fontDir + "/NotoColorEmoji.ttf";
     m.emoji = TTF_OpenFont(emojiPath.c_str(), kEmojiPointSize);
-    if (!m.emoji) Log::Error("Render: cannot open the emoji font ", emojiPath, ": ", TTF_GetError(), "; icons draw as discs");
+    if (!m.emoji)
+        Log::Error("Render: cannot open the emoji font ", emojiPath, ": ", TTF_GetError(),
+                   "; icons draw as discs");
     m.anyText = m.Open(Face::Sans, 32) != nullptr;
     return m.anyText;
 }
 
-bool TextAtlas::hasTextFont() const { return mImpl->anyText; }
-unsigned TextAtlas::textTexture() const { return mImpl->textTex; }
-unsigned TextAtlas::iconTexture() const { return mImpl->iconTex; }
+bool TextAtlas::hasTextFont() const {
+    return mImpl->anyText;
+}
+unsigned TextAtlas::textTexture() const {
+    return mImpl->textTex;
+}
+unsigned TextAtlas::iconTexture() const {
+    return mImpl->iconTex;
+}
 
 void TextAtlas::BeginFrame() {
     Impl& m = *mImpl;
@@ -288,7 +307,8 @@ AtlasRegion TextAtlas::Icon(uint32_t cp) {
                 for (int x = 0; x < rgba->w; ++x) {
                     const uint8_t* p = row + x * 4;
                     uint8_t* o = &px[(size_t(y) * size_t(rgba->w) + size_t(x)) * 4];
-                    o[0] = uint8_t(p[0] * p[3] / 255), o[1] = uint8_t(p[1] * p[3] / 255), o[2] = uint8_t(p[2] * p[3] / 255);
+                    o[0] = uint8_t(p[0] * p[3] / 255), o[1] = uint8_t(p[1] * p[3] / 255),
+                    o[2] = uint8_t(p[2] * p[3] / 255);
                     o[3] = p[3];
                 }
             }
@@ -312,6 +332,8 @@ AtlasRegion TextAtlas::Icon(uint32_t cp) {
     return r;
 }
 
-bool TextAtlas::IsRightToLeft(std::string_view utf8) { return DetectScript(utf8) != Script::Latin; }
+bool TextAtlas::IsRightToLeft(std::string_view utf8) {
+    return DetectScript(utf8) != Script::Latin;
+}
 
 }  // namespace tu::render

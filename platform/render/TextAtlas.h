@@ -7,12 +7,11 @@
 // Needs a current GL context. A missing font is logged once; the affected lines report !ok and the
 // UI pass draws placeholder boxes instead.
 #include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include <glm/vec2.hpp>
-#include <glm/vec4.hpp>
 
 namespace tu::render {
 
@@ -24,8 +23,8 @@ struct TextStyle {
 
 struct AtlasRegion {
     bool ok = false;
-    glm::vec4 uv{0.0f};   // u0, v0, u1, v1 (v0 the top row)
-    glm::ivec2 size{0};   // pixels
+    glm::vec4 uv{0.0f};  // u0, v0, u1, v1 (v0 the top row)
+    glm::ivec2 size{0};  // pixels
 };
 
 class TextAtlas {

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <string_view>
 #include <unordered_map>
-
-#include <glm/geometric.hpp>
 
 #include "platform/core/Scene.h"
 #include "platform/log/Log.h"
@@ -147,8 +146,8 @@ struct Quad {
         float w = glm::length(ux), h = glm::length(uy);
         ux = w > 0 ? ux / w : glm::vec2(1, 0);
         uy = h > 0 ? uy / h : glm::vec2(0, 1);
-        return Quad{{c[0] - ux * left + uy * bottom, c[1] - ux * left - uy * top, c[2] + ux * right - uy * top,
-                     c[3] + ux * right + uy * bottom}};
+        return Quad{{c[0] - ux * left + uy * bottom, c[1] - ux * left - uy * top,
+                     c[2] + ux * right - uy * top, c[3] + ux * right + uy * bottom}};
     }
 };
 
@@ -215,18 +214,24 @@ void UiRenderer::Impl::Image(const UiDrawItem& item, const tu::Image& img, UiSta
     float kind = kRect;
     float radius = 0.0f;
     switch (look.shape) {
-        case SpriteLook::Shape::Rect: kind = kRect; break;
+        case SpriteLook::Shape::Rect:
+            kind = kRect;
+            break;
         case SpriteLook::Shape::RoundedRect:
             kind = kRounded;
             radius = look.radius < 0 ? 1e6f : look.radius * ppu;
             if (look.lip) tex.y = std::min(14.0f * ppu, 0.18f * q.height());
             break;
-        case SpriteLook::Shape::Circle: kind = kCircle; break;
+        case SpriteLook::Shape::Circle:
+            kind = kCircle;
+            break;
         case SpriteLook::Shape::Ring:
             kind = kRing;
             tex.x = look.thickness;
             break;
-        case SpriteLook::Shape::SoftGlow: kind = kGlow; break;
+        case SpriteLook::Shape::SoftGlow:
+            kind = kGlow;
+            break;
         case SpriteLook::Shape::Emoji: {
             AtlasRegion r = atlas.Icon(look.codepoint);
             if (r.ok) {
@@ -269,7 +274,8 @@ const std::vector<LineLayout>& UiRenderer::Impl::Layout(const tu::Text& t, const
     size_t start = 0;
     while (start <= all.size()) {
         size_t nl = all.find('\n', start);
-        std::string_view para = all.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        std::string_view para =
+            all.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         if (!t.wrap) {
             c.lines.push_back({std::string(para), atlas.Measure(para, st)});
         } else {
@@ -277,7 +283,8 @@ const std::vector<LineLayout>& UiRenderer::Impl::Layout(const tu::Text& t, const
             size_t i = 0;
             while (i <= para.size()) {
                 size_t sp = para.find(' ', i);
-                std::string_view word = para.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i);
+                std::string_view word =
+                    para.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i);
                 std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
                 int cw = atlas.Measure(candidate, st);
                 if (!line.empty() && float(cw) > width) {
@@ -342,7 +349,9 @@ void UiRenderer::Impl::Text(const UiDrawItem& item, const tu::Text& t, UiStats& 
 UiRenderer::UiRenderer() : mImpl(std::make_unique<Impl>()) {}
 UiRenderer::~UiRenderer() = default;
 
-TextAtlas& UiRenderer::atlas() { return mImpl->atlas; }
+TextAtlas& UiRenderer::atlas() {
+    return mImpl->atlas;
+}
 
 bool UiRenderer::Init(const std::string& fontDir) {
     Impl& m = *mImpl;
@@ -418,13 +427,15 @@ void UiRenderer::DrawItems(const std::vector<UiDrawItem>& items, const Letterbox
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.verts.size() * sizeof(UiVertex)), m.verts.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.verts.size() * sizeof(UiVertex)), m.verts.data(),
+                 GL_STREAM_DRAW);
     for (const Batch& b : m.batches) {
         if (b.count == 0) continue;
         if (b.clipped) {
             // Widget pixels (y down) to GL's window coordinates (y up) inside the letterbox.
             glEnable(GL_SCISSOR_TEST);
-            int x0 = box.origin.x + int(std::floor(b.clip.min.x)), x1 = box.origin.x + int(std::ceil(b.clip.max.x));
+            int x0 = box.origin.x + int(std::floor(b.clip.min.x)),
+                x1 = box.origin.x + int(std::ceil(b.clip.max.x));
             int y0 = drawable.y - (box.origin.y + int(std::ceil(b.clip.max.y)));
             int y1 = drawable.y - (box.origin.y + int(std::floor(b.clip.min.y)));
             glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));

@@ -6,11 +6,10 @@
 //
 //   UiRenderer ui;  ui.Init("/usr/share/fonts/truetype/noto");
 //   each frame:     ui.Draw(scene, letterbox, drawableSize);
+#include <glm/vec2.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 #include "platform/render/Letterbox.h"
 

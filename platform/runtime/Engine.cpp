@@ -10,9 +10,12 @@ namespace {
 Engine* gCurrent = nullptr;
 }
 
-Engine* Engine::Current() { return gCurrent; }
+Engine* Engine::Current() {
+    return gCurrent;
+}
 
-Engine::Engine(Clock::Settings settings) : mClock(settings), mTasks(mClock), mScene(std::make_unique<Scene>()) {
+Engine::Engine(Clock::Settings settings)
+    : mClock(settings), mTasks(mClock), mScene(std::make_unique<Scene>()) {
     gCurrent = this;
     Clock::SetMain(&mClock);
     TaskScheduler::SetMain(&mTasks);
@@ -28,7 +31,9 @@ Engine::~Engine() {
     }
 }
 
-void Engine::AddHook(Phase phase, std::function<void()> hook) { mHooks[int(phase)].push_back(std::move(hook)); }
+void Engine::AddHook(Phase phase, std::function<void()> hook) {
+    mHooks[int(phase)].push_back(std::move(hook));
+}
 
 void Engine::RunHooks(Phase phase) {
     auto& list = mHooks[int(phase)];

@@ -17,7 +17,15 @@ namespace tu {
 class TaskScheduler;
 class Component;
 
-enum class WaitKind : uint8_t { None, NextFrame, GameSeconds, RealSeconds, Condition, PhysicsStep, OtherTask };
+enum class WaitKind : uint8_t {
+    None,
+    NextFrame,
+    GameSeconds,
+    RealSeconds,
+    Condition,
+    PhysicsStep,
+    OtherTask
+};
 
 // Identifies a started task, to stop it or wait for it. Zero is no task.
 struct TaskId {
@@ -80,7 +88,9 @@ struct Task::Awaiter {
     bool await_suspend(Handle parent);
     void await_resume() const noexcept {}
 };
-inline Task::Awaiter Task::operator co_await() && { return Awaiter{std::move(*this), {}}; }
+inline Task::Awaiter Task::operator co_await() && {
+    return Awaiter{std::move(*this), {}};
+}
 
 namespace detail {
 // The common shape of every wait: record what the task waits for, then suspend.
@@ -95,19 +105,31 @@ struct WaitAwaiter {
 };
 }  // namespace detail
 
-inline detail::WaitAwaiter NextFrame() { return {WaitKind::NextFrame}; }
+inline detail::WaitAwaiter NextFrame() {
+    return {WaitKind::NextFrame};
+}
 // Waits on game time (slowed or stopped by the time scale).
-inline detail::WaitAwaiter WaitForSeconds(double s) { return {WaitKind::GameSeconds, s}; }
+inline detail::WaitAwaiter WaitForSeconds(double s) {
+    return {WaitKind::GameSeconds, s};
+}
 // Waits on real time, unaffected by the time scale.
-inline detail::WaitAwaiter WaitForSecondsRealtime(double s) { return {WaitKind::RealSeconds, s}; }
+inline detail::WaitAwaiter WaitForSecondsRealtime(double s) {
+    return {WaitKind::RealSeconds, s};
+}
 // Checked once per frame, first in the frame the wait starts after.
-inline detail::WaitAwaiter WaitUntil(std::function<bool()> c) { return {WaitKind::Condition, 0, std::move(c)}; }
+inline detail::WaitAwaiter WaitUntil(std::function<bool()> c) {
+    return {WaitKind::Condition, 0, std::move(c)};
+}
 inline detail::WaitAwaiter WaitWhile(std::function<bool()> c) {
     return {WaitKind::Condition, 0, [c = std::move(c)] { return !c(); }};
 }
 // Resumes right after the next physics step.
-inline detail::WaitAwaiter NextPhysicsStep() { return {WaitKind::PhysicsStep}; }
+inline detail::WaitAwaiter NextPhysicsStep() {
+    return {WaitKind::PhysicsStep};
+}
 // Waits until a task started elsewhere has ended (at once if it already has).
-inline detail::WaitAwaiter WaitForTask(TaskId id) { return {WaitKind::OtherTask, 0, {}, id}; }
+inline detail::WaitAwaiter WaitForTask(TaskId id) {
+    return {WaitKind::OtherTask, 0, {}, id};
+}
 
 }  // namespace tu

@@ -15,8 +15,12 @@ TaskScheduler* gMain = nullptr;
 constexpr double kTimeEpsilon = 1e-9;
 }  // namespace
 
-TaskScheduler* TaskScheduler::Main() { return gMain; }
-void TaskScheduler::SetMain(TaskScheduler* s) { gMain = s; }
+TaskScheduler* TaskScheduler::Main() {
+    return gMain;
+}
+void TaskScheduler::SetMain(TaskScheduler* s) {
+    gMain = s;
+}
 
 void Task::promise_type::unhandled_exception() {
     try {
@@ -85,7 +89,8 @@ void TaskScheduler::Resume(TaskId id) {
     std::vector<TaskId> waiters = std::move(e->waiters);
     for (TaskId w : waiters) {
         Entry* we = FindEntry(w);
-        if (we && we->handle.promise().wait == WaitKind::OtherTask && we->handle.promise().awaited == id) Resume(w);
+        if (we && we->handle.promise().wait == WaitKind::OtherTask && we->handle.promise().awaited == id)
+            Resume(w);
     }
     if (mDepth == 0) Sweep();
 }
@@ -94,14 +99,20 @@ bool TaskScheduler::Ready(const Entry& e, bool physicsPhase) const {
     const Task::promise_type& p = e.handle.promise();
     const bool newFrame = mClock->frameCount() > p.frame;
     switch (p.wait) {
-        case WaitKind::None: return false;
-        case WaitKind::NextFrame: return !physicsPhase && newFrame;
-        case WaitKind::GameSeconds: return !physicsPhase && newFrame && mClock->time() + kTimeEpsilon >= p.until;
+        case WaitKind::None:
+            return false;
+        case WaitKind::NextFrame:
+            return !physicsPhase && newFrame;
+        case WaitKind::GameSeconds:
+            return !physicsPhase && newFrame && mClock->time() + kTimeEpsilon >= p.until;
         case WaitKind::RealSeconds:
             return !physicsPhase && newFrame && mClock->realtimeSinceStartup() + kTimeEpsilon >= p.until;
-        case WaitKind::Condition: return !physicsPhase && newFrame && (!p.condition || p.condition());
-        case WaitKind::PhysicsStep: return physicsPhase && mClock->fixedStepCount() > p.physicsStep;
-        case WaitKind::OtherTask: return !IsRunning(p.awaited);
+        case WaitKind::Condition:
+            return !physicsPhase && newFrame && (!p.condition || p.condition());
+        case WaitKind::PhysicsStep:
+            return physicsPhase && mClock->fixedStepCount() > p.physicsStep;
+        case WaitKind::OtherTask:
+            return !IsRunning(p.awaited);
     }
     return false;
 }
@@ -181,15 +192,22 @@ bool detail::WaitAwaiter::await_suspend(Task::Handle h) {
     p.frame = clock.frameCount();
     p.physicsStep = clock.fixedStepCount();
     switch (kind) {
-        case WaitKind::GameSeconds: p.until = clock.time() + seconds; break;
-        case WaitKind::RealSeconds: p.until = clock.realtimeSinceStartup() + seconds; break;
-        case WaitKind::Condition: p.condition = std::move(condition); break;
+        case WaitKind::GameSeconds:
+            p.until = clock.time() + seconds;
+            break;
+        case WaitKind::RealSeconds:
+            p.until = clock.realtimeSinceStartup() + seconds;
+            break;
+        case WaitKind::Condition:
+            p.condition = std::move(condition);
+            break;
         case WaitKind::OtherTask:
             if (!p.scheduler->IsRunning(other)) return false;
             p.awaited = other;
             p.scheduler->AddWaiter(other, p.id);
             break;
-        default: break;
+        default:
+            break;
     }
     p.wait = kind;
     return true;
@@ -221,7 +239,9 @@ void Tasks::Stop(TaskId id) {
 void Tasks::StopAll(const Component& owner) {
     if (gMain) gMain->StopAll(owner);
 }
-bool Tasks::IsRunning(TaskId id) { return gMain && gMain->IsRunning(id); }
+bool Tasks::IsRunning(TaskId id) {
+    return gMain && gMain->IsRunning(id);
+}
 
 namespace {
 Task Delayed(std::function<void()> action, double delay, bool realtime) {
@@ -233,7 +253,8 @@ Task Delayed(std::function<void()> action, double delay, bool realtime) {
 }
 }  // namespace
 
-TaskId DelayUtility::DelayedAction(Component& holdLive, std::function<void()> action, double delay, bool realtime) {
+TaskId DelayUtility::DelayedAction(Component& holdLive, std::function<void()> action, double delay,
+                                   bool realtime) {
     return Tasks::Start(holdLive, Delayed(std::move(action), delay, realtime));
 }
 

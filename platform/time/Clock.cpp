@@ -10,8 +10,12 @@ Clock gDefaultClock;
 Clock* gMain = &gDefaultClock;
 }  // namespace
 
-Clock& Clock::Main() { return *gMain; }
-void Clock::SetMain(Clock* clock) { gMain = clock ? clock : &gDefaultClock; }
+Clock& Clock::Main() {
+    return *gMain;
+}
+void Clock::SetMain(Clock* clock) {
+    gMain = clock ? clock : &gDefaultClock;
+}
 
 void Clock::SetFixedDeltaTime(double seconds) {
     if (seconds > 0) mSettings.fixedDeltaTime = seconds;
@@ -43,6 +47,8 @@ void Clock::BeginFixedStep() {
     ++mFixedSteps;
 }
 
-void Clock::EndFixedStep() { mInFixed = false; }
+void Clock::EndFixedStep() {
+    mInFixed = false;
+}
 
 }  // namespace tu

@@ -9,9 +9,9 @@ namespace tu {
 class Clock {
 public:
     struct Settings {
-        double fixedDeltaTime = 0.04;   // one physics step
-        int maxFixedStepsPerFrame = 5;  // a stall drops time instead of spiralling
-        double maximumDeltaTime = 0.25; // longest game-time frame (a stall is not fast-forwarded)
+        double fixedDeltaTime = 0.04;    // one physics step
+        int maxFixedStepsPerFrame = 5;   // a stall drops time instead of spiralling
+        double maximumDeltaTime = 0.25;  // longest game-time frame (a stall is not fast-forwarded)
     };
 
     Clock() : Clock(Settings{}) {}

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/mat4x4.hpp>
 
 #include "platform/core/Scene.h"
@@ -18,8 +17,12 @@
 
 namespace tu {
 
-const Image* UiDrawItem::image() const { return kind == Kind::Image ? static_cast<const Image*>(graphic) : nullptr; }
-const Text* UiDrawItem::text() const { return kind == Kind::Text ? static_cast<const Text*>(graphic) : nullptr; }
+const Image* UiDrawItem::image() const {
+    return kind == Kind::Image ? static_cast<const Image*>(graphic) : nullptr;
+}
+const Text* UiDrawItem::text() const {
+    return kind == Kind::Text ? static_cast<const Text*>(graphic) : nullptr;
+}
 
 namespace {
 
@@ -28,7 +31,9 @@ std::vector<Canvas*>& Registry() {
     return canvases;
 }
 
-float Cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+float Cross(glm::vec2 a, glm::vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 // Inside a convex quad of either winding (the y flip to screen pixels reverses it); a collapsed quad
 // contains nothing.
@@ -52,7 +57,9 @@ std::vector<int> HierarchyKey(const GameObject& o) {
 
 }  // namespace
 
-void Canvas::OnEnable() { Registry().push_back(this); }
+void Canvas::OnEnable() {
+    Registry().push_back(this);
+}
 
 void Canvas::OnDisable() {
     auto& r = Registry();
@@ -90,8 +97,12 @@ float Canvas::scaleFactor() const {
             }
             float rx = float(s.width) / ref.x, ry = float(s.height) / ref.y;
             switch (scaler.match) {
-                case ScreenMatch::Fit: f = std::min(rx, ry); break;
-                case ScreenMatch::Fill: f = std::max(rx, ry); break;
+                case ScreenMatch::Fit:
+                    f = std::min(rx, ry);
+                    break;
+                case ScreenMatch::Fill:
+                    f = std::max(rx, ry);
+                    break;
                 case ScreenMatch::MatchWidthOrHeight: {
                     // In log space, so halfway between "twice as wide" and "half as tall" is 1.
                     float m = std::clamp(scaler.matchWidthOrHeight, 0.0f, 1.0f);
@@ -103,7 +114,8 @@ float Canvas::scaleFactor() const {
         }
     }
     if (!(f > 0.0f) || !std::isfinite(f)) {
-        if (!mWarnedScale) Log::Warning("Canvas ", gameObject().name, ": scaler gives no usable scale, drawing at 1:1");
+        if (!mWarnedScale)
+            Log::Warning("Canvas ", gameObject().name, ": scaler gives no usable scale, drawing at 1:1");
         mWarnedScale = true;
         return 1.0f;
     }
@@ -152,8 +164,8 @@ struct Canvas::Walk {
 
     std::array<glm::vec2, 4> Corners(const Node& n) const {
         const UiRect& r = n.rect;
-        return {ToScreen(n.toCanvas, r.min), ToScreen(n.toCanvas, {r.min.x, r.max.y}), ToScreen(n.toCanvas, r.max),
-                ToScreen(n.toCanvas, {r.max.x, r.min.y})};
+        return {ToScreen(n.toCanvas, r.min), ToScreen(n.toCanvas, {r.min.x, r.max.y}),
+                ToScreen(n.toCanvas, r.max), ToScreen(n.toCanvas, {r.max.x, r.min.y})};
     }
 
     void Visit(GameObject& o, const Node& parent, bool isRoot) {
@@ -183,7 +195,8 @@ struct Canvas::Walk {
             for (size_t i = 0; i < count; ++i)
                 if (parts[i]->uiRoles() & role) fn(parts[i]);
         };
-        each(UiComponent::kGroupRole, [&](UiComponent* u) { n.group = static_cast<CanvasGroup*>(u)->Apply(n.group); });
+        each(UiComponent::kGroupRole,
+             [&](UiComponent* u) { n.group = static_cast<CanvasGroup*>(u)->Apply(n.group); });
         each(UiComponent::kSelectableRole, [&](UiComponent* u) {
             n.tint *= static_cast<Selectable*>(u)->TransitionColorFor(n.group.interactable);
         });
@@ -211,8 +224,8 @@ struct Canvas::Walk {
                     draw->push_back(item);
                 }
             }
-            if (hits && g->raycastTarget && n.group.blocksRaycasts && (!n.clipped || n.clip.Contains(point)) &&
-                InQuad(corner(), point))
+            if (hits && g->raycastTarget && n.group.blocksRaycasts &&
+                (!n.clipped || n.clip.Contains(point)) && InQuad(corner(), point))
                 hits->push_back(g);
         });
         each(UiComponent::kMaskRole, [&](UiComponent*) {
@@ -264,7 +277,8 @@ std::vector<Canvas*> Canvas::RootCanvases(const Scene& scene) {
         if (&c->scene() == &scene && c->isActiveAndEnabled() && c->isRootCanvas())
             keyed.emplace_back(HierarchyKey(c->gameObject()), c);
     std::sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) {
-        if (a.second->sortingOrder != b.second->sortingOrder) return a.second->sortingOrder < b.second->sortingOrder;
+        if (a.second->sortingOrder != b.second->sortingOrder)
+            return a.second->sortingOrder < b.second->sortingOrder;
         return a.first < b.first;
     });
     std::vector<Canvas*> out;

@@ -6,9 +6,8 @@
 // Canvas space has its origin at the centre of the screen, x right, y up, in canvas units; one unit is
 // scaleFactor() screen pixels. Only the top-most Canvas of a chain is a root; a Canvas further down is
 // laid out like any other widget.
-#include <vector>
-
 #include <glm/vec2.hpp>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/ui/UiDrawItem.h"

@@ -2,10 +2,9 @@
 // A drop-down list of text options. A click opens the list on top of its canvas, with a transparent
 // blocker behind it: picking an option sets the value (raising onValueChanged when it changes) and
 // closes the list; a tap anywhere else just closes it.
+#include <glm/vec4.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/vec4.hpp>
 
 #include "platform/core/Object.h"
 #include "platform/ui/Selectable.h"

@@ -7,8 +7,8 @@
 #include "platform/input/Pointer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/ScrollArea.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollArea.h"
 #include "platform/ui/Selectable.h"
 
 namespace tu {
@@ -35,13 +35,17 @@ EventSystem::PointerSample EventSystem::Sample(const Pointer& p) {
     return {p.position(), p.isDown(), p.wentDown(), p.wentUp()};
 }
 
-EventSystem* EventSystem::Current() { return Registry().empty() ? nullptr : Registry().back(); }
+EventSystem* EventSystem::Current() {
+    return Registry().empty() ? nullptr : Registry().back();
+}
 
 bool EventSystem::IsOverUi(const Scene& scene, glm::vec2 screenPoint) {
     return Canvas::RaycastTopmost(scene, screenPoint) != nullptr;
 }
 
-void EventSystem::OnEnable() { Registry().push_back(this); }
+void EventSystem::OnEnable() {
+    Registry().push_back(this);
+}
 
 void EventSystem::OnDisable() {
     auto& r = Registry();
@@ -49,7 +53,9 @@ void EventSystem::OnDisable() {
     Cancel();
 }
 
-void EventSystem::Update() { Process(Sample(pointer ? *pointer : Pointer::Main())); }
+void EventSystem::Update() {
+    Process(Sample(pointer ? *pointer : Pointer::Main()));
+}
 
 void EventSystem::Process(const PointerSample& s) {
     if (s.wentDown) Down(s.position);

@@ -29,7 +29,7 @@ public:
     };
     static PointerSample Sample(const Pointer& pointer);
 
-    Pointer* pointer = nullptr;  // none: Pointer::Main()
+    Pointer* pointer = nullptr;   // none: Pointer::Main()
     float dragThreshold = 10.0f;  // pixels at 160 dpi, scaled with the screen's density
 
     int ExecutionOrder() const override { return -900; }

@@ -7,7 +7,9 @@
 
 namespace tu {
 
-RectTransform* Graphic::rectTransform() const { return gameObject().GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+    return gameObject().GetComponent<RectTransform>();
+}
 
 glm::vec4 Graphic::transitionTint() const {
     glm::vec4 tint(1.0f);

@@ -1,10 +1,9 @@
 #pragma once
 // A picture (or a flat colour) filling its widget's rectangle. Bars and rings are images that show only
 // part of themselves, by fill amount.
+#include <glm/vec2.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 #include "platform/ui/Graphic.h"
 

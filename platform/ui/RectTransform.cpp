@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/GameObject.h"
@@ -30,7 +29,9 @@ RectTransform* RectTransform::parentRect() const {
     return p ? p->GetComponent<RectTransform>() : nullptr;
 }
 
-Canvas* RectTransform::canvas() const { return Canvas::RootOf(gameObject()); }
+Canvas* RectTransform::canvas() const {
+    return Canvas::RootOf(gameObject());
+}
 
 glm::vec2 RectTransform::size() const {
     if (Canvas* c = gameObject().GetComponent<Canvas>(); c && c->isRootCanvas()) return c->size();

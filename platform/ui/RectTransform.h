@@ -11,7 +11,6 @@
 // transform. A write to localPosition from elsewhere is noticed at the next sync and turned back into
 // an anchored position, so the two views never disagree for long.
 #include <array>
-
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 

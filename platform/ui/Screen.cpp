@@ -11,8 +11,12 @@ Screen gScreen;
 uint64_t gVersion = 0;
 }  // namespace
 
-const Screen& Screen::Main() { return gScreen; }
-uint64_t Screen::version() { return gVersion; }
+const Screen& Screen::Main() {
+    return gScreen;
+}
+uint64_t Screen::version() {
+    return gVersion;
+}
 
 void Screen::Set(int width, int height, float dpi) {
     Screen s;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/mat4x4.hpp>
 
 #include "platform/core/GameObject.h"
@@ -186,7 +185,9 @@ void ScrollArea::Drag(glm::vec2 screenPoint) {
     NotifyIfMoved();
 }
 
-void ScrollArea::EndDrag() { mDragging = false; }
+void ScrollArea::EndDrag() {
+    mDragging = false;
+}
 
 void ScrollArea::Step(float dt) {
     RectTransform* c = content.get();
@@ -236,7 +237,9 @@ void ScrollArea::Step(float dt) {
     NotifyIfMoved();
 }
 
-void ScrollArea::LateUpdate() { Step(float(Clock::Main().unscaledDeltaTime())); }
+void ScrollArea::LateUpdate() {
+    Step(float(Clock::Main().unscaledDeltaTime()));
+}
 
 void ScrollArea::OnDisable() {
     mDragging = false;

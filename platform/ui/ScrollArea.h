@@ -26,7 +26,7 @@ public:
     bool horizontal = true;
     bool vertical = true;
     MovementType movementType = MovementType::Elastic;
-    float elasticity = 0.1f;          // seconds the spring back takes, roughly
+    float elasticity = 0.1f;  // seconds the spring back takes, roughly
     bool inertia = true;
     float decelerationRate = 0.135f;  // share of the speed left after one second of coasting
     // Raised with normalizedPosition() whenever the content moved.

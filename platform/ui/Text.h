@@ -7,9 +7,15 @@
 namespace tu {
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
@@ -20,11 +26,11 @@ public:
     Text() { color = glm::vec4(0.196f, 0.196f, 0.196f, 1.0f); }
 
     std::string text;
-    std::string font;         // font id; empty: the game's default face
-    float fontSize = 40.0f;   // canvas units
+    std::string font;        // font id; empty: the game's default face
+    float fontSize = 40.0f;  // canvas units
     TextAnchor alignment = TextAnchor::MiddleCenter;
     FontStyle fontStyle = FontStyle::Normal;
-    bool wrap = true;         // break lines at the rectangle's width
+    bool wrap = true;  // break lines at the rectangle's width
     float lineSpacing = 1.0f;
 
     bool tintedBySelectables() const override { return false; }

@@ -2,7 +2,6 @@
 // One thing to draw, as the canvas walk hands it to the renderer: back to front, already laid out,
 // coloured and clipped. The renderer reads the widget's own fields (sprite, fill, text) through it.
 #include <array>
-
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 

@@ -30,7 +30,9 @@ Canvas& CreateCanvas(Scene& scene, std::string name, GameObject* parent) {
     return o.AddComponent<Canvas>();
 }
 
-EventSystem& CreateEventSystem(Scene& scene) { return scene.CreateObject("EventSystem").AddComponent<EventSystem>(); }
+EventSystem& CreateEventSystem(Scene& scene) {
+    return scene.CreateObject("EventSystem").AddComponent<EventSystem>();
+}
 
 RectTransform& CreateRect(Scene& scene, std::string name, GameObject& parent, glm::vec2 size) {
     GameObject& o = Widget(scene, std::move(name), &parent);

@@ -1,10 +1,9 @@
 #pragma once
 // Builders for common widgets, the way the scene builder and tests assemble interface trees. Every
 // object made here is on the interface layer and has a RectTransform.
-#include <string>
-
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+#include <string>
 
 namespace tu {
 

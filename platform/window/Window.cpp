@@ -25,8 +25,8 @@ bool Window::Open(const Settings& s) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers come as touch events only
-    mWindow = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    mWindow = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
+                               s.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!mWindow) {
         Log::Error("Cannot open the window: ", SDL_GetError());
         return false;
@@ -48,7 +48,9 @@ bool Window::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT)
                     pointer.Queue(Pointer::Phase::Down, {float(e.button.x), float(e.button.y)});
@@ -57,7 +59,9 @@ bool Window::PumpEvents() {
                 if (e.button.button == SDL_BUTTON_LEFT)
                     pointer.Queue(Pointer::Phase::Up, {float(e.button.x), float(e.button.y)});
                 break;
-            case SDL_MOUSEMOTION: pointer.Queue(Pointer::Phase::Move, {float(e.motion.x), float(e.motion.y)}); break;
+            case SDL_MOUSEMOTION:
+                pointer.Queue(Pointer::Phase::Move, {float(e.motion.x), float(e.motion.y)});
+                break;
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
             case SDL_FINGERMOTION: {
@@ -79,13 +83,16 @@ bool Window::PumpEvents() {
             case SDL_KEYDOWN:
                 if (!e.key.repeat && onKeyDown) onKeyDown(int(e.key.keysym.sym));
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return open;
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(mWindow); }
+void Window::Swap() {
+    SDL_GL_SwapWindow(mWindow);
+}
 
 glm::ivec2 Window::windowSize() const {
     int w = 0, h = 0;

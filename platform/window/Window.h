@@ -2,9 +2,8 @@
 // The desktop window: SDL2 with an OpenGL ES 3.0 context (through libepoxy), portrait, resizable,
 // high-DPI aware. Mouse and first-finger touch feed the primary pointer.
 #include <functional>
-#include <string>
-
 #include <glm/vec2.hpp>
+#include <string>
 
 struct SDL_Window;
 

@@ -8,7 +8,9 @@ using namespace puzzletest;
 
 namespace {
 
-bool Listed(const std::vector<int>& list, int index) { return std::find(list.begin(), list.end(), index) != list.end(); }
+bool Listed(const std::vector<int>& list, int index) {
+    return std::find(list.begin(), list.end(), index) != list.end();
+}
 
 struct ContactFixture : ::testing::Test {
     PuzzleScene s;
@@ -22,7 +24,12 @@ struct ContactFixture : ::testing::Test {
     // Rope 0 hangs over rope 1 like a towel over a line: up from one side, over, steeply down.
     void Drape() {
         const float y = 0.30f;
-        s.AddRopeAlong(0, {{0, 0.03f, -0.10f}, {0, y - 0.04f, -0.05f}, {0, y + 0.05f, 0}, {0, y - 0.04f, 0.05f}, {0, 0.03f, 0.10f}},
+        s.AddRopeAlong(0,
+                       {{0, 0.03f, -0.10f},
+                        {0, y - 0.04f, -0.05f},
+                        {0, y + 0.05f, 0},
+                        {0, y - 0.04f, 0.05f},
+                        {0, 0.03f, 0.10f}},
                        {0, 4}, 0.0f);
         s.AddRopeAlong(1, {{-0.6f, y, 0}, {0.6f, y, 0}}, {0, 1}, 0.0f);
     }
@@ -101,8 +108,12 @@ TEST_F(ContactFixture, RopesTouchingSideBySideOrCrossingFlatAreNotTangled) {
     };
     const float r = kRopeRadius;
     const Case cases[] = {
-        {"side by side on the floor", {{-0.5f, r, 0}, {0.5f, r, 0}}, {{-0.5f, r, 2 * r + 0.005f}, {0.5f, r, 2 * r + 0.005f}}},
-        {"crossing flat", {{-0.5f, 3 * r + 0.005f, -0.1f}, {0.5f, 3 * r + 0.005f, 0.1f}}, {{0, r, -0.5f}, {0, r, 0.5f}}},
+        {"side by side on the floor",
+         {{-0.5f, r, 0}, {0.5f, r, 0}},
+         {{-0.5f, r, 2 * r + 0.005f}, {0.5f, r, 2 * r + 0.005f}}},
+        {"crossing flat",
+         {{-0.5f, 3 * r + 0.005f, -0.1f}, {0.5f, 3 * r + 0.005f, 0.1f}},
+         {{0, r, -0.5f}, {0, r, 0.5f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,7 +18,8 @@ struct MoveFixture : ::testing::Test {
         right = &s.AddRod(1, {0.35f, kRodBase, 0.0f});
     }
     void Lay(int leftSlot, int rightSlot) {
-        rope = &s.AddRope(0, {PuzzleScene::Anchor(*left, leftSlot), PuzzleScene::Anchor(*right, rightSlot)}, 2.0f);
+        rope = &s.AddRope(0, {PuzzleScene::Anchor(*left, leftSlot), PuzzleScene::Anchor(*right, rightSlot)},
+                          2.0f);
         s.Put(*rope, 0, *left, leftSlot);
         s.Put(*rope, 1, *right, rightSlot);
     }
@@ -66,7 +67,8 @@ TEST_F(MoveFixture, AReturnToTheOwnSlotCostsNoMove) {
         int slot;  // slot of that rod
         int handleMoves, duplicates;
     };
-    const Case cases[] = {{"own slot", 0, 1, 1, 1}, {"other slot of the same rod", 0, 2, 1, 0}, {"other rod", 1, 1, 1, 0}};
+    const Case cases[] = {
+        {"own slot", 0, 1, 1, 1}, {"other slot of the same rod", 0, 2, 1, 0}, {"other rod", 1, 1, 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         s.levels->Ropes.clear();
@@ -90,7 +92,9 @@ TEST_F(MoveFixture, AReturnToTheOwnSlotCostsNoMove) {
         EXPECT_EQ(s.gm->Handle_Move - s.gm->DuplicateMove, c.duplicates ? 0 : 1);
         ASSERT_TRUE(to->IsFull());
         EXPECT_EQ(to->Handle->RopeHandle.get(), rope->Handles[0].get());
-        EXPECT_LT(glm::distance(rope->Handles[0]->transform().position(), PuzzleScene::Anchor(*target, c.slot)), 1e-5f);
+        EXPECT_LT(
+            glm::distance(rope->Handles[0]->transform().position(), PuzzleScene::Anchor(*target, c.slot)),
+            1e-5f);
         rope->gameObject().SetActive(false);
     }
 }

@@ -74,7 +74,8 @@ TEST_F(PlayFixture, PuttingTheEndBackCostsNoMoveAndAFullRodKeepsItInTheAir) {
     EXPECT_TRUE(rods[0]->Paths[1].IsFull());
 
     // Fill rod 1 to the top: a tap on it plays the warning and the end waits for another target.
-    for (int slot = 1; slot < kSlots; ++slot) rods[1]->Paths[size_t(slot)].Handle = Handle(ropes[0]->Handles[1].get());
+    for (int slot = 1; slot < kSlots; ++slot)
+        rods[1]->Paths[size_t(slot)].Handle = Handle(ropes[0]->Handles[1].get());
     s.Tap(*rods[0]);
     Frames(40);
     s.Tap(*rods[1]);

@@ -79,7 +79,9 @@ Rod& PuzzleScene::AddRod(int name, glm::vec3 position) {
     return rod;
 }
 
-glm::vec3 PuzzleScene::Anchor(const Rod& rod, int slot) { return rod.Paths[size_t(slot)].Target->transform().position(); }
+glm::vec3 PuzzleScene::Anchor(const Rod& rod, int slot) {
+    return rod.Paths[size_t(slot)].Target->transform().position();
+}
 
 Rope& PuzzleScene::AddRopeAlong(int index, const std::vector<glm::vec3>& path, const std::vector<int>& pinned,
                                 float restLength) {
@@ -90,7 +92,8 @@ Rope& PuzzleScene::AddRopeAlong(int index, const std::vector<glm::vec3>& path, c
     tu::GameObject& body = scene.CreateObject("Body", &root);
     RopeActor& actor = body.AddComponent<RopeActor>();
     RopeResizer& resizer = body.AddComponent<RopeResizer>();
-    resizer.MaxRopeLength = pinned.size() == 2 ? RopeContactManager::kTwoEndLimit : RopeContactManager::kMultiEndLimit;
+    resizer.MaxRopeLength =
+        pinned.size() == 2 ? RopeContactManager::kTwoEndLimit : RopeContactManager::kMultiEndLimit;
     actor.blueprint.path = path;
     actor.blueprint.thickness = kRopeRadius;
     actor.blueprint.resolution = 1.0f;

@@ -62,7 +62,8 @@ public:
     // put into the given slot when one is named. Rest length 0 takes `restLength` below.
     Rope& AddRope(int index, const std::vector<glm::vec3>& ends, float restLength);
     // A rope from explicit particle path points (world), pinned at the listed control points.
-    Rope& AddRopeAlong(int index, const std::vector<glm::vec3>& path, const std::vector<int>& pinned, float restLength);
+    Rope& AddRopeAlong(int index, const std::vector<glm::vec3>& path, const std::vector<int>& pinned,
+                       float restLength);
     void Put(Rope& rope, int end, Rod& rod, int slot);
     void Step(int physicsSteps = 1);
     // Presses and releases the pointer over the rod's top in one quick tap (two frames).

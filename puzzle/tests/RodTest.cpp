@@ -29,7 +29,9 @@ TEST_P(FinishRuleTest, RodIsFinishedOnlyWithEveryEndOfExactlyOneRope) {
     Rod& spareC = s.AddRod(3, {0.0f, kRodBase, 1.4f});
     Rope& a = s.AddRope(0, {PuzzleScene::Anchor(spareA, 0), PuzzleScene::Anchor(spareA, 1)}, 2.0f);
     Rope& b = s.AddRope(1, {PuzzleScene::Anchor(spareB, 0), PuzzleScene::Anchor(spareB, 1)}, 2.0f);
-    Rope& m = s.AddRope(2, {PuzzleScene::Anchor(spareC, 0), PuzzleScene::Anchor(spareC, 1), PuzzleScene::Anchor(spareC, 2)}, 4.0f);
+    Rope& m = s.AddRope(
+        2, {PuzzleScene::Anchor(spareC, 0), PuzzleScene::Anchor(spareC, 1), PuzzleScene::Anchor(spareC, 2)},
+        4.0f);
     Rope* ropes[] = {&a, &b, &m};
     Rod* spares[] = {&spareA, &spareB, &spareC};
     // Every end starts on its spare rod; the case moves some onto the rod under test.

@@ -70,11 +70,13 @@ TEST_F(RopeFixture, OverStretchIsReportedOnceUntilBackUnderTheLimit) {
 TEST_F(RopeFixture, WithNoRepeatsToleratedTheLimitIsRaisedOnceAtTheFirstReport) {
     rope->mRopeResizer->RepeatLimit = 0;
     PullEndTo({2.6f, 0.41f, 0.0f});
-    EXPECT_FLOAT_EQ(rope->mRopeResizer->MaxRopeLength, RopeContactManager::kTwoEndLimit + RopeResizer::kLimitRelief);
+    EXPECT_FLOAT_EQ(rope->mRopeResizer->MaxRopeLength,
+                    RopeContactManager::kTwoEndLimit + RopeResizer::kLimitRelief);
     PullEndTo(PuzzleScene::Anchor(*right, 0));
     s.Step(5);
     PullEndTo({2.6f, 0.41f, 0.0f});
-    EXPECT_FLOAT_EQ(rope->mRopeResizer->MaxRopeLength, RopeContactManager::kTwoEndLimit + RopeResizer::kLimitRelief);
+    EXPECT_FLOAT_EQ(rope->mRopeResizer->MaxRopeLength,
+                    RopeContactManager::kTwoEndLimit + RopeResizer::kLimitRelief);
 }
 
 TEST_F(RopeFixture, ASolvedRopeShrinksAwayWithAPuffAndLeavesItsRodEmpty) {
@@ -112,7 +114,8 @@ TEST_F(RopeFixture, TheRedFlashRunsFortyStepsAndEndsOnTheRopeColour) {
     rope->StopControlAndGetack();
     s.Step(9);
     const auto near = [](glm::vec4 a, glm::vec4 b) { return glm::distance(a, b) < 1e-5f; };
-    EXPECT_TRUE(near(tube.material.color, {1.0f, 0.0f, 0.0f, 1.0f})) << tube.material.color.r << " " << tube.material.color.b;
+    EXPECT_TRUE(near(tube.material.color, {1.0f, 0.0f, 0.0f, 1.0f}))
+        << tube.material.color.r << " " << tube.material.color.b;
     s.Step(25);
     rope->StopControlAndGetack();  // a second over-stretch restarts it
     s.Step(39);

@@ -34,8 +34,8 @@ std::string Hmac(const std::string& key, const std::string& body) {
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     static const unsigned char kEmpty = 0;
-    HMAC(EVP_sha256(), key.empty() ? &kEmpty : reinterpret_cast<const unsigned char*>(key.data()), int(key.size()),
-         reinterpret_cast<const unsigned char*>(body.data()), body.size(), mac, &len);
+    HMAC(EVP_sha256(), key.empty() ? &kEmpty : reinterpret_cast<const unsigned char*>(key.data()),
+         int(key.size()), reinterpret_cast<const unsigned char*>(body.data()), body.size(), mac, &len);
     return Hex(mac, len);
 }
 
@@ -48,7 +48,8 @@ bool SameText(const std::string& a, const std::string& b) {
 }
 
 std::int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -75,11 +76,16 @@ struct DevServer::Impl {
     DevServerCounts counts;
 };
 
-DevServer::DevServer(DevServerOptions options) : mImpl(std::make_unique<Impl>()), mOptions(std::move(options)) {}
+DevServer::DevServer(DevServerOptions options)
+    : mImpl(std::make_unique<Impl>()), mOptions(std::move(options)) {}
 
-DevServer::~DevServer() { Stop(); }
+DevServer::~DevServer() {
+    Stop();
+}
 
-std::string DevServer::Url() const { return "http://" + mOptions.bindAddress + ":" + std::to_string(mPort); }
+std::string DevServer::Url() const {
+    return "http://" + mOptions.bindAddress + ":" + std::to_string(mPort);
+}
 
 DevServerCounts DevServer::Counts() const {
     std::lock_guard lock(mImpl->mutex);
@@ -107,9 +113,10 @@ bool DevServer::Start(std::string* error) {
     });
 
     s.Post(R"(/v2/[a-z]+)", [this](const httplib::Request& req, httplib::Response& res) {
-        bool signatureOk = req.get_header_value_count("Authorization") == 1 &&
-                           SameText(req.get_header_value("Authorization"), Hmac(mOptions.gameSecret, req.body)) &&
-                           req.get_header_value("GameID") == mOptions.gameId;
+        bool signatureOk =
+            req.get_header_value_count("Authorization") == 1 &&
+            SameText(req.get_header_value("Authorization"), Hmac(mOptions.gameSecret, req.body)) &&
+            req.get_header_value("GameID") == mOptions.gameId;
         auto envelope = ordered_json::parse(req.body, nullptr, false);
         ordered_json record;
         std::int64_t session = 0;
@@ -158,16 +165,19 @@ bool DevServer::Start(std::string* error) {
         auto parsed = ordered_json::parse(config, nullptr, false);
         if (!in || !parsed.is_object()) {
             res.status = 503;
-            res.set_content(R"({"error":"the remote configuration file is missing or not JSON"})", "application/json");
+            res.set_content(R"({"error":"the remote configuration file is missing or not JSON"})",
+                            "application/json");
             return;
         }
-        std::string hash = Sha256Hex(config + "|" + std::to_string(mOptions.consentRequired) + "|" +
-                                     mOptions.minAppVersion + "|" + std::to_string(mOptions.monitoringEnabled));
+        std::string hash =
+            Sha256Hex(config + "|" + std::to_string(mOptions.consentRequired) + "|" + mOptions.minAppVersion +
+                      "|" + std::to_string(mOptions.monitoringEnabled));
         std::string userId, askedHash;
         if (record.is_object()) {
             askedHash = record.value("hash", "");
             userId = record.value("user_id", "");
-            if (userId.empty()) userId = "dev-" + Sha256Hex(record.value("idfv", "") + std::to_string(session)).substr(0, 16);
+            if (userId.empty())
+                userId = "dev-" + Sha256Hex(record.value("idfv", "") + std::to_string(session)).substr(0, 16);
         }
         if (!askedHash.empty() && askedHash == hash) {
             res.status = 204;
@@ -185,7 +195,8 @@ bool DevServer::Start(std::string* error) {
             {"gdpr_option_2_data", {{"link", "https://example.com/analytics"}}},
             {"gdpr_option_3_data", {{"link", "https://example.com/privacy"}}},
             {"remote_config_json", config},
-            {"ad_config", {{"ad_callback_logs", mOptions.adCallbackLogs}, {"parameters", ordered_json::array()}}},
+            {"ad_config",
+             {{"ad_callback_logs", mOptions.adCallbackLogs}, {"parameters", ordered_json::array()}}},
             {"internal_config",
              {{"monitoring_enabled", mOptions.monitoringEnabled},
               {"crash_log_enabled", false},
@@ -195,12 +206,15 @@ bool DevServer::Start(std::string* error) {
             {"mirror_data", ordered_json::array()},
             {"hash", hash}};
         res.status = 200;
-        res.set_content(answer.dump(-1, ' ', false, ordered_json::error_handler_t::replace), "application/json");
+        res.set_content(answer.dump(-1, ' ', false, ordered_json::error_handler_t::replace),
+                        "application/json");
     });
 
-    int port = mOptions.port == 0 ? s.bind_to_any_port(mOptions.bindAddress)
-                                  : (s.bind_to_port(mOptions.bindAddress, mOptions.port) ? mOptions.port : -1);
-    if (port <= 0) return fail("cannot listen on " + mOptions.bindAddress + ":" + std::to_string(mOptions.port));
+    int port = mOptions.port == 0
+                   ? s.bind_to_any_port(mOptions.bindAddress)
+                   : (s.bind_to_port(mOptions.bindAddress, mOptions.port) ? mOptions.port : -1);
+    if (port <= 0)
+        return fail("cannot listen on " + mOptions.bindAddress + ":" + std::to_string(mOptions.port));
     mPort = port;
     mImpl->thread = std::thread([this] { mImpl->server.listen_after_bind(); });
     while (!mImpl->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

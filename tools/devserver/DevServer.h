@@ -21,11 +21,11 @@ namespace tu::devserver {
 
 struct DevServerOptions {
     std::string bindAddress = "127.0.0.1";
-    int port = 8080;                         // 0 picks a free port
-    std::filesystem::path configFile;        // {"tag": ..., "data": {"keys": [...], "values": [...]}}
-    std::filesystem::path reportsFile;       // JSON lines; empty keeps nothing on disk
+    int port = 8080;                    // 0 picks a free port
+    std::filesystem::path configFile;   // {"tag": ..., "data": {"keys": [...], "values": [...]}}
+    std::filesystem::path reportsFile;  // JSON lines; empty keeps nothing on disk
     std::string gameId;
-    std::string gameSecret;                  // never printed
+    std::string gameSecret;  // never printed
     bool consentRequired = false;
     std::string minAppVersion;
     bool monitoringEnabled = false;
@@ -34,7 +34,7 @@ struct DevServerOptions {
 };
 
 struct DevServerCounts {
-    std::uint64_t reports = 0;   // accepted, all endpoints but open
+    std::uint64_t reports = 0;  // accepted, all endpoints but open
     std::uint64_t opens = 0;
     std::uint64_t rejected = 0;  // bad signature or game id
     std::map<std::string, std::uint64_t> byPath;

@@ -38,14 +38,22 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--config") o.configFile = value();
-        else if (a == "--reports") o.reportsFile = value();
-        else if (a == "--port") o.port = std::atoi(value().c_str());
-        else if (a == "--bind") o.bindAddress = value();
-        else if (a == "--consent") o.consentRequired = true;
-        else if (a == "--min-app-version") o.minAppVersion = value();
-        else if (a == "--monitoring") o.monitoringEnabled = true;
-        else if (a == "--ad-logs") o.adCallbackLogs = true;
+        if (a == "--config")
+            o.configFile = value();
+        else if (a == "--reports")
+            o.reportsFile = value();
+        else if (a == "--port")
+            o.port = std::atoi(value().c_str());
+        else if (a == "--bind")
+            o.bindAddress = value();
+        else if (a == "--consent")
+            o.consentRequired = true;
+        else if (a == "--min-app-version")
+            o.minAppVersion = value();
+        else if (a == "--monitoring")
+            o.monitoringEnabled = true;
+        else if (a == "--ad-logs")
+            o.adCallbackLogs = true;
         else {
             Usage();
             return a == "--help" ? 0 : 2;
@@ -59,7 +67,8 @@ int main(int argc, char** argv) {
     o.gameId = settings.gameId;
     o.gameSecret = settings.gameSecret;
     if (o.gameSecret.empty())
-        std::fprintf(stderr, "warning: no game secret is set; only requests signed with an empty secret pass\n");
+        std::fprintf(stderr,
+                     "warning: no game secret is set; only requests signed with an empty secret pass\n");
 
     tu::devserver::DevServer server(o);
     std::string error;

@@ -8,9 +8,8 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "analytics/RemoteConfig.h"
 #include "economy/PlayerPreferences.h"
@@ -72,10 +71,12 @@ struct Session {
     Session(const std::vector<std::pair<std::string, json>>& files, bool animation) {
         dir = MakeTempDir();
         for (const auto& [name, j] : files) std::ofstream(dir / (name + ".json")) << j.dump();
-        json keys = json::array({"challenge_mode", "animation", "level_index", "repeat_max_level", "move_levels"});
+        json keys =
+            json::array({"challenge_mode", "animation", "level_index", "repeat_max_level", "move_levels"});
         json values = json::array({"false", animation ? "true" : "false", "1,1", "1", "false"});
         pangolin::RemoteConfig::GetInstance().Clear();
-        pangolin::RemoteConfig::GetInstance().Init(json{{"tag", "levelgen"}, {"data", {{"keys", keys}, {"values", values}}}}.dump());
+        pangolin::RemoteConfig::GetInstance().Init(
+            json{{"tag", "levelgen"}, {"data", {{"keys", keys}, {"values", values}}}}.dump());
         tu::Screen::Set(540, 960, tu::Screen::kDefaultDpi);
         tu::Pointer::Main().Reset();
         InputManager::ResetQueue();
@@ -153,7 +154,8 @@ struct Session {
     Pairs Tangled() const {
         Pairs out;
         const auto& list = g.gameManager->CollisionManager->CollidingActors();
-        for (size_t i = 0; i + 1 < list.size(); i += 2) out.push_back({std::min(list[i], list[i + 1]), std::max(list[i], list[i + 1])});
+        for (size_t i = 0; i + 1 < list.size(); i += 2)
+            out.push_back({std::min(list[i], list[i + 1]), std::max(list[i], list[i + 1])});
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
         return out;
@@ -183,18 +185,20 @@ struct Session {
                 if (!end || !slot || !slot->Target) return which + " is in no slot";
                 const glm::vec3 anchor = slot->Target->transform().position();
                 if (glm::distance(end->transform().position(), anchor) > kSlotTolerance)
-                    return which + " is " + std::to_string(glm::distance(end->transform().position(), anchor)) + " from its slot";
+                    return which + " is " +
+                           std::to_string(glm::distance(end->transform().position(), anchor)) +
+                           " from its slot";
                 const int32_t p = solver.AttachmentParticle(actor, int(i));
                 if (p < 0 || size_t(p) >= positions.size()) return which + " pins no particle";
                 if (glm::distance(positions[size_t(p)], anchor) > kSlotTolerance)
-                    return which + " pins a particle " + std::to_string(glm::distance(positions[size_t(p)], anchor)) +
-                           " from its slot";
+                    return which + " pins a particle " +
+                           std::to_string(glm::distance(positions[size_t(p)], anchor)) + " from its slot";
                 pinned.push_back(p);
             }
             for (int32_t tip : {particles.front(), particles.back()})
                 if (std::find(pinned.begin(), pinned.end(), tip) == pinned.end())
-                    return who + " has a free tip at particle " + std::to_string(tip - particles.front()) + " of " +
-                           std::to_string(particles.size());
+                    return who + " has a free tip at particle " + std::to_string(tip - particles.front()) +
+                           " of " + std::to_string(particles.size());
         }
         return {};
     }
@@ -204,14 +208,15 @@ struct Session {
         std::vector<Pairs> found;
         const RopeContactManager& contacts = *g.gameManager->CollisionManager;
         bool waiting = !contacts.IsDone();
-        AdvanceUntil([] { return false; }, seconds, [&] {
-            if (!contacts.IsDone()) {
-                waiting = true;
-            } else if (waiting) {
-                waiting = false;
-                found.push_back(Tangled());
-            }
-        });
+        AdvanceUntil([] { return false; }, seconds,
+                     [&] {
+                         if (!contacts.IsDone()) {
+                             waiting = true;
+                         } else if (waiting) {
+                             waiting = false;
+                             found.push_back(Tangled());
+                         }
+                     });
         return found;
     }
 
@@ -249,7 +254,9 @@ struct Session {
                        g.gameManager->RopeController->IsAllDone();
             },
             6.0);
-        if (!landed) return "the end lifted from rod " + std::to_string(m.from) + " did not land on rod " + std::to_string(m.to) + " (state " + State() + ")";
+        if (!landed)
+            return "the end lifted from rod " + std::to_string(m.from) + " did not land on rod " +
+                   std::to_string(m.to) + " (state " + State() + ")";
         return {};
     }
 };
@@ -438,11 +445,17 @@ struct Timing {
 };
 constexpr Timing kTimings[] = {{0.0, 0.0}, {0.45, 0.0}, {1.2, 0.35}};
 
-bool Has(const Pairs& list, std::pair<int, int> p) { return std::find(list.begin(), list.end(), p) != list.end(); }
+bool Has(const Pairs& list, std::pair<int, int> p) {
+    return std::find(list.begin(), list.end(), p) != list.end();
+}
 
-std::string PairText(std::pair<int, int> p) { return std::to_string(p.first) + "-" + std::to_string(p.second); }
+std::string PairText(std::pair<int, int> p) {
+    return std::to_string(p.first) + "-" + std::to_string(p.second);
+}
 
-std::string MoveText(Move m) { return std::to_string(m.from) + " -> " + std::to_string(m.to); }
+std::string MoveText(Move m) {
+    return std::to_string(m.from) + " -> " + std::to_string(m.to);
+}
 
 }  // namespace
 
@@ -454,7 +467,8 @@ KnotProof ProveKnots(const LoadedLevel& level, const Pairs& knots, std::optional
     };
     if (knots.empty()) return out;
     const SlotState start = SlotsOf(level);
-    const auto file = std::vector<std::pair<std::string, json>>{{level.name.empty() ? "Level" : level.name, LevelFile(level)}};
+    const auto file = std::vector<std::pair<std::string, json>>{
+        {level.name.empty() ? "Level" : level.name, LevelFile(level)}};
     // Rod names as the player taps them, by position in the file.
     std::vector<int> names;
     for (const RodData& r : level.Rods) names.push_back(r.RodName);
@@ -480,7 +494,8 @@ KnotProof ProveKnots(const LoadedLevel& level, const Pairs& knots, std::optional
             const int rope = start.rods[size_t(a)].back().rope;
             if (!knotted(rope)) continue;
             const auto& onB = start.rods[size_t(b)];
-            const long there = std::count_if(onB.begin(), onB.end(), [&](const End& e) { return e.rope == rope; });
+            const long there =
+                std::count_if(onB.begin(), onB.end(), [&](const End& e) { return e.rope == rope; });
             if (int(there) + 1 == start.ropeEnds[size_t(rope)]) wrong.push_back({{a, b}, b, rope});
         }
     for (const Wrong& w : wrong) {
@@ -490,7 +505,8 @@ KnotProof ProveKnots(const LoadedLevel& level, const Pairs& knots, std::optional
             std::snprintf(when, sizeof when, " (%.2f s in, held %.2f s)", t.wait, t.pause);
             const std::string what = "the wrong move " + MoveText(taps) + when;
             Session s(file, false);
-            if (!s.WaitForPlay(30.0)) return fail("the level did not become playable (state " + s.State() + ")");
+            if (!s.WaitForPlay(30.0))
+                return fail("the level did not become playable (state " + s.State() + ")");
             s.AdvanceUntil([] { return false; }, t.wait);
             if (std::string bad = s.PlayMove(taps, t.pause); !bad.empty()) return fail(what + ": " + bad);
             s.AdvanceUntil([] { return false; }, kRecheckSeconds);
@@ -512,7 +528,8 @@ KnotProof ProveKnots(const LoadedLevel& level, const Pairs& knots, std::optional
     if (undo) {
         Session s(file, false);
         if (!s.WaitForPlay(30.0)) return fail("the level did not become playable (state " + s.State() + ")");
-        if (std::string bad = s.PlayMove(*undo); !bad.empty()) return fail("the move " + MoveText(*undo) + ": " + bad);
+        if (std::string bad = s.PlayMove(*undo); !bad.empty())
+            return fail("the move " + MoveText(*undo) + ": " + bad);
         std::vector<Pairs> checks{s.Tangled()};
         for (Pairs& p : s.WatchChecks(kRecheckSeconds)) checks.push_back(std::move(p));
         for (size_t i = 0; i < checks.size() && out.undoneAtCheck < 0; ++i) {
@@ -532,7 +549,8 @@ KnotProof ProveKnots(const LoadedLevel& level, const Pairs& knots, std::optional
         const int duplicates = s.g.gameManager->DuplicateMove;
         if (std::string bad = s.PlayMove({name, name}); !bad.empty()) return fail(what + ": " + bad);
         s.AdvanceUntil([] { return false; }, kRecheckSeconds);
-        if (s.g.gameManager->DuplicateMove != duplicates + 1) return fail(what + " was not counted as a free move");
+        if (s.g.gameManager->DuplicateMove != duplicates + 1)
+            return fail(what + " was not counted as a free move");
         if (s.State() != "SelectState") return fail(what + " ended the level (state " + s.State() + ")");
         const Pairs found = s.Tangled();
         for (const auto& k : knots)
@@ -547,12 +565,21 @@ struct LevelView::Impl {
 };
 
 LevelView::LevelView(const LoadedLevel& level) : mImpl(new Impl) {
-    mImpl->session = std::make_unique<Session>(std::vector<std::pair<std::string, json>>{{level.name, LevelFile(level)}}, false);
+    mImpl->session = std::make_unique<Session>(
+        std::vector<std::pair<std::string, json>>{{level.name, LevelFile(level)}}, false);
     mOk = mImpl->session->WaitForPlay(30.0);
 }
-LevelView::~LevelView() { delete mImpl; }
-tu::Engine& LevelView::engine() { return *mImpl->session->engine; }
-void LevelView::Run(double seconds) { mImpl->session->engine->Advance(seconds); }
-bool LevelView::Play(Move move) { return mImpl->session->PlayMove(move).empty(); }
+LevelView::~LevelView() {
+    delete mImpl;
+}
+tu::Engine& LevelView::engine() {
+    return *mImpl->session->engine;
+}
+void LevelView::Run(double seconds) {
+    mImpl->session->engine->Advance(seconds);
+}
+bool LevelView::Play(Move move) {
+    return mImpl->session->PlayMove(move).empty();
+}
 
 }  // namespace levelgen

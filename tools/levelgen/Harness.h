@@ -35,7 +35,7 @@ struct ProofResult {
     int moves = 0;       // moves the game counted
     int overStretches = 0;
     std::vector<int> tanglesAfterMove;  // tangled pairs the game's check found after each move
-    float worstStretch = 0;  // longest rope length over its limit, on the way
+    float worstStretch = 0;             // longest rope length over its limit, on the way
     double gameSeconds = 0;
     double wallSeconds = 0;
 };

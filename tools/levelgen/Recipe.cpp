@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
-
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "puzzle/RopeContactManager.h"
 #include "scene/SceneLayout.h"
@@ -19,9 +18,12 @@ using nlohmann::json;
 // The configured order as shipped (1-based level numbers), kept here as level ids.
 std::vector<int> ParseOrder() {
     static const char* kOrder =
-        "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,72,73,114,21,122,115,22,23,116,80,81,118,24,25,117,"
-        "124,26,74,27,28,119,29,30,121,31,125,126,32,33,34,35,36,37,38,123,39,40,41,42,43,44,45,128,46,47,48,49,"
-        "50,127,129,51,52,53,54,130,55,56,57,58,131,59,60,132,61,62,63,133,64,65,66,134,67,68,69,70,71,75,76,77,"
+        "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,72,73,114,21,122,115,22,23,116,80,81,118,24,25,"
+        "117,"
+        "124,26,74,27,28,119,29,30,121,31,125,126,32,33,34,35,36,37,38,123,39,40,41,42,43,44,45,128,46,47,48,"
+        "49,"
+        "50,127,129,51,52,53,54,130,55,56,57,58,131,59,60,132,61,62,63,133,64,65,66,134,67,68,69,70,71,75,76,"
+        "77,"
         "78,79,82,83,84,85,86,87,88,89,90,91,92,93,94,95,96,97,98,99,100,101,120";
     std::vector<int> ids;
     std::string s = kOrder;
@@ -109,7 +111,8 @@ std::optional<std::string> ParseOne(const json& j, Recipe& r) {
             for (const json& p : k) {
                 if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() || !p[1].is_number_integer())
                     return "a knot is a pair of rope indices";
-                r.tangles.push_back({std::min(p[0].get<int>(), p[1].get<int>()), std::max(p[0].get<int>(), p[1].get<int>())});
+                r.tangles.push_back(
+                    {std::min(p[0].get<int>(), p[1].get<int>()), std::max(p[0].get<int>(), p[1].get<int>())});
             }
             r.minTangles = int(r.tangles.size());
         } else {
@@ -120,13 +123,19 @@ std::optional<std::string> ParseOne(const json& j, Recipe& r) {
         const json& l = j["limit"];
         if (!l.is_object()) return "\"limit\" must be an object";
         const std::string mode = l.value("mode", std::string("none"));
-        if (mode == "none") r.limit.mode = 0;
-        else if (mode == "moves") r.limit.mode = 1;
-        else if (mode == "time") r.limit.mode = 2;
-        else return "limit mode \"" + mode + "\" is not none, moves or time";
+        if (mode == "none")
+            r.limit.mode = 0;
+        else if (mode == "moves")
+            r.limit.mode = 1;
+        else if (mode == "time")
+            r.limit.mode = 2;
+        else
+            return "limit mode \"" + mode + "\" is not none, moves or time";
         if (l.contains("budget")) {
-            if (l["budget"].is_number_integer()) r.limit.budget = l["budget"].get<int>();
-            else if (!(l["budget"].is_string() && l["budget"] == "auto")) return "a limit budget is a number or \"auto\"";
+            if (l["budget"].is_number_integer())
+                r.limit.budget = l["budget"].get<int>();
+            else if (!(l["budget"].is_string() && l["budget"] == "auto"))
+                return "a limit budget is a number or \"auto\"";
         }
         if (r.limit.mode != 0 && r.limit.budget == 0) return "a limit budget of 0 cannot be met";
     }
@@ -194,11 +203,14 @@ std::vector<Recipe> ParseRecipes(const json& j, std::vector<std::string>& errors
 }
 
 glm::vec3 SlotPoint(glm::ivec2 cell, int slot) {
-    return {float(cell.x) * 0.7f - 0.7f, layout::kRodBaseHeight + layout::kFirstAnchor + layout::kAnchorStep * float(slot),
+    return {float(cell.x) * 0.7f - 0.7f,
+            layout::kRodBaseHeight + layout::kFirstAnchor + layout::kAnchorStep * float(slot),
             float(cell.y) * 0.7f - 0.7f};
 }
 
-float StretchLimit(int ends) { return ends == 2 ? RopeContactManager::kTwoEndLimit : RopeContactManager::kMultiEndLimit; }
+float StretchLimit(int ends) {
+    return ends == 2 ? RopeContactManager::kTwoEndLimit : RopeContactManager::kMultiEndLimit;
+}
 
 float WorstStretch(const SlotState& s, const std::vector<glm::ivec2>& cells, int* worstRope) {
     std::vector<std::vector<glm::vec3>> at(s.ropeEnds.size());
@@ -223,23 +235,31 @@ float WorstStretch(const SlotState& s, const std::vector<glm::ivec2>& cells, int
 
 std::optional<std::string> Validate(const Recipe& r) {
     if (r.id < 0 || r.id >= kCatalogueSize || (OrderPosition(r.id) < 0 && !IsChallenge(r.id)))
-        return "id " + std::to_string(r.id) + " is outside the level catalogue (0 to " + std::to_string(kCatalogueSize - 1) + ")";
+        return "id " + std::to_string(r.id) + " is outside the level catalogue (0 to " +
+               std::to_string(kCatalogueSize - 1) + ")";
     const int rods = int(r.cells.size());
     if (rods < 2 || rods > 9) return "a level has 2 to 9 rods, this one " + std::to_string(rods);
     std::set<std::pair<int, int>> cells;
     for (const auto& c : r.cells) {
-        if (c.x < -2 || c.x > 4 || c.y < -2 || c.y > 4) return "rod cell (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ") is off the board";
-        if (!cells.insert({c.x, c.y}).second) return "two rods stand on cell (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
+        if (c.x < -2 || c.x > 4 || c.y < -2 || c.y > 4)
+            return "rod cell (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ") is off the board";
+        if (!cells.insert({c.x, c.y}).second)
+            return "two rods stand on cell (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
     }
     const int ropes = int(r.ropeEnds.size());
-    if (ropes < 1 || ropes > layout::kRopeTemplateCount) return "a level has 1 to 9 ropes, this one " + std::to_string(ropes);
+    if (ropes < 1 || ropes > layout::kRopeTemplateCount)
+        return "a level has 1 to 9 ropes, this one " + std::to_string(ropes);
     int ends = 0;
     for (int e : r.ropeEnds) {
         if (e != 2 && e != layout::kMultiEnds) return "a rope has 2 or 3 ends, not " + std::to_string(e);
         ends += e;
     }
-    if (ropes > rods) return "too many ropes for the slots: " + std::to_string(ropes) + " ropes need a rod each to finish on, there are " + std::to_string(rods) + " rods";
-    if (ends >= rods * kSlots) return "too many ropes for the slots: " + std::to_string(ends) + " ends fill all " + std::to_string(rods * kSlots) + " slots, nothing could move";
+    if (ropes > rods)
+        return "too many ropes for the slots: " + std::to_string(ropes) +
+               " ropes need a rod each to finish on, there are " + std::to_string(rods) + " rods";
+    if (ends >= rods * kSlots)
+        return "too many ropes for the slots: " + std::to_string(ends) + " ends fill all " +
+               std::to_string(rods * kSlots) + " slots, nothing could move";
     if (int(r.homes.size()) != ropes) return "\"homes\" must name one rod per rope";
     std::set<int> homes;
     for (int h : r.homes) {
@@ -248,12 +268,15 @@ std::optional<std::string> Validate(const Recipe& r) {
     }
     for (int c : r.chained) {
         if (c < 0 || c >= rods) return "chained rod " + std::to_string(c) + " does not exist";
-        if (!homes.count(c)) return "chained rod " + std::to_string(c) + " is no rope's home, so its chain would hold nothing";
+        if (!homes.count(c))
+            return "chained rod " + std::to_string(c) + " is no rope's home, so its chain would hold nothing";
     }
     for (const Move& m : r.script)
-        if (m.from < 0 || m.from >= rods || m.to < 0 || m.to >= rods) return "a scramble move names a rod that does not exist";
+        if (m.from < 0 || m.from >= rods || m.to < 0 || m.to >= rods)
+            return "a scramble move names a rod that does not exist";
     if (r.depth < 1) return "the scramble needs at least one move";
-    if (r.depth > 60) return "a scramble of " + std::to_string(r.depth) + " moves is longer than the tool plays (60)";
+    if (r.depth > 60)
+        return "a scramble of " + std::to_string(r.depth) + " moves is longer than the tool plays (60)";
     // A rope's ends can only be as far apart as its rope reaches: if even the nearest other rod
     // is out of reach of every rope, no move is possible.
     SlotState solved = SlotState::Solved(rods, r.ropeEnds, r.homes, r.chained);
@@ -261,10 +284,14 @@ std::optional<std::string> Validate(const Recipe& r) {
         const int home = r.homes[size_t(p)];
         float nearest = 1e9f;
         for (int q = 0; q < rods; ++q)
-            if (q != home) nearest = std::min(nearest, glm::distance(SlotPoint(r.cells[size_t(home)], 0), SlotPoint(r.cells[size_t(q)], 0)));
+            if (q != home)
+                nearest = std::min(nearest, glm::distance(SlotPoint(r.cells[size_t(home)], 0),
+                                                          SlotPoint(r.cells[size_t(q)], 0)));
         if (nearest > StretchLimit(r.ropeEnds[size_t(p)]))
-            return "rope " + std::to_string(p) + "'s ends would be at least " + std::to_string(nearest).substr(0, 4) +
-                   " apart after any move, farther than its over-stretch limit " + std::to_string(StretchLimit(r.ropeEnds[size_t(p)])).substr(0, 4);
+            return "rope " + std::to_string(p) + "'s ends would be at least " +
+                   std::to_string(nearest).substr(0, 4) +
+                   " apart after any move, farther than its over-stretch limit " +
+                   std::to_string(StretchLimit(r.ropeEnds[size_t(p)])).substr(0, 4);
     }
     (void)solved;
     return std::nullopt;
@@ -278,7 +305,8 @@ constexpr float kSafeShare = 0.85f;
 
 // Depth-first: draw moves by weight, keep those whose undoing stays a valid solution, back up when
 // stuck. `s` is the scrambled state on success.
-bool Scramble(const Recipe& r, Rng& rng, SlotState& s, std::vector<Move>& scramble, int& stretchRefusals, int& budget) {
+bool Scramble(const Recipe& r, Rng& rng, SlotState& s, std::vector<Move>& scramble, int& stretchRefusals,
+              int& budget) {
     if (int(scramble.size()) >= r.depth) {
         const std::vector<Move> solution = Reversed(scramble);
         const std::vector<End> ends = MovedEnds(s, solution);
@@ -351,7 +379,8 @@ std::optional<Plan> MakePlan(const Recipe& r, int attempt, std::string& why) {
     if (!r.script.empty()) {
         SlotState s = plan.solved;
         for (size_t i = 0; i < r.script.size(); ++i) {
-            if (!s.CanLift(r.script[i].from) || !s.CanPlace(r.script[i].to) || r.script[i].from == r.script[i].to) {
+            if (!s.CanLift(r.script[i].from) || !s.CanPlace(r.script[i].to) ||
+                r.script[i].from == r.script[i].to) {
                 why = "scramble move " + std::to_string(i + 1) + " breaks a rule";
                 return std::nullopt;
             }
@@ -373,8 +402,9 @@ std::optional<Plan> MakePlan(const Recipe& r, int attempt, std::string& why) {
         int budget = 20000;
         SlotState s = plan.solved;
         if (!Scramble(r, rng, s, scramble, stretchRefusals, budget)) {
-            why = stretchRefusals > 0 && scramble.empty() ? "the rods stand so far apart that scrambling would over-stretch the ropes"
-                                                          : "no scramble of that depth keeps to the rules";
+            why = stretchRefusals > 0 && scramble.empty()
+                      ? "the rods stand so far apart that scrambling would over-stretch the ropes"
+                      : "no scramble of that depth keeps to the rules";
             return std::nullopt;
         }
         plan.scramble = scramble;
@@ -400,7 +430,8 @@ GameModeInfo LimitFor(const Recipe& r, int solutionMoves) {
     GameModeInfo g;
     g.LevelID_Index = r.id;
     g.Mode = r.limit.mode;
-    if (r.limit.mode == 1) g.MaxValue = r.limit.budget > 0 ? r.limit.budget : solutionMoves + DefaultSlack(r.id);
+    if (r.limit.mode == 1)
+        g.MaxValue = r.limit.budget > 0 ? r.limit.budget : solutionMoves + DefaultSlack(r.id);
     if (r.limit.mode == 2) g.MaxValue = r.limit.budget > 0 ? r.limit.budget : 20 + 5 * solutionMoves;
     return g;
 }

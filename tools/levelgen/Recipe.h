@@ -4,13 +4,12 @@
 // each), the chained rods, the limit, and either a scramble depth with a seed or, for the hand-made
 // tutorials, the exact scramble. The solution is the scramble played backwards.
 #include <cstdint>
+#include <glm/vec2.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <glm/vec2.hpp>
-#include <nlohmann/json_fwd.hpp>
 
 #include "game/Level.h"
 #include "tools/levelgen/SlotModel.h"
@@ -19,9 +18,9 @@ namespace levelgen {
 
 // Level ids the game names: the default order (0..133 without 101..112) and the challenges.
 constexpr int kCatalogueSize = 144;
-const std::vector<int>& DefaultOrder();      // level ids in order of play
-const std::vector<int>& ChallengeIds();      // in panel order; card i unlocks after level 10 × (i + 1)
-int OrderPosition(int id);                   // -1 for a challenge
+const std::vector<int>& DefaultOrder();  // level ids in order of play
+const std::vector<int>& ChallengeIds();  // in panel order; card i unlocks after level 10 × (i + 1)
+int OrderPosition(int id);               // -1 for a challenge
 bool IsChallenge(int id);
 
 struct LimitSpec {
@@ -39,8 +38,8 @@ struct Recipe {
     int depth = 0;
     std::vector<Move> script;  // a hand-made scramble; empty when generated from depth and seed
     uint64_t seed = 0;
-    int minTangles = 0;                          // tangled pairs the first contact check must find
-    std::vector<std::pair<int, int>> tangles;    // pairs that must be among them
+    int minTangles = 0;                        // tangled pairs the first contact check must find
+    std::vector<std::pair<int, int>> tangles;  // pairs that must be among them
     LimitSpec limit;
     int moveSlack = -1;  // extra moves of the move-level variant; -1: by order position
 };

@@ -10,7 +10,8 @@
 
 namespace levelgen {
 
-bool RenderLevel(const LoadedLevel& level, const std::vector<Move>& solution, int moves, const std::string& png) {
+bool RenderLevel(const LoadedLevel& level, const std::vector<Move>& solution, int moves,
+                 const std::string& png) {
     tu::Window window;
     if (!window.Open({540, 960, "levelgen", false})) return false;
     tu::render::Renderer renderer;

@@ -9,6 +9,7 @@
 
 namespace levelgen {
 
-bool RenderLevel(const LoadedLevel& level, const std::vector<Move>& solution, int moves, const std::string& png);
+bool RenderLevel(const LoadedLevel& level, const std::vector<Move>& solution, int moves,
+                 const std::string& png);
 
 }  // namespace levelgen

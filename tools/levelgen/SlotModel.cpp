@@ -91,7 +91,8 @@ std::optional<std::string> CheckSolution(SlotState s, const std::vector<Move>& s
                                          const std::vector<End>* ends) {
     if (checkStart) {
         for (size_t r = 0; r < s.rods.size(); ++r)
-            if (s.CompleteRope(int(r)) >= 0) return "rod " + std::to_string(r) + " is already finished at the start";
+            if (s.CompleteRope(int(r)) >= 0)
+                return "rod " + std::to_string(r) + " is already finished at the start";
         if (s.AllGone()) return std::string("the start is already solved");
     }
     for (size_t i = 0; i < solution.size(); ++i) {

@@ -52,8 +52,8 @@ bool Apply(SlotState& s, Move move, bool closeFinished);
 // `checkStart` also asks that the start has no finished rod (off for the scrambler's halfway states).
 // With `ends`, move i must lift exactly ends[i] (the end its scramble move laid there), so the ropes
 // retrace the path they came by.
-std::optional<std::string> CheckSolution(SlotState start, const std::vector<Move>& solution, bool checkStart = true,
-                                         const std::vector<End>* ends = nullptr);
+std::optional<std::string> CheckSolution(SlotState start, const std::vector<Move>& solution,
+                                         bool checkStart = true, const std::vector<End>* ends = nullptr);
 // The end each move lifts, played from `s` without finishing anything.
 std::vector<End> MovedEnds(SlotState s, const std::vector<Move>& moves);
 // The solution of a scramble: its moves backwards, each undone.

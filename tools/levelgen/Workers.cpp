@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace levelgen {
@@ -29,7 +29,8 @@ void DrawBar(const std::string& label, int done, int count, double seconds) {
 
 }  // namespace
 
-std::vector<json> RunInWorkers(int count, int jobs, const std::function<json(int)>& work, const std::string& label) {
+std::vector<json> RunInWorkers(int count, int jobs, const std::function<json(int)>& work,
+                               const std::string& label) {
     std::vector<json> results;
     results.resize(size_t(count));
     std::string pattern = (fs::temp_directory_path() / "levelgen-work-XXXXXX").string();
@@ -39,7 +40,9 @@ std::vector<json> RunInWorkers(int count, int jobs, const std::function<json(int
     }
     const fs::path dir = pattern;
     const auto t0 = std::chrono::steady_clock::now();
-    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+    auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
     std::map<pid_t, int> running;
     int next = 0, done = 0;
     // Jobs 0 runs in this process: for a debugger, never for a whole set.
@@ -77,8 +80,9 @@ std::vector<json> RunInWorkers(int count, int jobs, const std::function<json(int
         std::ifstream in(dir / (std::to_string(i) + ".json"));
         json r = json::parse(in, nullptr, false);
         if (r.is_discarded() || !r.is_object()) {
-            std::string why = WIFSIGNALED(status) ? "the worker died of signal " + std::to_string(WTERMSIG(status))
-                                                  : "the worker left no result";
+            std::string why = WIFSIGNALED(status)
+                                  ? "the worker died of signal " + std::to_string(WTERMSIG(status))
+                                  : "the worker left no result";
             r = {{"ok", false}, {"why", why}};
         }
         results[size_t(i)] = std::move(r);

@@ -3,9 +3,8 @@
 // preference component, the main clock), so two levels never share a process, and a level that
 // crashes the game takes only its own worker down.
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace levelgen {
 

@@ -10,11 +10,10 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "game/LevelAssets.h"
 #include "platform/log/Log.h"
@@ -52,7 +51,9 @@ struct Args {
     }
 };
 
-int DefaultJobs() { return std::max(1, int(::sysconf(_SC_NPROCESSORS_ONLN))); }
+int DefaultJobs() {
+    return std::max(1, int(::sysconf(_SC_NPROCESSORS_ONLN)));
+}
 
 json PairsJson(const Pairs& p) {
     json a = json::array();
@@ -83,8 +84,10 @@ std::string CheckTutorial(const ShippedLevel& s, const ProofResult& p, const Kno
     const Move first = s.solution.empty() ? Move{-1, -1} : s.solution.front();
     switch (l.GameModeInfo.LevelID_Index) {
         case 0:
-            if (l.Rods.size() != 2 || !rod(0) || !rod(1) || l.Ropes.size() != 1) return "the first level has two rods named 0 and 1 and one rope";
-            if (s.solution.size() != 1 || !(first == Move{0, 1})) return "the first level is passed by moving rod 0's top end to rod 1";
+            if (l.Rods.size() != 2 || !rod(0) || !rod(1) || l.Ropes.size() != 1)
+                return "the first level has two rods named 0 and 1 and one rope";
+            if (s.solution.size() != 1 || !(first == Move{0, 1}))
+                return "the first level is passed by moving rod 0's top end to rod 1";
             return {};
         case kKnotTutorial:
             for (int n = 0; n < 4; ++n)
@@ -95,7 +98,8 @@ std::string CheckTutorial(const ShippedLevel& s, const ProofResult& p, const Kno
             if (s.knots.empty()) return "the knot level names no knot for the proof";
             if (p.tanglesAfterMove.empty() || p.tanglesAfterMove[0] != 0 || k.undoneAtCheck != 1)
                 return "moving rod 2's top end onto rod 3 leaves a knot where the end lands";
-            if (k.wrongMoves < 1) return "the knot level offers no move that brings a knotted rope's ends together";
+            if (k.wrongMoves < 1)
+                return "the knot level offers no move that brings a knotted rope's ends together";
             if (k.freeMoves < 1) return "the knot level was not tried with a lift-and-return";
             return {};
         case 71: {
@@ -106,7 +110,8 @@ std::string CheckTutorial(const ShippedLevel& s, const ProofResult& p, const Kno
             for (const auto& p2 : r1->Paths) full1 += p2.IsFull ? 1 : 0;
             for (const auto& p2 : r0->Paths)
                 if (p2.IsFull) top0 = p2.RopeIndex;
-            if (full1 != 1 || !r1->Paths[0].IsFull) return "the chained end sits alone on rod 1's bottom slot";
+            if (full1 != 1 || !r1->Paths[0].IsFull)
+                return "the chained end sits alone on rod 1's bottom slot";
             if (top0 != r1->Paths[0].RopeIndex) return "rod 0's top end belongs to the chained rope";
             if (!(first == Move{0, 1})) return "the chain level starts by moving rod 0's top end onto rod 1";
             return {};
@@ -124,8 +129,9 @@ std::string CheckTutorial(const ShippedLevel& s, const ProofResult& p, const Kno
                     for (const auto& slot : r.Paths)
                         if (slot.IsFull && slot.RopeIndex == rope.RopeIndex) rods.insert(r.RodName);
                 if (rods.size() != rope.RopeHandlePositions.size())
-                    return "the first three-end rope (rope " + std::to_string(rope.RopeIndex) + ") starts with its ends on " +
-                           std::to_string(rods.size()) + " rods, not one on each of three";
+                    return "the first three-end rope (rope " + std::to_string(rope.RopeIndex) +
+                           ") starts with its ends on " + std::to_string(rods.size()) +
+                           " rods, not one on each of three";
             }
             if (multi == 0) return "the first level with a three-end rope has none";
             return {};
@@ -168,7 +174,9 @@ json BuildOne(const Recipe& r, const fs::path& out) {
         }
         bool knotsOk = int(proof.startTangles.size()) >= r.minTangles;
         for (const auto& p : r.tangles)
-            if (std::find(proof.startTangles.begin(), proof.startTangles.end(), p) == proof.startTangles.end()) knotsOk = false;
+            if (std::find(proof.startTangles.begin(), proof.startTangles.end(), p) ==
+                proof.startTangles.end())
+                knotsOk = false;
         if (!knotsOk) {
             failures += "attempt " + std::to_string(attempt + 1) + ": the first contact check found " +
                         std::to_string(proof.startTangles.size()) + " tangled pairs, not the intended ones; ";
@@ -230,26 +238,32 @@ json BuildOne(const Recipe& r, const fs::path& out) {
 std::string Table(const json& levels) {
     std::ostringstream s;
     char line[256];
-    std::snprintf(line, sizeof line, "%-4s %-4s %-12s %4s %5s %4s %5s %-10s %5s %5s %-18s %7s %6s\n", "id", "pos", "name",
-                  "rods", "ropes", "ends", "chain", "limit", "moves", "lower", "tangled at start", "settle", "proof");
+    std::snprintf(line, sizeof line, "%-4s %-4s %-12s %4s %5s %4s %5s %-10s %5s %5s %-18s %7s %6s\n", "id",
+                  "pos", "name", "rods", "ropes", "ends", "chain", "limit", "moves", "lower",
+                  "tangled at start", "settle", "proof");
     s << line;
     for (const json& l : levels) {
         if (!l.value("ok", false)) {
-            s << l.value("id", -1) << "  " << l.value("name", std::string()) << "  FAILED: " << l.value("why", std::string()) << "\n";
+            s << l.value("id", -1) << "  " << l.value("name", std::string())
+              << "  FAILED: " << l.value("why", std::string()) << "\n";
             continue;
         }
         std::string tangles;
-        for (const json& p : l["startTangles"]) tangles += std::to_string(p[0].get<int>()) + "-" + std::to_string(p[1].get<int>()) + " ";
+        for (const json& p : l["startTangles"])
+            tangles += std::to_string(p[0].get<int>()) + "-" + std::to_string(p[1].get<int>()) + " ";
         if (tangles.empty()) tangles = "-";
         const int lb = l.value("lowerBound", -1);
-        std::string lower = lb >= 0 ? std::to_string(lb) : ">" + std::to_string(l.value("lowerBoundSearched", 0));
+        std::string lower =
+            lb >= 0 ? std::to_string(lb) : ">" + std::to_string(l.value("lowerBoundSearched", 0));
         const int pos = l.value("position", -1);
-        std::snprintf(line, sizeof line, "%-4d %-4s %-12s %4d %5d %4d %5d %-10s %5d %5s %-18s %6.2fs %5.2fs\n",
-                      l.value("id", -1), pos < 0 ? "ch" : std::to_string(pos).c_str(), l.value("name", std::string()).c_str(),
-                      l.value("rods", 0), l.value("ropes", 0), l.value("ends", 0), l.value("chains", 0),
+        std::snprintf(line, sizeof line,
+                      "%-4d %-4s %-12s %4d %5d %4d %5d %-10s %5d %5s %-18s %6.2fs %5.2fs\n",
+                      l.value("id", -1), pos < 0 ? "ch" : std::to_string(pos).c_str(),
+                      l.value("name", std::string()).c_str(), l.value("rods", 0), l.value("ropes", 0),
+                      l.value("ends", 0), l.value("chains", 0),
                       LimitText(l["limit"].value("mode", 0), l["limit"].value("budget", 0)).c_str(),
-                      l.value("solutionMoves", 0), lower.c_str(), tangles.c_str(), l.value("settleSeconds", 0.0),
-                      l.value("proofSeconds", 0.0));
+                      l.value("solutionMoves", 0), lower.c_str(), tangles.c_str(),
+                      l.value("settleSeconds", 0.0), l.value("proofSeconds", 0.0));
         s << line;
     }
     return s.str();
@@ -274,13 +288,15 @@ int Build(const Args& a) {
         std::erase_if(recipes, [&](const Recipe& r) { return !only.count(r.id); });
     }
     for (const std::string& e : errors) std::cerr << "rejected " << e << "\n";
-    std::vector<json> results = RunInWorkers(int(recipes.size()), a.Int("jobs", DefaultJobs()),
-                                             [&](int i) { return BuildOne(recipes[size_t(i)], out); }, "build");
+    std::vector<json> results = RunInWorkers(
+        int(recipes.size()), a.Int("jobs", DefaultJobs()),
+        [&](int i) { return BuildOne(recipes[size_t(i)], out); }, "build");
     int failed = 0;
     for (const json& r : results)
         if (!r.value("ok", false)) {
             ++failed;
-            std::cerr << "level " << r.value("id", -1) << " (" << r.value("name", std::string()) << "): " << r.value("why", std::string()) << "\n";
+            std::cerr << "level " << r.value("id", -1) << " (" << r.value("name", std::string())
+                      << "): " << r.value("why", std::string()) << "\n";
         }
     // The report merges with the last one, so a partial build keeps the other levels' lines.
     const fs::path reportFile = out / "report" / "levels.json";
@@ -297,7 +313,8 @@ int Build(const Args& a) {
     WriteText(reportFile, report.dump(1) + "\n");
     WriteText(out / "report" / "levels.txt", Table(report["levels"]));
     std::cout << Table(json(results));
-    std::cout << recipes.size() - size_t(failed) << " levels made, " << failed << " failed, " << errors.size() << " recipes rejected\n";
+    std::cout << recipes.size() - size_t(failed) << " levels made, " << failed << " failed, " << errors.size()
+              << " recipes rejected\n";
     return failed || !errors.empty() ? 1 : 0;
 }
 
@@ -313,11 +330,14 @@ int Verify(const Args& a) {
         std::set<int> have;
         for (const auto& s : *list) have.insert(s.level.GameModeInfo.LevelID_Index);
         for (int id : wanted)
-            if (!have.count(id)) errors.push_back(std::string(list == &levels ? "" : "move_ab: ") + "level id " + std::to_string(id) + " has no asset");
+            if (!have.count(id))
+                errors.push_back(std::string(list == &levels ? "" : "move_ab: ") + "level id " +
+                                 std::to_string(id) + " has no asset");
         // The game finds a level by id at array position id.
         for (size_t k = 0; k < list->size(); ++k)
             if ((*list)[k].level.GameModeInfo.LevelID_Index != int(k)) {
-                errors.push_back(std::string(list == &levels ? "" : "move_ab: ") + "ids are not 0.." + std::to_string(list->size() - 1) + " without gaps");
+                errors.push_back(std::string(list == &levels ? "" : "move_ab: ") + "ids are not 0.." +
+                                 std::to_string(list->size() - 1) + " without gaps");
                 break;
             }
     }
@@ -325,42 +345,48 @@ int Verify(const Args& a) {
     for (auto& s : levels) all.push_back(&s);
     if (!a.flags.count("main-only"))
         for (auto& s : variants) all.push_back(&s);
-    std::vector<json> results = RunInWorkers(int(all.size()), a.Int("jobs", DefaultJobs()), [&](int i) {
-        const ShippedLevel& s = *all[size_t(i)];
-        json r = {{"file", s.file.filename().string()}, {"id", s.level.GameModeInfo.LevelID_Index}, {"ok", false}};
-        if (s.solution.empty()) {
-            r["why"] = "no stored solution";
-            return r;
-        }
-        ProofResult p = Prove(s.level, s.solution);
-        r["seconds"] = p.wallSeconds;
-        r["moves"] = p.moves;
-        if (!p.passed) {
-            r["why"] = p.why;
-            return r;
-        }
-        if (s.level.GameModeInfo.Mode == 1 && p.moves > s.level.GameModeInfo.MaxValue) {
-            r["why"] = "the solution needs more moves than the budget";
-            return r;
-        }
-        for (const auto& k : s.knots)
-            if (std::find(p.startTangles.begin(), p.startTangles.end(), k) == p.startTangles.end()) {
-                r["why"] = "the first contact check does not find knot " + std::to_string(k.first) + "-" + std::to_string(k.second);
+    std::vector<json> results = RunInWorkers(
+        int(all.size()), a.Int("jobs", DefaultJobs()),
+        [&](int i) {
+            const ShippedLevel& s = *all[size_t(i)];
+            json r = {{"file", s.file.filename().string()},
+                      {"id", s.level.GameModeInfo.LevelID_Index},
+                      {"ok", false}};
+            if (s.solution.empty()) {
+                r["why"] = "no stored solution";
                 return r;
             }
-        const KnotProof knots = ProveLevelKnots(s);
-        if (!knots.why.empty()) {
-            r["why"] = knots.why;
-            return r;
-        }
-        if (s.file.parent_path().filename() != "move_ab")
-            if (std::string bad = CheckTutorial(s, p, knots); !bad.empty()) {
-                r["why"] = bad;
+            ProofResult p = Prove(s.level, s.solution);
+            r["seconds"] = p.wallSeconds;
+            r["moves"] = p.moves;
+            if (!p.passed) {
+                r["why"] = p.why;
                 return r;
             }
-        r["ok"] = true;
-        return r;
-    }, a.flags.count("quiet") ? "" : "verify");
+            if (s.level.GameModeInfo.Mode == 1 && p.moves > s.level.GameModeInfo.MaxValue) {
+                r["why"] = "the solution needs more moves than the budget";
+                return r;
+            }
+            for (const auto& k : s.knots)
+                if (std::find(p.startTangles.begin(), p.startTangles.end(), k) == p.startTangles.end()) {
+                    r["why"] = "the first contact check does not find knot " + std::to_string(k.first) + "-" +
+                               std::to_string(k.second);
+                    return r;
+                }
+            const KnotProof knots = ProveLevelKnots(s);
+            if (!knots.why.empty()) {
+                r["why"] = knots.why;
+                return r;
+            }
+            if (s.file.parent_path().filename() != "move_ab")
+                if (std::string bad = CheckTutorial(s, p, knots); !bad.empty()) {
+                    r["why"] = bad;
+                    return r;
+                }
+            r["ok"] = true;
+            return r;
+        },
+        a.flags.count("quiet") ? "" : "verify");
     int failed = 0;
     double seconds = 0;
     for (const json& r : results) {
@@ -371,8 +397,8 @@ int Verify(const Args& a) {
         }
     }
     for (const std::string& e : errors) std::cerr << e << "\n";
-    std::printf("%zu levels replayed, %d failed, %zu catalogue faults; %.1f s of proofs\n", all.size(), failed,
-                errors.size(), seconds);
+    std::printf("%zu levels replayed, %d failed, %zu catalogue faults; %.1f s of proofs\n", all.size(),
+                failed, errors.size(), seconds);
     return failed || !errors.empty() ? 1 : 0;
 }
 

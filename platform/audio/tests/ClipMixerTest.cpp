@@ -232,8 +232,8 @@ TEST_F(ClipMixerFixture, ALevelFinaleMixesCleanlyAndIsKeptAsAWav) {
         const std::vector<float> part = Pull(mixer, size_t(seconds * ClipBank::kSampleRate), 2);
         mix.insert(mix.end(), part.begin(), part.end());
     };
-    // Lift, drop, a refused tap, then the last rope finishes (the second finishing sound 1.2 s before the first ends)
-    // and the confetti goes off over the finishing chord.
+    // Lift, drop, a refused tap, then the last rope finishes (the second finishing sound 1.2 s before the
+    // first ends) and the confetti goes off over the finishing chord.
     mixer.Play(efx, ClipBank::Find(ClipBank::kChainUp), 0.5f);
     run(0.45);
     mixer.Play(efx, ClipBank::Find(ClipBank::kChainDown), 0.5f);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/camera/Camera.h"
@@ -67,7 +66,8 @@ TEST_F(CameraTest, ScreenAndWorldPointsRoundTripForEveryPoseAndScreen) {
                 Ray r = cam.ScreenPointToRay(glm::vec2(sp));
                 glm::vec3 fromOrigin = world - r.origin;
                 EXPECT_NEAR(glm::length(glm::cross(fromOrigin, r.direction)), 0.0f, 1e-3f) << what;
-                EXPECT_NEAR(glm::dot(world - cam.transform().position(), cam.transform().forward()), sp.z, 1e-3f)
+                EXPECT_NEAR(glm::dot(world - cam.transform().position(), cam.transform().forward()), sp.z,
+                            1e-3f)
                     << what;
             }
             scene.Destroy(cam.gameObject());
@@ -83,7 +83,8 @@ TEST_F(CameraTest, CentreRayIsForwardFromTheNearPlane) {
             cam.nearClipPlane = 0.25f;
             Ray r = cam.ScreenPointToRay({s.width * 0.5f, s.height * 0.5f});
             ExpectNear(r.direction, cam.transform().forward(), 1e-5f, pose.name);
-            ExpectNear(r.origin, cam.transform().position() + cam.transform().forward() * 0.25f, 1e-5f, pose.name);
+            ExpectNear(r.origin, cam.transform().position() + cam.transform().forward() * 0.25f, 1e-5f,
+                       pose.name);
             scene.Destroy(cam.gameObject());
         }
     }

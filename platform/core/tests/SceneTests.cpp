@@ -75,11 +75,12 @@ TEST_F(SceneTest, StartRunsOnceBeforeFirstUpdateAndUpdatesFollowExecutionOrder) 
     a.AddComponent<Probe>("mid", 0);
     Take();
     scene.RunUpdate();
-    EXPECT_EQ(Take(), (Calls{"early.start", "mid.start", "late.start", "early.update", "mid.update",
-                             "late.update"}));
+    EXPECT_EQ(Take(),
+              (Calls{"early.start", "mid.start", "late.start", "early.update", "mid.update", "late.update"}));
     scene.RunFixedUpdate();
     scene.RunLateUpdate();
-    EXPECT_EQ(Take(), (Calls{"early.fixed", "mid.fixed", "late.fixed", "early.late", "mid.late", "late.late"}));
+    EXPECT_EQ(Take(),
+              (Calls{"early.fixed", "mid.fixed", "late.fixed", "early.late", "mid.late", "late.late"}));
 }
 
 TEST_F(SceneTest, ExecutionOrderDecidesCreationOrderAcrossTheTree) {

@@ -26,11 +26,13 @@ TEST(Transform, WorldValuesComposeThroughParents) {
     ExpectNear(c.transform().position(), {3, 2, 3});
     c.transform().SetPosition({1, 2, 5});
     ExpectNear(c.transform().localPosition, {-1, 0, 0});
-    ExpectNear(p.transform().InverseTransformPoint(p.transform().TransformPoint({0.3f, -2, 7})), {0.3f, -2, 7});
+    ExpectNear(p.transform().InverseTransformPoint(p.transform().TransformPoint({0.3f, -2, 7})),
+               {0.3f, -2, 7});
 }
 
 TEST(Transform, EulerAnglesRoundTrip) {
-    const glm::vec3 cases[] = {{0, 0, 0}, {30, 0, 0}, {0, 45, 0}, {0, 0, 60}, {10, 20, 30}, {80, 200, 350}, {300, 10, 5}};
+    const glm::vec3 cases[] = {{0, 0, 0},    {30, 0, 0},     {0, 45, 0},  {0, 0, 60},
+                               {10, 20, 30}, {80, 200, 350}, {300, 10, 5}};
     for (const glm::vec3& e : cases) {
         glm::quat q = Transform::EulerToQuat(e);
         glm::quat back = Transform::EulerToQuat(Transform::QuatToEuler(q));

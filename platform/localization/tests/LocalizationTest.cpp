@@ -1,6 +1,6 @@
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "platform/localization/Localization.h"
 #include "platform/log/Log.h"
@@ -22,7 +22,8 @@ struct TempFolder {
 
 TEST(Localization, LoadsTablesSkipsBadFilesAndFallsBack) {
     TempFolder dir;
-    dir.Write("en.json", R"({"name": "English", "code": "en", "phrases": {"so_close": "SO CLOSE", "level": "Level"}})");
+    dir.Write("en.json",
+              R"({"name": "English", "code": "en", "phrases": {"so_close": "SO CLOSE", "level": "Level"}})");
     dir.Write("tr.json", R"({"name": "Turkce", "code": "tr", "phrases": {"level": "Seviye", "bad": 3}})");
     dir.Write("broken.json", R"({"name": "Broken", "code": )");
     dir.Write("noname.json", R"({"code": "xx", "phrases": {}})");
@@ -39,9 +40,9 @@ TEST(Localization, LoadsTablesSkipsBadFilesAndFallsBack) {
         const char* expected;
     } cases[] = {
         {"English", "level", "Level"},
-        {"tr", "level", "Seviye"},          // by culture code
-        {"Turkce", "so_close", "SO CLOSE"}, // missing phrase falls back to English
-        {"Turkce", "bad", "bad"},           // a non-string phrase was skipped: the key shows
+        {"tr", "level", "Seviye"},           // by culture code
+        {"Turkce", "so_close", "SO CLOSE"},  // missing phrase falls back to English
+        {"Turkce", "bad", "bad"},            // a non-string phrase was skipped: the key shows
         {"English", "unknown_key", "unknown_key"},
     };
     for (const auto& c : cases) {

@@ -4,9 +4,13 @@
 
 namespace tu::net::testing {
 
-LoopbackServer::LoopbackServer(Routes routes) : mRoutes(std::move(routes)) { Start(0); }
+LoopbackServer::LoopbackServer(Routes routes) : mRoutes(std::move(routes)) {
+    Start(0);
+}
 
-LoopbackServer::~LoopbackServer() { Down(); }
+LoopbackServer::~LoopbackServer() {
+    Down();
+}
 
 bool LoopbackServer::Start(int port) {
     auto server = std::make_unique<httplib::Server>();
@@ -15,7 +19,8 @@ bool LoopbackServer::Start(int port) {
     server->set_keep_alive_timeout(1);  // Down() waits for idle connections to time out
     server->set_tcp_nodelay(true);
     mRoutes(*server);
-    int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
+    int bound = port == 0 ? server->bind_to_any_port("127.0.0.1")
+                          : (server->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) return false;
     mPort = bound;
     httplib::Server* raw = server.get();

@@ -102,7 +102,8 @@ TEST(HttpClientTest, PostCarriesBodyAndHeadersOnceAndReusesItsConnection) {
     std::thread::id callbackThread;
     for (int i = 0; i < n; ++i)
         http.Post(server.Url() + "/v2/event", "{\"n\":" + std::to_string(i) + ",\"s\":\"\xc3\xa9\"}",
-                  "application/json", {{"Content-Type", "text/ignored"}, {"Authorization", "abc"}, {"GameID", "g"}},
+                  "application/json",
+                  {{"Content-Type", "text/ignored"}, {"Authorization", "abc"}, {"GameID", "g"}},
                   [&](const HttpResponse& r) {
                       EXPECT_EQ(r.outcome, HttpOutcome::Ok);
                       callbackThread = std::this_thread::get_id();
@@ -208,7 +209,8 @@ TEST(HttpClientTest, GetExposesResponseHeadersAndDestructionDoesNotWaitForAStall
             res.set_header("Date", "Tue, 15 Nov 1994 08:12:31 GMT");
             res.set_content("ignored", "text/plain");
         });
-        s.Get("/stall", [](const httplib::Request&, httplib::Response&) { std::this_thread::sleep_for(600ms); });
+        s.Get("/stall",
+              [](const httplib::Request&, httplib::Response&) { std::this_thread::sleep_for(600ms); });
     });
     auto start = std::chrono::steady_clock::now();
     {
@@ -219,7 +221,8 @@ TEST(HttpClientTest, GetExposesResponseHeadersAndDestructionDoesNotWaitForAStall
         http.Get(server.Url() + "/v2/time", {}, [&](const HttpResponse& r) { date = r.Header("date"); });
         ASSERT_TRUE(PumpUntil(http, [&] { return !date.empty(); }));
         EXPECT_EQ(date, "Tue, 15 Nov 1994 08:12:31 GMT");
-        http.Get(server.Url() + "/stall", {}, [](const HttpResponse&) { ADD_FAILURE() << "abandoned on exit"; });
+        http.Get(server.Url() + "/stall", {},
+                 [](const HttpResponse&) { ADD_FAILURE() << "abandoned on exit"; });
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.9);

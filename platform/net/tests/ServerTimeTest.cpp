@@ -39,7 +39,8 @@ TEST(ServerTimeTest, FetchReadsTheDateHeaderAndReportsEveryFailure) {
             res.set_header("Date", "Sun, 06 Nov 1994 08:49:37 GMT");
         });
         s.Get("/nodate/v2/time", [](const httplib::Request&, httplib::Response&) {});
-        s.Get("/baddate/v2/time", [](const httplib::Request&, httplib::Response& res) { res.set_header("Date", "soon"); });
+        s.Get("/baddate/v2/time",
+              [](const httplib::Request&, httplib::Response& res) { res.set_header("Date", "soon"); });
         s.Get("/fail/v2/time", [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
     });
     struct Case {

@@ -15,8 +15,8 @@ constexpr float kR = 0.03f;
 TEST(RopeOnRope, StaysOnTopWhileAnEndIsDraggedAcross) {
     Solver solver;
     solver.CreateCollider(ColliderSettings::Ground(testing::kBaseLayer, 1));
-    const ActorId below = solver.CreateRope(test::PinnedRope({-0.8f, kR, 0.0f}, {0.8f, kR, 0.0f}, 1.7f,
-                                                             {{0.0f, kR, 0.0f}}));
+    const ActorId below =
+        solver.CreateRope(test::PinnedRope({-0.8f, kR, 0.0f}, {0.8f, kR, 0.0f}, 1.7f, {{0.0f, kR, 0.0f}}));
     const glm::vec3 a{0.0f, 0.15f, -0.8f}, b{0.0f, 0.15f, 0.8f};
     const ActorId above = solver.CreateRope(test::PinnedRope(a, b, 1.8f, {{0.0f, 0.2f, 0.0f}}));
     testing::Run(solver, 50);
@@ -67,7 +67,8 @@ TEST(RopeOnRod, WrapHoldsUnderGentlePullAndSlidesOffOverTheTop) {
     const float top = 0.5f;
     solver.CreateCollider(ColliderSettings::Capsule(base, {0.0f, top, 0.0f}, 0.04f, testing::kRodLayer, 2));
     const glm::vec3 a{-0.5f, 0.4f, -0.08f}, b{-0.5f, 0.4f, 0.08f};
-    const std::vector<glm::vec3> around = {{-0.05f, 0.25f, -0.075f}, {0.075f, 0.25f, 0.0f}, {-0.05f, 0.25f, 0.075f}};
+    const std::vector<glm::vec3> around = {
+        {-0.05f, 0.25f, -0.075f}, {0.075f, 0.25f, 0.0f}, {-0.05f, 0.25f, 0.075f}};
     std::vector<glm::vec3> path = {a};
     path.insert(path.end(), around.begin(), around.end());
     path.push_back(b);
@@ -88,7 +89,8 @@ TEST(RopeOnRod, WrapHoldsUnderGentlePullAndSlidesOffOverTheTop) {
     // Lift the ends well above the rod's top: the loop rides up and off.
     const glm::vec3 lift(-0.05f, 1.0f, 0.0f);
     for (int i = 1; i <= 100; ++i) {
-        const glm::vec3 up = lift * std::min(1.0f, float(i) / 50.0f) + glm::vec3(-0.05f, 0.0f, 0.0f) * (1.0f - std::min(1.0f, float(i) / 50.0f));
+        const glm::vec3 up = lift * std::min(1.0f, float(i) / 50.0f) +
+                             glm::vec3(-0.05f, 0.0f, 0.0f) * (1.0f - std::min(1.0f, float(i) / 50.0f));
         solver.SetAttachmentTarget(rope, 0, a + up);
         solver.SetAttachmentTarget(rope, 1, b + up);
         solver.Step(0.04f);
@@ -106,7 +108,8 @@ TEST(Ground, RopesRestOnItWithoutSinking) {
     for (int i = 0; i < 200; ++i) {
         solver.Step(0.04f);
         for (size_t p = 0; p < size_t(solver.ParticleCount()); ++p)
-            ASSERT_GE(solver.Positions()[p].y, solver.Radii()[p] - 0.005f) << "particle " << p << " step " << i;
+            ASSERT_GE(solver.Positions()[p].y, solver.Radii()[p] - 0.005f)
+                << "particle " << p << " step " << i;
     }
 }
 
@@ -127,8 +130,10 @@ TEST_P(RayCasts, HitTheNearestColliderOnTheMask) {
     const RayCase c = GetParam();
     Solver solver;
     solver.CreateCollider(ColliderSettings::Ground(testing::kBaseLayer, 9));
-    solver.CreateCollider(ColliderSettings::Capsule({0, 0.033f, 0}, {0, 0.4f, 0}, 0.04f, testing::kRodLayer, 7));
-    ColliderSettings blocker = ColliderSettings::Capsule({0, 0, 1}, {0, 1, 1}, 0.3f, testing::kInterfaceLayer, 5);
+    solver.CreateCollider(
+        ColliderSettings::Capsule({0, 0.033f, 0}, {0, 0.4f, 0}, 0.04f, testing::kRodLayer, 7));
+    ColliderSettings blocker =
+        ColliderSettings::Capsule({0, 0, 1}, {0, 1, 1}, 0.3f, testing::kInterfaceLayer, 5);
     blocker.collidesWithRopes = false;
     solver.CreateCollider(blocker);
 
@@ -149,15 +154,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Through the interface blocker to the rod's side facing the camera.
         RayCase{"rod", kCamera, {0, 0, -1}, 50.0f, 256, 7, {0, 0.2f, 0.04f}},
-        RayCase{"rod and floor masks take the nearer", kCamera, {0, 0, -1}, 50.0f, 256 | 2048, 7, {0, 0.2f, 0.04f}},
-        RayCase{"floor only passes the rod", kCamera, glm::normalize(glm::vec3(0, -0.2f, -3.0f)), 50.0f, 2048, 9,
+        RayCase{"rod and floor masks take the nearer",
+                kCamera,
+                {0, 0, -1},
+                50.0f,
+                256 | 2048,
+                7,
+                {0, 0.2f, 0.04f}},
+        RayCase{"floor only passes the rod",
+                kCamera,
+                glm::normalize(glm::vec3(0, -0.2f, -3.0f)),
+                50.0f,
+                2048,
+                9,
                 {0, 0, 0}},
         RayCase{"rod top cap from above", {0, 2, 0}, {0, -1, 0}, 50.0f, 256, 7, {0, 0.44f, 0}},
         RayCase{"floor from above", {0.5f, 2, 0.5f}, {0, -1, 0}, 50.0f, 2048, 9, {0.5f, 0, 0.5f}},
         RayCase{"beside the rod", {0.2f, 0.2f, 3}, {0, 0, -1}, 50.0f, 256, 0, {}},
         RayCase{"rod beyond the reach", kCamera, {0, 0, -1}, 2.0f, 256, 0, {}},
         RayCase{"floor behind the ray", {0, 1, 0}, {0, 1, 0}, 50.0f, 2048, 0, {}},
-        RayCase{"interface layer only when its bit is set", kCamera, {0, 0, -1}, 50.0f, 1u << 5, 5,
+        RayCase{"interface layer only when its bit is set",
+                kCamera,
+                {0, 0, -1},
+                50.0f,
+                1u << 5,
+                5,
                 {0, 0.2f, 1.3f}}),
     [](const ::testing::TestParamInfo<RayCase>& info) {
         std::string n = info.param.name;

@@ -93,7 +93,8 @@ TEST(ParticleMaps, IndicesFollowEachRopeInOrderAndCompactOnDestroy) {
         for (size_t k = 0; k < idx.size(); ++k) {
             EXPECT_EQ(solver.ParticleActor(idx[k]), rope);
             if (k == 0) continue;
-            const float gap = glm::distance(solver.Positions()[size_t(idx[k])], solver.Positions()[size_t(idx[k - 1])]);
+            const float gap =
+                glm::distance(solver.Positions()[size_t(idx[k])], solver.Positions()[size_t(idx[k - 1])]);
             EXPECT_LT(gap, 2 * kR * 1.05f) << "neighbours along the rope are next to each other";
         }
         // The first attachment pins the first particle, the last the last one.

@@ -64,13 +64,15 @@ float CantileverTipHeight(float bendStiffness) {
     const ActorId id = solver.CreateRope(rope);
     testing::Run(solver, 200);
     EXPECT_TRUE(test::AllFinite(solver));
-    EXPECT_NEAR(solver.CurrentLength(id), solver.RestLength(id), 0.02f * solver.RestLength(id)) << bendStiffness;
+    EXPECT_NEAR(solver.CurrentLength(id), solver.RestLength(id), 0.02f * solver.RestLength(id))
+        << bendStiffness;
     return test::ActorPositions(solver, id).back().y;
 }
 
 TEST(Bending, StiffRopesStickOutFromAClampLimpOnesHang) {
     const float freeLength = 0.6f - 0.12f;
-    const float limp = CantileverTipHeight(0.0f), soft = CantileverTipHeight(0.3f), stiff = CantileverTipHeight(1.0f);
+    const float limp = CantileverTipHeight(0.0f), soft = CantileverTipHeight(0.3f),
+                stiff = CantileverTipHeight(1.0f);
     EXPECT_LT(limp, 2.0f - 0.9f * freeLength) << "a limp rope hangs";
     EXPECT_GT(soft, limp + 0.02f);
     EXPECT_GT(stiff, soft + 0.05f);

@@ -10,9 +10,8 @@
 #include "platform/log/Log.h"
 #include "platform/physics/Solver.h"
 #include "platform/physics/testing/LevelScene.h"
-#include "platform/physics/tests/Fixtures.h"
-
 #include "platform/physics/tests/AllocationCounter.h"
+#include "platform/physics/tests/Fixtures.h"
 
 namespace tu::physics {
 namespace {
@@ -23,7 +22,8 @@ void StepWithHandles(Solver& solver, const testing::LevelScene& scene, int first
         for (size_t r = 0; r < scene.ropes.size(); ++r) {
             const glm::vec3 h = scene.handles[r][0];
             const float t = 0.04f * float(i) + float(r);
-            solver.SetAttachmentTarget(scene.ropes[r], 0, h + glm::vec3(0.1f * std::sin(t), 0.2f * (1 - std::cos(t)), 0));
+            solver.SetAttachmentTarget(scene.ropes[r], 0,
+                                       h + glm::vec3(0.1f * std::sin(t), 0.2f * (1 - std::cos(t)), 0));
         }
         solver.Step(0.04f);
     }
@@ -35,8 +35,8 @@ TEST(Snapshot, ASettledRopeLoadedFromItsArraysDoesNotMove) {
     solver.CreateCollider(ColliderSettings::Ground(testing::kBaseLayer, 1));
     solver.CreateCollider(testing::RodCollider({0, testing::kRodBase, 0}, 2));
     solver.CreateRope(test::PinnedRope({-0.6f, 0.03f, 0.3f}, {0.6f, 0.03f, 0.3f}, 1.3f, {{0, 0.03f, 0.3f}}));
-    const RopeSettings settings =
-        test::PinnedRope({-0.5f, 0.2f, 0.0f}, {0.5f, 0.2f, 0.6f}, 2.0f, {{0.0f, 0.45f, 0.0f}, {0.0f, 0.1f, 0.3f}});
+    const RopeSettings settings = test::PinnedRope({-0.5f, 0.2f, 0.0f}, {0.5f, 0.2f, 0.6f}, 2.0f,
+                                                   {{0.0f, 0.45f, 0.0f}, {0.0f, 0.1f, 0.3f}});
     const ActorId rope = solver.CreateRope(settings);
     testing::Run(solver, 100);
     solver.ChangeLength(rope, 1.9f);
@@ -48,7 +48,8 @@ TEST(Snapshot, ASettledRopeLoadedFromItsArraysDoesNotMove) {
     Solver loaded;
     loaded.CreateCollider(ColliderSettings::Ground(testing::kBaseLayer, 1));
     loaded.CreateCollider(testing::RodCollider({0, testing::kRodBase, 0}, 2));
-    RopeSettings other = test::PinnedRope({-0.6f, 0.03f, 0.3f}, {0.6f, 0.03f, 0.3f}, 1.3f, {{0, 0.03f, 0.3f}});
+    RopeSettings other =
+        test::PinnedRope({-0.6f, 0.03f, 0.3f}, {0.6f, 0.03f, 0.3f}, 1.3f, {{0, 0.03f, 0.3f}});
     other.startFromState = true;
     other.initialState = solver.GetRopeSolverData(ActorId{0, 1});
     loaded.CreateRope(other);
@@ -64,7 +65,8 @@ TEST(Snapshot, ASettledRopeLoadedFromItsArraysDoesNotMove) {
     const std::vector<glm::vec3> after = test::ActorPositions(loaded, copy);
     ASSERT_EQ(after.size(), saved.Positions.size());
     float moved = 0.0f;
-    for (size_t i = 0; i < after.size(); ++i) moved = std::max(moved, glm::distance(after[i], saved.Positions[i]));
+    for (size_t i = 0; i < after.size(); ++i)
+        moved = std::max(moved, glm::distance(after[i], saved.Positions[i]));
     EXPECT_LE(moved, 0.001f);
 }
 

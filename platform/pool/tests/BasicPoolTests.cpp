@@ -12,6 +12,7 @@ class Counter : public Component {
     TU_COMPONENT(Counter)
 public:
     int enables = 0;
+
 protected:
     void OnEnable() override { ++enables; }
 };

@@ -112,8 +112,8 @@ PanelView BuildCompletePanel(Scene& s) {
     Img(s, "Ribbon", p, {0, 470}, {760, 150}, glm::vec4(0.99f, 0.55f, 0.18f, 1.0f), "button_flat");
     Label(s, "Title", p, "LEVEL COMPLETE!", {0, 474}, {740, 130}, 76, glm::vec4(1), true);
     for (int i = 0; i < 3; ++i)
-        Img(s, "Star", p, {float(i - 1) * 200.0f, 290.0f + (i == 1 ? 30.0f : 0.0f)}, glm::vec2(i == 1 ? 190.0f : 150.0f),
-            glm::vec4(1), "star");
+        Img(s, "Star", p, {float(i - 1) * 200.0f, 290.0f + (i == 1 ? 30.0f : 0.0f)},
+            glm::vec2(i == 1 ? 190.0f : 150.0f), glm::vec4(1), "star");
     Img(s, "RewardIcon", p, {-110, 110}, {110, 110}, glm::vec4(1), "coin");
     Label(s, "Reward", p, "+250", {60, 110}, {260, 120}, 96, ink, true);
 
@@ -123,7 +123,8 @@ PanelView BuildCompletePanel(Scene& s) {
     v.barFill->fillMethod = Image::FillMethod::Horizontal;
     v.barFill->SetFillAmount(0.65f);
     Img(s, "Gift", p, {390, -40}, {120, 120}, glm::vec4(1), "gift");
-    Label(s, "Progress", p, "Gift box 65%", {0, -120}, {700, 70}, 44, glm::vec4(ink.r, ink.g, ink.b, 0.7f), false);
+    Label(s, "Progress", p, "Gift box 65%", {0, -120}, {700, 70}, 44, glm::vec4(ink.r, ink.g, ink.b, 0.7f),
+          false);
 
     v.ring = &Img(s, "Ring", p, {-300, -230}, {150, 150}, glm::vec4(0.98f, 0.34f, 0.36f, 1), "ring");
     v.ring->type = Image::Type::Filled;

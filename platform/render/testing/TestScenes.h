@@ -1,10 +1,9 @@
 #pragma once
 // Small scenes for the render tests and benchmarks: the level-sized rope scene on nine rods, seen by a
 // camera the way the game frames it, and an end-of-level panel over it.
+#include <glm/vec4.hpp>
 #include <memory>
 #include <vector>
-
-#include <glm/vec4.hpp>
 
 #include "platform/physics/Solver.h"
 #include "platform/physics/testing/LevelScene.h"
@@ -35,12 +34,12 @@ struct LevelView {
 LevelView BuildLevel(Scene& scene, int settleSteps = 40);
 
 struct PanelView {
-    GameObject* root = nullptr;   // the canvas object
+    GameObject* root = nullptr;  // the canvas object
     Image* panel = nullptr;
     Image* barFill = nullptr;
     Image* ring = nullptr;
     Button* claim = nullptr;
-    Button* triple = nullptr;     // disabled: no video ready
+    Button* triple = nullptr;  // disabled: no video ready
 };
 
 // A level-complete card: dimmed backdrop, title, three stars, coin reward, progress bar, a ring

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <set>
 #include <string>
-
-#include <glm/geometric.hpp>
 
 #include "platform/physics/Solver.h"
 #include "platform/physics/testing/LevelScene.h"
@@ -122,7 +121,8 @@ TEST(RopeMesh, ChainLinksArePitchApartAndTurnAQuarterEachLink) {
     // Consecutive links overlap: each is longer than the pitch, so they interlock.
     MeshData link = BuildChainLink(0.06f);
     float minX = 1e9f, maxX = -1e9f;
-    for (const MeshVertex& v : link.vertices) minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
+    for (const MeshVertex& v : link.vertices)
+        minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
     EXPECT_GT(maxX - minX, pitch * 1.3f);
 }
 
@@ -180,7 +180,8 @@ TEST(Meshes, EveryKindIsClosedEnoughAndHasUnitNormals) {
 }
 
 TEST(Effects, SameSeedAndTimeGiveTheSameParticlesAndEachKindFades) {
-    for (auto kind : {ParticleEffect::Kind::Puff, ParticleEffect::Kind::LockExplosion, ParticleEffect::Kind::Confetti}) {
+    for (auto kind :
+         {ParticleEffect::Kind::Puff, ParticleEffect::Kind::LockExplosion, ParticleEffect::Kind::Confetti}) {
         SCOPED_TRACE(int(kind));
         EffectState s;
         s.kind = kind;
@@ -218,8 +219,7 @@ TEST(Letterbox, FitsThePortraitAspectAndMapsThePointer) {
         glm::ivec2 drawable, size, origin;
     };
     const Case cases[] = {
-        {{540, 960}, {540, 960}, {0, 0}},
-        {{1080, 1920}, {1080, 1920}, {0, 0}},
+        {{540, 960}, {540, 960}, {0, 0}},    {{1080, 1920}, {1080, 1920}, {0, 0}},
         {{1000, 960}, {540, 960}, {230, 0}},  // wide window: bars left and right
         {{540, 1200}, {540, 960}, {0, 120}},  // tall window: bars above and below
         {{0, 100}, {0, 0}, {0, 0}},
@@ -242,13 +242,19 @@ TEST(Sprites, IconsComeFromEmojiAndShapesFromTheTable) {
         uint32_t codepoint;
     };
     const Case cases[] = {
-        {"coin", SpriteLook::Shape::Emoji, 0x1FA99}, {"gift", SpriteLook::Shape::Emoji, 0x1F381},
-        {"key", SpriteLook::Shape::Emoji, 0x1F511},  {"lock", SpriteLook::Shape::Emoji, 0x1F512},
-        {"hand", SpriteLook::Shape::Emoji, 0x1F446}, {"star", SpriteLook::Shape::Emoji, 0x2B50},
-        {"gear", SpriteLook::Shape::Emoji, 0x2699},  {"speaker", SpriteLook::Shape::Emoji, 0x1F50A},
+        {"coin", SpriteLook::Shape::Emoji, 0x1FA99},
+        {"gift", SpriteLook::Shape::Emoji, 0x1F381},
+        {"key", SpriteLook::Shape::Emoji, 0x1F511},
+        {"lock", SpriteLook::Shape::Emoji, 0x1F512},
+        {"hand", SpriteLook::Shape::Emoji, 0x1F446},
+        {"star", SpriteLook::Shape::Emoji, 0x2B50},
+        {"gear", SpriteLook::Shape::Emoji, 0x2699},
+        {"speaker", SpriteLook::Shape::Emoji, 0x1F50A},
         {"emoji:1F3C6", SpriteLook::Shape::Emoji, 0x1F3C6},
-        {"panel", SpriteLook::Shape::RoundedRect, 0}, {"ring", SpriteLook::Shape::Ring, 0},
-        {"", SpriteLook::Shape::Rect, 0},           {"emoji:zz", SpriteLook::Shape::RoundedRect, 0},
+        {"panel", SpriteLook::Shape::RoundedRect, 0},
+        {"ring", SpriteLook::Shape::Ring, 0},
+        {"", SpriteLook::Shape::Rect, 0},
+        {"emoji:zz", SpriteLook::Shape::RoundedRect, 0},
         {"no-such-sprite", SpriteLook::Shape::RoundedRect, 0},
     };
     for (const Case& c : cases) {

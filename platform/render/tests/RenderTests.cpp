@@ -1,8 +1,7 @@
 // Screenshots of synthetic scenes through the real window and renderer (offscreen SDL on Mesa's
 // software GL in CI), each checked for what a player must see. The PNGs stay under the build folder.
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -88,7 +87,9 @@ float MeanDiff(const Picture& a, const Picture& b, int x0, int y0, int x1, int y
     return n ? float(sum / (3.0 * n)) : 0.0f;
 }
 
-float Luma(Rgb c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+float Luma(Rgb c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
 
 class RenderTest : public ::testing::Test {
 protected:
@@ -162,7 +163,8 @@ TEST_F(RenderTest, ChainSkinAndLockedCollarsDrawLinks) {
     mr.material.color = Material::FromHex(0xb8bcc8);
     mr.material.shading = Material::Shading::Chain;
     Picture chained = Shot("chain-rope");
-    EXPECT_GT(CountHue(chained, HueOf(scenes::RopeColor(7))) - CountHue(bare, HueOf(scenes::RopeColor(7))), 250);
+    EXPECT_GT(CountHue(chained, HueOf(scenes::RopeColor(7))) - CountHue(bare, HueOf(scenes::RopeColor(7))),
+              250);
     EXPECT_GT(sRenderer->sceneStats().chainLinks, 40) << "a 4.6 long chain of 0.06 links";
 }
 
@@ -179,7 +181,8 @@ TEST_F(RenderTest, RopesBlendBetweenPhysicsSteps) {
 }
 
 TEST_F(RenderTest, CompletePanelStandsOutAndButtonsShowTheirState) {
-    scenes::LevelView level = scenes::BuildLevel(engine.scene());  // the solver lives as long as the ropes drawn from it
+    scenes::LevelView level =
+        scenes::BuildLevel(engine.scene());  // the solver lives as long as the ropes drawn from it
     scenes::PanelView panel = scenes::BuildCompletePanel(engine.scene());
     engine.Advance(1.0 / 60);  // one frame of hooks, so every widget has started
     panel.root->SetActive(false);
@@ -240,7 +243,7 @@ TEST_F(RenderTest, FillAmountsShowOnlyTheirShare) {
     Picture img = Shot("fills");
     EXPECT_TRUE(greenAt(img, 0.3f));
     EXPECT_FALSE(greenAt(img, 0.85f));
-    EXPECT_TRUE(redAt(img, {0.7f, -0.7f}));   // upper right: swept first
+    EXPECT_TRUE(redAt(img, {0.7f, -0.7f}));    // upper right: swept first
     EXPECT_FALSE(redAt(img, {-0.7f, -0.7f}));  // upper left: not yet
     panel.barFill->SetFillAmount(1.0f);
     panel.ring->SetFillAmount(1.0f);
@@ -250,7 +253,8 @@ TEST_F(RenderTest, FillAmountsShowOnlyTheirShare) {
 }
 
 TEST_F(RenderTest, EffectsAreDeterministicAndColourful) {
-    scenes::LevelView level = scenes::BuildLevel(engine.scene());  // the solver lives as long as the ropes drawn from it
+    scenes::LevelView level =
+        scenes::BuildLevel(engine.scene());  // the solver lives as long as the ropes drawn from it
     GameObject& fx = engine.scene().CreateObject("Confetti");
     fx.transform().localPosition = {0.0f, 0.3f, 0.0f};
     fx.transform().localScale = glm::vec3(0.5f);
@@ -286,7 +290,8 @@ TEST_F(RenderTest, EffectsAreDeterministicAndColourful) {
 }
 
 TEST_F(RenderTest, LetterboxKeepsThePortraitLayoutInWideAndTallWindows) {
-    scenes::LevelView level = scenes::BuildLevel(engine.scene());  // the solver lives as long as the ropes drawn from it
+    scenes::LevelView level =
+        scenes::BuildLevel(engine.scene());  // the solver lives as long as the ropes drawn from it
     scenes::BuildCompletePanel(engine.scene());
     engine.Advance(1.0 / 60);
     struct Case {

@@ -61,6 +61,7 @@ TEST(Engine, LoadSceneSwapsAtTheEndOfTheFrameWithTheOldSceneTornDown) {
         TU_COMPONENT(Loader)
     public:
         Engine* engine = nullptr;
+
     protected:
         void Update() override {
             engine->LoadScene([](Scene& s) { s.CreateObject("game").AddComponent<Recorder>(); });

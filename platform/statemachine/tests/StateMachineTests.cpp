@@ -75,7 +75,8 @@ TEST_F(StateMachineTest, StateCanHandOverFromItsEntry) {
     machine->defaultState = *states[0];
     root->SetActive(true);
     states[0]->GetComponent<Screen>()->ChangeState(*states[1]);
-    EXPECT_EQ(gLog, (std::vector<std::string>{"enter Menu", "exit Menu", "enter Play", "exit Play", "enter End"}));
+    EXPECT_EQ(gLog,
+              (std::vector<std::string>{"enter Menu", "exit Menu", "enter Play", "exit Play", "enter End"}));
     EXPECT_EQ(machine->currentState(), states[2]);
     EXPECT_FALSE(states[1]->activeSelf());
 }

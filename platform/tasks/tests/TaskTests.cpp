@@ -92,8 +92,10 @@ TEST_F(TaskTest, StopsWithItsOwnerAndNeverResumesEvenAfterReactivation) {
 
 TEST_F(TaskTest, GameTimeWaitsFollowTimeScaleAndRealTimeWaitsDoNot) {
     bool game = false, real = false;
-    DelayUtility::DelayedAction(*host, [&] { game = true; }, 1.0, false);
-    DelayUtility::DelayedAction(*host, [&] { real = true; }, 1.0, true);
+    DelayUtility::DelayedAction(
+        *host, [&] { game = true; }, 1.0, false);
+    DelayUtility::DelayedAction(
+        *host, [&] { real = true; }, 1.0, true);
     clock.SetTimeScale(0.0);
     Frames(59);
     EXPECT_FALSE(real);
@@ -109,7 +111,8 @@ TEST_F(TaskTest, GameTimeWaitsFollowTimeScaleAndRealTimeWaitsDoNot) {
 
 TEST_F(TaskTest, DelayedActionIsDroppedWhenItsHostGoesFirst) {
     bool ran = false;
-    DelayUtility::DelayedAction(*host, [&] { ran = true; }, 0.5, false);
+    DelayUtility::DelayedAction(
+        *host, [&] { ran = true; }, 0.5, false);
     Frames(10);
     host->gameObject().SetActive(false);
     host->gameObject().SetActive(true);
@@ -142,7 +145,7 @@ TEST_F(TaskTest, WaitsForConditionPhysicsStepAndOtherTasks) {
     flag = true;
     Frame(0.001);  // no physics step in this frame
     EXPECT_EQ(log, (std::vector<std::string>{"flag"}));
-    Frame(0.05);   // one physics step, then the child begins
+    Frame(0.05);  // one physics step, then the child begins
     EXPECT_EQ(log, (std::vector<std::string>{"flag", "physics", "child start"}));
     Frames(7);
     EXPECT_EQ(log.back(), "after child") << "the parent goes on in the frame the child ends";

@@ -60,8 +60,8 @@ struct Board {
     std::vector<std::string> clicks;
 };
 
-const glm::vec2 kPlayOnly{150, 430}, kPlayUnderPopup{243, 430}, kLockedUnderPopup{300, 430}, kLockedOnly{400, 430},
-    kPanelOnly{100, 600}, kOutside{20, 20};
+const glm::vec2 kPlayOnly{150, 430}, kPlayUnderPopup{243, 430}, kLockedUnderPopup{300, 430},
+    kLockedOnly{400, 430}, kPanelOnly{100, 600}, kOutside{20, 20};
 
 class HitTest : public tu::testing::UiTest {};
 
@@ -76,20 +76,22 @@ TEST_F(HitTest, TopMostRaycastTargetWinsInDrawOrder) {
         {"a later sibling covers a button", [](Board&) {}, kPlayUnderPopup, "Popup"},
         {"the panel between its buttons", [](Board&) {}, kPanelOnly, "Panel"},
         {"only the background", [](Board&) {}, kOutside, "Background"},
-        {"a popup that is no raycast target", [](Board& b) { b.popup.raycastTarget = false; }, kPlayUnderPopup,
-         "Play"},
+        {"a popup that is no raycast target", [](Board& b) { b.popup.raycastTarget = false; },
+         kPlayUnderPopup, "Play"},
         {"a popup under a group that lets the pointer through",
-         [](Board& b) { b.popup.gameObject().AddComponent<CanvasGroup>().blocksRaycasts = false; }, kLockedUnderPopup,
-         "Locked"},
-        {"a faded-out popup still blocks", [](Board& b) { b.popup.gameObject().AddComponent<CanvasGroup>().alpha = 0; },
-         kPlayUnderPopup, "Popup"},
-        {"a fully transparent image still blocks", [](Board& b) { b.popup.color.a = 0; }, kPlayUnderPopup, "Popup"},
+         [](Board& b) { b.popup.gameObject().AddComponent<CanvasGroup>().blocksRaycasts = false; },
+         kLockedUnderPopup, "Locked"},
+        {"a faded-out popup still blocks",
+         [](Board& b) { b.popup.gameObject().AddComponent<CanvasGroup>().alpha = 0; }, kPlayUnderPopup,
+         "Popup"},
+        {"a fully transparent image still blocks", [](Board& b) { b.popup.color.a = 0; }, kPlayUnderPopup,
+         "Popup"},
         {"a hidden popup", [](Board& b) { b.popup.gameObject().SetActive(false); }, kPlayUnderPopup, "Play"},
         {"a disabled image component", [](Board& b) { b.popup.SetEnabled(false); }, kPlayUnderPopup, "Play"},
         {"the popup moved behind the panel", [](Board& b) { b.popup.gameObject().SetSiblingIndex(1); },
          kPlayUnderPopup, "Play"},
-        {"a non-interactable button is still hit", [](Board& b) { b.locked.interactable = false; }, kLockedOnly,
-         "Locked"},
+        {"a non-interactable button is still hit", [](Board& b) { b.locked.interactable = false; },
+         kLockedOnly, "Locked"},
         {"outside the panel's clip",
          [](Board& b) {
              b.panel.gameObject().AddComponent<RectMask>();
@@ -109,7 +111,8 @@ TEST_F(HitTest, TopMostRaycastTargetWinsInDrawOrder) {
              Canvas& top = ui::CreateCanvas(b.scene, "Overlay");
              top.sortingOrder = 10;
              ui::CreateImage(b.scene, "Toast", top.gameObject(), {2000, 200});
-             b.scene.GetRoot(0).SetAsLastSibling();  // hierarchy order alone would put the first canvas on top
+             b.scene.GetRoot(0)
+                 .SetAsLastSibling();  // hierarchy order alone would put the first canvas on top
          },
          kPlayOnly, "Toast"},
     };
@@ -128,7 +131,11 @@ TEST_F(HitTest, ClickNeedsPressAndReleaseOnTheSameInteractableButton) {
         std::vector<std::string> clicks;
     } cases[] = {
         {"tap on a button", [](Board&) {}, kPlayOnly, kPlayOnly, {"Play"}},
-        {"tap on its label (no raycast target) still clicks", [](Board&) {}, {170, 430}, {170, 430}, {"Play"}},
+        {"tap on its label (no raycast target) still clicks",
+         [](Board&) {},
+         {170, 430},
+         {170, 430},
+         {"Play"}},
         {"small wobble while pressed", [](Board&) {}, kPlayOnly, kPlayOnly + glm::vec2(4, 3), {"Play"}},
         {"press on one button, release on another", [](Board&) {}, kPlayOnly, kLockedOnly, {}},
         {"press on a button, release on the panel", [](Board&) {}, kPlayOnly, kPanelOnly, {}},
@@ -136,10 +143,15 @@ TEST_F(HitTest, ClickNeedsPressAndReleaseOnTheSameInteractableButton) {
         {"tap where the popup covers the button", [](Board&) {}, kPlayUnderPopup, kPlayUnderPopup, {}},
         {"disabled button", [](Board& b) { b.locked.interactable = false; }, kLockedOnly, kLockedOnly, {}},
         {"button under a non-interactable group",
-         [](Board& b) { b.panel.gameObject().AddComponent<CanvasGroup>().interactable = false; }, kPlayOnly, kPlayOnly,
+         [](Board& b) { b.panel.gameObject().AddComponent<CanvasGroup>().interactable = false; },
+         kPlayOnly,
+         kPlayOnly,
          {}},
-        {"button component switched off: the tap goes to whatever is above it", [](Board& b) { b.play.SetEnabled(false); },
-         kPlayOnly, kPlayOnly, {}},
+        {"button component switched off: the tap goes to whatever is above it",
+         [](Board& b) { b.play.SetEnabled(false); },
+         kPlayOnly,
+         kPlayOnly,
+         {}},
     };
     for (auto& c : cases) {
         auto b = std::make_unique<Board>();

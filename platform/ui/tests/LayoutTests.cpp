@@ -21,20 +21,62 @@ struct Placement {
 };
 
 const Placement kPlacements[] = {
-    {"centred point", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 100},
-     {{220, 455}, {320, 505}}, {{440, 1120}, {640, 1220}}},
-    {"top-left corner", {0, 1}, {0, 1}, {0, 1}, {20, -30}, {200, 100},
-     {{10, 15}, {110, 65}}, {{20, 30}, {220, 130}}},
-    {"top-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 100},
-     {{485, 5}, {535, 55}}, {{970, 10}, {1070, 110}}},
-    {"full stretch with inset", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-40, -40},
-     {{10, 10}, {530, 950}}, {{20, 20}, {1060, 2320}}},
-    {"bottom strip", {0, 0}, {1, 0}, {.5f, 0}, {0, 0}, {0, 150},
-     {{0, 885}, {540, 960}}, {{0, 2190}, {1080, 2340}}},
-    {"middle band raised", {0, .5f}, {1, .5f}, {.5f, .5f}, {0, 200}, {-100, 80},
-     {{25, 360}, {515, 400}}, {{50, 930}, {1030, 1010}}},
-    {"off-centre pivot", {.5f, .5f}, {.5f, .5f}, {1, 0}, {0, 0}, {200, 100},
-     {{170, 430}, {270, 480}}, {{340, 1070}, {540, 1170}}},
+    {"centred point",
+     {.5f, .5f},
+     {.5f, .5f},
+     {.5f, .5f},
+     {0, 0},
+     {200, 100},
+     {{220, 455}, {320, 505}},
+     {{440, 1120}, {640, 1220}}},
+    {"top-left corner",
+     {0, 1},
+     {0, 1},
+     {0, 1},
+     {20, -30},
+     {200, 100},
+     {{10, 15}, {110, 65}},
+     {{20, 30}, {220, 130}}},
+    {"top-right corner",
+     {1, 1},
+     {1, 1},
+     {1, 1},
+     {-10, -10},
+     {100, 100},
+     {{485, 5}, {535, 55}},
+     {{970, 10}, {1070, 110}}},
+    {"full stretch with inset",
+     {0, 0},
+     {1, 1},
+     {.5f, .5f},
+     {0, 0},
+     {-40, -40},
+     {{10, 10}, {530, 950}},
+     {{20, 20}, {1060, 2320}}},
+    {"bottom strip",
+     {0, 0},
+     {1, 0},
+     {.5f, 0},
+     {0, 0},
+     {0, 150},
+     {{0, 885}, {540, 960}},
+     {{0, 2190}, {1080, 2340}}},
+    {"middle band raised",
+     {0, .5f},
+     {1, .5f},
+     {.5f, .5f},
+     {0, 200},
+     {-100, 80},
+     {{25, 360}, {515, 400}},
+     {{50, 930}, {1030, 1010}}},
+    {"off-centre pivot",
+     {.5f, .5f},
+     {.5f, .5f},
+     {1, 0},
+     {0, 0},
+     {200, 100},
+     {{170, 430}, {270, 480}},
+     {{340, 1070}, {540, 1170}}},
 };
 
 TEST_F(LayoutTest, AnchorsAndPivotsPlaceWidgetsOnBothWindowSizes) {
@@ -56,7 +98,8 @@ TEST_F(LayoutTest, AnchorsAndPivotsPlaceWidgetsOnBothWindowSizes) {
         ASSERT_EQ(drawn.size(), images.size());
         for (size_t i = 0; i < images.size(); ++i) {
             const Placement& p = kPlacements[i];
-            std::string what = std::string(p.name) + " at " + std::to_string(w.width) + "x" + std::to_string(w.height);
+            std::string what =
+                std::string(p.name) + " at " + std::to_string(w.width) + "x" + std::to_string(w.height);
             ExpectRect(images[i]->rectTransform()->ScreenRect(), p.*(w.expected), what);
             // The renderer's walk and the on-demand query must agree.
             UiRect box{drawn[i].corners[0], drawn[i].corners[2]};
@@ -69,12 +112,14 @@ TEST_F(LayoutTest, AnchorsAndPivotsPlaceWidgetsOnBothWindowSizes) {
 }
 
 TEST_F(LayoutTest, NestedWidgetsFollowTheirParentRectangle) {
-    RectTransform& panel = Place(ui::CreateRect(scene, "Panel", root), {0, 1}, {0, 1}, {0, 1}, {20, -30}, {200, 100});
-    RectTransform& badge = Place(ui::CreateRect(scene, "Badge", panel.gameObject()), {1, 0}, {1, 0}, {.5f, .5f},
-                                 {0, 0}, {50, 50});
-    RectTransform& fill = Place(ui::CreateRect(scene, "Fill", panel.gameObject()), {0, 0}, {.5f, 1}, {0, .5f},
-                                {0, 0}, {0, 0});
-    ExpectRect(badge.ScreenRect(), {{97.5f, 52.5f}, {122.5f, 77.5f}}, "badge on the panel's bottom-right corner");
+    RectTransform& panel =
+        Place(ui::CreateRect(scene, "Panel", root), {0, 1}, {0, 1}, {0, 1}, {20, -30}, {200, 100});
+    RectTransform& badge = Place(ui::CreateRect(scene, "Badge", panel.gameObject()), {1, 0}, {1, 0},
+                                 {.5f, .5f}, {0, 0}, {50, 50});
+    RectTransform& fill =
+        Place(ui::CreateRect(scene, "Fill", panel.gameObject()), {0, 0}, {.5f, 1}, {0, .5f}, {0, 0}, {0, 0});
+    ExpectRect(badge.ScreenRect(), {{97.5f, 52.5f}, {122.5f, 77.5f}},
+               "badge on the panel's bottom-right corner");
     ExpectRect(fill.ScreenRect(), {{10, 15}, {60, 65}}, "left half of the panel");
     EXPECT_EQ(fill.size(), glm::vec2(100, 100));
 
@@ -86,8 +131,8 @@ TEST_F(LayoutTest, NestedWidgetsFollowTheirParentRectangle) {
 }
 
 TEST_F(LayoutTest, RotationAndScaleOfTheTransformApplyAroundThePivot) {
-    RectTransform& rt = Place(ui::CreateRect(scene, "Key", root), {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0},
-                              {200, 100});
+    RectTransform& rt =
+        Place(ui::CreateRect(scene, "Key", root), {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 100});
     rt.transform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
     ExpectRect(rt.ScreenRect(), {{245, 430}, {295, 530}}, "quarter turn swaps width and height");
     rt.transform().localRotation = glm::quat(1, 0, 0, 0);
@@ -98,7 +143,8 @@ TEST_F(LayoutTest, RotationAndScaleOfTheTransformApplyAroundThePivot) {
 }
 
 TEST_F(LayoutTest, PivotGoesToAScreenPointUnderATurnedScaledParent) {
-    RectTransform& panel = Place(ui::CreateRect(scene, "Panel", root), {0, 1}, {0, 1}, {0, 1}, {100, -200}, {400, 400});
+    RectTransform& panel =
+        Place(ui::CreateRect(scene, "Panel", root), {0, 1}, {0, 1}, {0, 1}, {100, -200}, {400, 400});
     panel.transform().localRotation = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 0, 1));
     panel.transform().localScale = {1.5f, 1.5f, 1};
     RectTransform& hand = Place(ui::CreateRect(scene, "Hand", panel.gameObject()), {1, 0}, {1, 0}, {.5f, .5f},
@@ -115,7 +161,8 @@ TEST_F(LayoutTest, PivotGoesToAScreenPointUnderATurnedScaledParent) {
 }
 
 TEST_F(LayoutTest, DirectTransformMovesBecomeAnchoredPositions) {
-    RectTransform& panel = Place(ui::CreateRect(scene, "Panel", root), {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+    RectTransform& panel =
+        Place(ui::CreateRect(scene, "Panel", root), {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
     RectTransform& item = Place(ui::CreateRect(scene, "Item", panel.gameObject()), {0, 1}, {0, 1}, {0, 1},
                                 {10, -10}, {100, 100});
     // A tween or a world-position move writes the transform, not the anchored position.
@@ -124,7 +171,8 @@ TEST_F(LayoutTest, DirectTransformMovesBecomeAnchoredPositions) {
 
     // Re-parenting that keeps the world position keeps the widget where it was on screen.
     UiRect before = item.ScreenRect();
-    RectTransform& other = Place(ui::CreateRect(scene, "Other", root), {1, 0}, {1, 0}, {1, 0}, {-5, 5}, {300, 300});
+    RectTransform& other =
+        Place(ui::CreateRect(scene, "Other", root), {1, 0}, {1, 0}, {1, 0}, {-5, 5}, {300, 300});
     item.gameObject().SetParent(&other.gameObject(), true);
     ExpectRect(item.ScreenRect(), before, "re-parented in place");
     // Without keeping it, the anchored position is kept and applies to the new parent.
@@ -144,18 +192,18 @@ TEST_F(LayoutTest, ScalerFitsTheReferenceCanvasToTheScreen) {
         float matchWidthOrHeight, scaleFactor;
         float expected;
     } cases[] = {
-        {"fit, half-size window", 540, 960, 160, Canvas::ScaleMode::ScaleWithScreenSize, Canvas::ScreenMatch::Fit, 0, 1,
-         0.5f},
+        {"fit, half-size window", 540, 960, 160, Canvas::ScaleMode::ScaleWithScreenSize,
+         Canvas::ScreenMatch::Fit, 0, 1, 0.5f},
         {"fit, tall phone keeps width", 1080, 2340, 480, Canvas::ScaleMode::ScaleWithScreenSize,
          Canvas::ScreenMatch::Fit, 0, 1, 1.0f},
-        {"fit, tablet keeps height", 1536, 2048, 320, Canvas::ScaleMode::ScaleWithScreenSize, Canvas::ScreenMatch::Fit,
-         0, 1, 2048.0f / 1920.0f},
+        {"fit, tablet keeps height", 1536, 2048, 320, Canvas::ScaleMode::ScaleWithScreenSize,
+         Canvas::ScreenMatch::Fit, 0, 1, 2048.0f / 1920.0f},
         {"fill, tablet keeps width", 1536, 2048, 320, Canvas::ScaleMode::ScaleWithScreenSize,
          Canvas::ScreenMatch::Fill, 0, 1, 1536.0f / 1080.0f},
         {"match halfway", 1080, 2340, 480, Canvas::ScaleMode::ScaleWithScreenSize,
          Canvas::ScreenMatch::MatchWidthOrHeight, 0.5f, 1, std::sqrt(2340.0f / 1920.0f)},
-        {"constant pixels", 1080, 1920, 160, Canvas::ScaleMode::ConstantPixelSize, Canvas::ScreenMatch::Fit, 0, 2,
-         2.0f},
+        {"constant pixels", 1080, 1920, 160, Canvas::ScaleMode::ConstantPixelSize, Canvas::ScreenMatch::Fit,
+         0, 2, 2.0f},
         {"constant physical size", 1080, 1920, 320, Canvas::ScaleMode::ConstantPhysicalSize,
          Canvas::ScreenMatch::Fit, 0, 1, 2.0f},
     };

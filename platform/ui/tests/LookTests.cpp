@@ -36,8 +36,8 @@ struct ButtonLook {
         : group(ui::CreateRect(scene, "Group", root, {600, 600}).gameObject().AddComponent<CanvasGroup>()),
           button(ui::CreateButton(scene, "Claim", group.gameObject(), {400, 200})),
           background(*button.gameObject().GetComponent<Image>()),
-          icon(ui::CreateImage(scene, "Icon", ui::CreateRect(scene, "Row", button.gameObject()).gameObject(), {80, 80},
-                               {1.0f, 0.8f, 0.2f, 1.0f})),
+          icon(ui::CreateImage(scene, "Icon", ui::CreateRect(scene, "Row", button.gameObject()).gameObject(),
+                               {80, 80}, {1.0f, 0.8f, 0.2f, 1.0f})),
           caption(ui::CreateText(scene, "Caption", button.gameObject(), "Claim")) {
         background.color = {0.2f, 0.6f, 0.3f, 1.0f};
     }
@@ -63,7 +63,8 @@ TEST_F(LookTest, EveryImageUnderADisabledButtonIsTintedTranslucentWhite) {
              l.button.gameObject().AddComponent<CanvasGroup>().ignoreParentGroups = true;
          },
          kWhite},
-        {"button component switched off: no tint at all", [](ButtonLook& l) { l.button.SetEnabled(false); }, kWhite},
+        {"button component switched off: no tint at all", [](ButtonLook& l) { l.button.SetEnabled(false); },
+         kWhite},
         {"disabled button under another disabled button multiplies",
          [](ButtonLook& l) {
              l.button.interactable = false;

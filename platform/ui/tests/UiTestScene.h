@@ -16,8 +16,8 @@ protected:
     void TearDown() override { Screen::Set(1080, 1920, Screen::kDefaultDpi); }
 
     // Anchors, pivot, anchored position and size in one call, as scene data gives them.
-    static RectTransform& Place(RectTransform& rt, glm::vec2 aMin, glm::vec2 aMax, glm::vec2 pivot, glm::vec2 pos,
-                                glm::vec2 sizeDelta) {
+    static RectTransform& Place(RectTransform& rt, glm::vec2 aMin, glm::vec2 aMax, glm::vec2 pivot,
+                                glm::vec2 pos, glm::vec2 sizeDelta) {
         rt.SetAnchors(aMin, aMax);
         rt.pivot = pivot;
         rt.sizeDelta = sizeDelta;

@@ -28,7 +28,8 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "profile");
-        files::WriteAtomic(dir / "config.json", R"({"tag": "DEV", "data": {"keys": ["endgame_coin"], "values": ["9"]}})");
+        files::WriteAtomic(dir / "config.json",
+                           R"({"tag": "DEV", "data": {"keys": ["endgame_coin"], "values": ["9"]}})");
         DevServerOptions o;
         o.port = 0;
         o.configFile = dir / "config.json";
@@ -105,7 +106,8 @@ TEST_F(DevServerTest, ServesTheConfigurationAndStoresEverySignedReport) {
     RunGame("dev-secret", 0);
     EXPECT_EQ(pangolin::RemoteConfig::GetInstance().GetInt("endgame_coin", 0), 9);
     bool hashed = false;
-    for (const auto& l : Lines()) hashed |= l["data"].is_object() && l["data"].value("type", "") == "hashed_open_response";
+    for (const auto& l : Lines())
+        hashed |= l["data"].is_object() && l["data"].value("type", "") == "hashed_open_response";
     EXPECT_TRUE(hashed);
 }
 
@@ -134,7 +136,9 @@ TEST_F(DevServerTest, TimeServiceDatesTheAnswer) {
     }
     ASSERT_TRUE(done);
     ASSERT_TRUE(result.unixSeconds) << result.error;
-    auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     EXPECT_NEAR(double(*result.unixSeconds), double(now), 5.0);
     EXPECT_EQ(HttpDate(784111777), "Sun, 06 Nov 1994 08:49:37 GMT");
 }

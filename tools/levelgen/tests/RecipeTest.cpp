@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "tools/levelgen/Harness.h"
 #include "tools/levelgen/LevelFiles.h"
@@ -67,8 +66,9 @@ TEST(Recipes, TheCatalogueIsTheOrderAndTheChallenges) {
 
 TEST(Recipes, AScrambleIsUndoneByItsSolutionAndRepeatsForTheSameSeed) {
     for (int ropes = 2; ropes <= 4; ++ropes) {
-        json j = {{"id", 20 + ropes}, {"rods", {{0, 0}, {1, 0}, {2, 0}, {0, 2}, {1, 2}}}, {"ropes", json::array()},
-                  {"chained", {0}}, {"scramble", 12}, {"seed", 5}};
+        json j = {{"id", 20 + ropes},       {"rods", {{0, 0}, {1, 0}, {2, 0}, {0, 2}, {1, 2}}},
+                  {"ropes", json::array()}, {"chained", {0}},
+                  {"scramble", 12},         {"seed", 5}};
         for (int r = 0; r < ropes; ++r) j["ropes"].push_back(r == 1 ? 3 : 2);
         std::vector<std::string> errors;
         auto recipes = ParseRecipes(json::array({j}), errors);
@@ -150,7 +150,8 @@ TEST(ShippedFiles, KnotsAndSlotsComeBackFromTheFile) {
     ASSERT_TRUE(errors.empty()) << errors.front();
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].solution, (std::vector<Move>{{2, 1}, {0, 2}}));
-    EXPECT_EQ(read[0].knots, (std::vector<std::pair<int, int>>{{0, 1}})) << "a knot reads back as a sorted pair";
+    EXPECT_EQ(read[0].knots, (std::vector<std::pair<int, int>>{{0, 1}}))
+        << "a knot reads back as a sorted pair";
 
     const SlotState s = SlotsOf(read[0].level);
     EXPECT_EQ(s.ropeEnds, (std::vector<int>{2, 3}));
