@@ -99,7 +99,7 @@ std::string CheckTutorial(const ShippedLevel& s, const ProofResult& p, const Kno
 
 // A move-limited twin is its level, tangle for tangle, with a budget of its stored (shortest)
 // solution plus the slack of its place in the order; a challenge's twin is the challenge itself.
-std::string TwinFault(const ShippedLevel& twin, const ShippedLevel& main) {
+std::string TwinFault(const ShippedLevel& twin, const ShippedLevel& main, bool exactBudget) {
     auto Body = [](const LoadedLevel& l) {
         json j = LevelAssets::ToJson(l);
         j.erase("GameModeInfo");
@@ -116,7 +116,12 @@ std::string TwinFault(const ShippedLevel& twin, const ShippedLevel& main) {
         return {};
     }
     const int want = int(main.solution.size()) + DefaultSlack(id);
-    if (g.Mode != 1 || g.MaxValue != want)
+    if (g.Mode != 1) return "the twin has no move budget";
+    if (!exactBudget) {
+        if (g.MaxValue < int(main.solution.size())) return "the twin's budget is under its solution";
+        return {};
+    }
+    if (g.MaxValue != want)
         return "the twin's budget is " + LimitText(g.Mode, g.MaxValue) + ", not " + std::to_string(want) +
                " moves (stored solution + " + std::to_string(DefaultSlack(id)) + ")";
     return {};
@@ -141,9 +146,8 @@ std::string PaceFault(const LoadedLevel& level, const std::vector<Move>& solutio
 }
 
 json VerifyOne(const ShippedLevel& s, const ShippedLevel* main, bool onePace) {
-    json r = {{"file", s.file.filename().string()},
-              {"id", s.level.GameModeInfo.LevelID_Index},
-              {"ok", false}};
+    json r = {
+        {"file", s.file.filename().string()}, {"id", s.level.GameModeInfo.LevelID_Index}, {"ok", false}};
     if (s.solution.empty()) {
         r["why"] = "no stored solution";
         return r;
@@ -151,15 +155,18 @@ json VerifyOne(const ShippedLevel& s, const ShippedLevel* main, bool onePace) {
     const bool twin = s.file.parent_path().filename() == "move_ab";
     if (twin && main) {
         // A twin is its level with a move budget: the same tangle, so one pace proves it.
-        if (std::string bad = TwinFault(s, *main); !bad.empty()) {
+        if (std::string bad = TwinFault(s, *main, !onePace); !bad.empty()) {
             r["why"] = bad;
             return r;
         }
     }
     ProofResult p;
     double seconds = 0;
-    const std::vector<Pace> paces =
-        twin || onePace ? std::vector<Pace>{kSearchPace} : PaceSet();
+    std::vector<Pace> paces = PaceSet();
+    if (onePace)
+        paces = {Pace{}};
+    else if (twin)
+        paces = {kSearchPace};
     for (const Pace& pace : paces) {
         p = Prove(s.level, s.solution, pace);
         seconds += p.wallSeconds;

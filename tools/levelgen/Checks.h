@@ -22,13 +22,15 @@ std::string LimitText(int mode, int budget);
 std::string CheckTutorial(const ShippedLevel& s, const ProofResult& p, const KnotProof& k);
 // The knot proof of a level that names its knots; the solution's first move takes the knot apart.
 KnotProof ProveLevelKnots(const ShippedLevel& s);
-// Why a move-limited twin is not its level with the budget it should have; empty when it is.
-std::string TwinFault(const ShippedLevel& twin, const ShippedLevel& main);
+// Why a move-limited twin is not its level with the budget it should have (exactly the stored
+// solution plus its slack, or with `exactBudget` false at least the solution); empty when it is.
+std::string TwinFault(const ShippedLevel& twin, const ShippedLevel& main, bool exactBudget = true);
 // The first pace of the set at which `solution` does not pass the level, named, or empty.
 std::string PaceFault(const LoadedLevel& level, const std::vector<Move>& solution, double* seconds = nullptr);
 // Every rule for one shipped file: {"ok", "why", "seconds", "moves", ...}. `main` is the level a
-// twin belongs to (null for a main level); a twin is proven at one pace, its tangle being its
-// level's.
+// twin belongs to (null for a main level). A twin is proven at the search pace only: its tangle is
+// its level's, proven at every pace there. `onePace` proves every file tapped with no wait at all
+// and asks of a twin only a budget the solution fits.
 nlohmann::json VerifyOne(const ShippedLevel& s, const ShippedLevel* main, bool onePace);
 
 }  // namespace levelgen

@@ -21,7 +21,6 @@ namespace levelgen {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-
 SettleResult Settle(const Level& level, const std::string& snapshotName) {
     SettleResult out;
     const double wall = Now();

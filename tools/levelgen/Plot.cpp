@@ -9,8 +9,8 @@ namespace levelgen {
 
 namespace {
 
-constexpr int kCell = 8;     // pixels per order position
-constexpr int kUnit = 22;    // pixels per move
+constexpr int kCell = 8;   // pixels per order position
+constexpr int kUnit = 22;  // pixels per move
 constexpr int kMargin = 24;
 
 struct Canvas {
@@ -50,8 +50,8 @@ bool WriteCurvePng(const std::filesystem::path& png, const std::vector<CurvePoin
     for (int edge : {5, 20, 60})
         if (edge < positions) c.Box(X(edge) - kCell / 2, Y(0), X(edge) - kCell / 2, Y(moves), 0xc8c8c8);
     for (const CurvePoint& p : points)
-        if (p.floor > 0) c.Box(X(p.position) - kCell / 2, Y(p.floor), X(p.position) + kCell / 2, Y(p.floor) + 1,
-                               0x808080);
+        if (p.floor > 0)
+            c.Box(X(p.position) - kCell / 2, Y(p.floor), X(p.position) + kCell / 2, Y(p.floor) + 1, 0x808080);
     for (const CurvePoint& p : points) {
         c.Box(X(p.position) - 3, Y(p.stored), X(p.position) + 3, Y(p.stored) - 1, 0xf08c28);
         if (p.shortest >= 0)

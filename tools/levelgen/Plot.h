@@ -11,7 +11,7 @@ struct CurvePoint {
     int position = 0;
     int shortest = -1;  // -1: unknown
     int stored = 0;
-    int floor = 0;      // the band's fewest moves at this position, 0 for none
+    int floor = 0;  // the band's fewest moves at this position, 0 for none
 };
 
 bool WriteCurvePng(const std::filesystem::path& png, const std::vector<CurvePoint>& points);

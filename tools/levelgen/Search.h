@@ -19,21 +19,21 @@
 namespace levelgen {
 
 struct SearchOptions {
-    int maxDepth = 10;         // never deeper than this
-    double capSeconds = 120;   // per level, wall clock
-    Pace pace = kSearchPace;   // how each move is played
-    size_t keep = 8;           // passing sequences of the shortest length to hand back
+    int maxDepth = 10;        // never deeper than this
+    double capSeconds = 120;  // per level, wall clock
+    Pace pace = kSearchPace;  // how each move is played
+    size_t keep = 8;          // passing sequences of the shortest length to hand back
 };
 
 struct SearchResult {
-    std::string why;       // empty unless the level could not be searched
-    int ruleBound = -1;    // fewest moves by the slot rules alone (tangles ignored)
-    int shortest = -1;     // fewest moves of a sequence that passed in the game, -1: none below `upper`
+    std::string why;          // empty unless the level could not be searched
+    int ruleBound = -1;       // fewest moves by the slot rules alone (tangles ignored)
+    int shortest = -1;        // fewest moves of a sequence that passed in the game, -1: none below `upper`
     int exhaustiveDepth = 0;  // every sequence of up to this many moves was played or ruled out
     bool timedOut = false;
     std::vector<std::vector<Move>> found;  // passing sequences of `shortest` moves, by rod name
-    size_t played = 0;     // moves played in the game
-    size_t merged = 0;     // nodes skipped as equal to one already searched at their depth
+    size_t played = 0;                     // moves played in the game
+    size_t merged = 0;                     // nodes skipped as equal to one already searched at their depth
     double seconds = 0;
 };
 

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <functional>
 #include <glm/vec2.hpp>
-#include <optional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>

@@ -1,6 +1,6 @@
 // levelgen: turns level recipes into finished, proven levels, and proves the shipped set.
 //   levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...]
-//   levelgen verify [--levels DIR] [--jobs N]
+//   levelgen verify [--levels DIR] [--jobs N] [--main-only] [--one-pace]
 //   levelgen search [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D]
 //   levelgen report [--levels DIR]
 //   levelgen paces  --id ID [--levels DIR]
@@ -23,8 +23,8 @@
 #include "tools/levelgen/Checks.h"
 #include "tools/levelgen/Harness.h"
 #include "tools/levelgen/LevelFiles.h"
-#include "tools/levelgen/Recipe.h"
 #include "tools/levelgen/Plot.h"
+#include "tools/levelgen/Recipe.h"
 #include "tools/levelgen/Render.h"
 #include "tools/levelgen/Search.h"
 #include "tools/levelgen/Workers.h"
@@ -145,7 +145,6 @@ json BuildOne(const Recipe& r, const fs::path& out) {
     return result;
 }
 
-
 std::set<int> OnlyIds(const Args& a) {
     std::set<int> only;
     std::stringstream ids(a.Get("only", ""));
@@ -163,7 +162,8 @@ json ReadReport(const fs::path& dir) {
     return j;
 }
 
-void MergeReport(const fs::path& dir, const std::vector<json>& results, const std::vector<std::string>* rejected);
+void MergeReport(const fs::path& dir, const std::vector<json>& results,
+                 const std::vector<std::string>* rejected);
 
 // The move-limited twin of a main level: its tangle with a budget of the stored solution plus the
 // slack of its order position. A challenge's twin is the challenge itself.
@@ -186,6 +186,7 @@ json SearchOne(const ShippedLevel& s, const SearchOptions& options, const fs::pa
     const ProofResult stored = Prove(s.level, s.solution, options.pace);
     r["startTangles"] = PairsJson(stored.startTangles);
     if (!stored.passed) {
+        WriteTwin(dir, s);
         r["why"] = "the stored solution does not pass: " + stored.why;
         return r;
     }
@@ -239,7 +240,8 @@ int SearchCmd(const Args& a) {
     std::vector<ShippedLevel> levels = ReadShipped(dir, errors);
     if (a.flags.count("only")) {
         const std::set<int> only = OnlyIds(a);
-        std::erase_if(levels, [&](const ShippedLevel& s) { return !only.count(s.level.GameModeInfo.LevelID_Index); });
+        std::erase_if(levels,
+                      [&](const ShippedLevel& s) { return !only.count(s.level.GameModeInfo.LevelID_Index); });
     }
     for (const std::string& e : errors) std::cerr << e << "\n";
     SearchOptions options;
@@ -256,7 +258,8 @@ int SearchCmd(const Args& a) {
             std::cerr << "level " << r.value("id", -1) << ": " << r.value("why", std::string()) << "\n";
         }
     MergeReport(dir, results, nullptr);
-    std::printf("%zu levels searched in %.0f s with %d jobs, %d failed\n", levels.size(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+    std::printf("%zu levels searched in %.0f s with %d jobs, %d failed\n", levels.size(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
                 a.Int("jobs", DefaultJobs()), failed);
     return failed || !errors.empty() ? 1 : 0;
 }
@@ -312,7 +315,8 @@ std::vector<Row> ReportRows(const fs::path& dir, const json& report) {
         rows.push_back(std::move(r));
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        const int pa = a.position < 0 ? 1000 + a.id : a.position, pb = b.position < 0 ? 1000 + b.id : b.position;
+        const int pa = a.position < 0 ? 1000 + a.id : a.position,
+                  pb = b.position < 0 ? 1000 + b.id : b.position;
         return pa < pb;
     });
     return rows;
@@ -327,7 +331,8 @@ std::vector<std::string> CurveFaults(const std::vector<Row>& rows) {
     for (const Row& r : rows) {
         if (r.position < 0) continue;
         ++mains;
-        const std::string who = "position " + std::to_string(r.position) + " (id " + std::to_string(r.id) + ")";
+        const std::string who =
+            "position " + std::to_string(r.position) + " (id " + std::to_string(r.id) + ")";
         if (r.shortest < 0) {
             out.push_back(who + " has no search figure");
             continue;
@@ -335,14 +340,17 @@ std::vector<std::string> CurveFaults(const std::vector<Row>& rows) {
         if (r.position >= 60) late.push_back(r.shortest);
         if (r.floor == 0) continue;
         if (r.position < 5) {
-            if (r.shortest > 3) out.push_back(who + " needs " + std::to_string(r.shortest) + " moves, over 3");
+            if (r.shortest > 3)
+                out.push_back(who + " needs " + std::to_string(r.shortest) + " moves, over 3");
             if (r.shortest < lastEarly) out.push_back(who + " is easier than the level before it");
             lastEarly = r.shortest;
             continue;
         }
-        if (r.position >= 20 && r.exhaustive < 3) out.push_back(who + " was not searched exhaustively to 3 moves");
+        if (r.position >= 20 && r.exhaustive < 3)
+            out.push_back(who + " was not searched exhaustively to 3 moves");
         if (r.shortest < r.floor - 1) {
-            out.push_back(who + " falls to " + std::to_string(r.shortest) + " moves, band " + std::to_string(r.floor));
+            out.push_back(who + " falls to " + std::to_string(r.shortest) + " moves, band " +
+                          std::to_string(r.floor));
         } else if (r.shortest < r.floor) {
             ++breathers;
         }
@@ -352,7 +360,8 @@ std::vector<std::string> CurveFaults(const std::vector<Row>& rows) {
     if (!late.empty()) {
         std::sort(late.begin(), late.end());
         const int median = late[late.size() / 2];
-        if (median < 5) out.push_back("the median from position 60 is " + std::to_string(median) + ", under 5");
+        if (median < 5)
+            out.push_back("the median from position 60 is " + std::to_string(median) + ", under 5");
     }
     return out;
 }
@@ -361,17 +370,18 @@ std::string Table(const std::vector<Row>& rows) {
     std::ostringstream s;
     char line[320];
     std::snprintf(line, sizeof line, "%-4s %-4s %-12s %4s %5s %4s %5s %5s %-10s %8s %4s %6s %4s  %s\n", "pos",
-                  "id", "name", "rods", "ropes", "ends", "3-end", "chain", "limit", "shortest", "exh", "stored",
-                  "band", "tangled at start");
+                  "id", "name", "rods", "ropes", "ends", "3-end", "chain", "limit", "shortest", "exh",
+                  "stored", "band", "tangled at start");
     s << line;
     for (const Row& r : rows) {
         const std::string shortest = r.shortest < 0 ? "?" : std::to_string(r.shortest);
         const std::string exh = r.exhaustive < 0 ? "?" : std::to_string(r.exhaustive);
         const std::string band = r.floor ? std::to_string(r.floor) + "+" : "-";
         std::snprintf(line, sizeof line, "%-4s %-4d %-12s %4d %5d %4d %5d %5d %-10s %8s %4s %6d %4s  %s%s\n",
-                      r.position < 0 ? "ch" : std::to_string(r.position).c_str(), r.id, r.name.c_str(), r.rods,
-                      r.ropes, r.ends, r.threeEnd, r.chains, r.limit.c_str(), shortest.c_str(), exh.c_str(),
-                      r.stored, band.c_str(), r.tangles.c_str(), r.note.empty() ? "" : ("  " + r.note).c_str());
+                      r.position < 0 ? "ch" : std::to_string(r.position).c_str(), r.id, r.name.c_str(),
+                      r.rods, r.ropes, r.ends, r.threeEnd, r.chains, r.limit.c_str(), shortest.c_str(),
+                      exh.c_str(), r.stored, band.c_str(), r.tangles.c_str(),
+                      r.note.empty() ? "" : ("  " + r.note).c_str());
         s << line;
     }
     const std::vector<std::string> faults = CurveFaults(rows);
@@ -392,15 +402,18 @@ std::string WriteReportFiles(const fs::path& dir) {
     return text;
 }
 
-void MergeReport(const fs::path& dir, const std::vector<json>& results, const std::vector<std::string>* rejected) {
+void MergeReport(const fs::path& dir, const std::vector<json>& results,
+                 const std::vector<std::string>* rejected) {
     json report = ReadReport(dir);
     std::map<int, json> merged;
     for (const json& l : report["levels"]) merged[l.value("id", -1)] = l;
     for (const json& r : results) {
         json& into = merged[r.value("id", -1)];
         // A build replaces a level's line; a search adds its figures to it.
-        if (rejected || !into.is_object()) into = r;
-        else into.update(r);
+        if (rejected || !into.is_object())
+            into = r;
+        else
+            into.update(r);
     }
     report["levels"] = json::array();
     for (auto& [id, l] : merged) report["levels"].push_back(l);
@@ -542,8 +555,7 @@ int Shot(const Args& a) {
     const std::string png = a.Get("png", "");
     std::vector<std::string> errors;
     for (const ShippedLevel& s : ReadShipped(dir, errors))
-        if (s.level.GameModeInfo.LevelID_Index == id)
-            {
+        if (s.level.GameModeInfo.LevelID_Index == id) {
             Pace pace;
             pace.hold = std::atof(a.Get("hold", "0").c_str());
             pace.gap = std::atof(a.Get("gap", "0").c_str());
@@ -577,11 +589,12 @@ int main(int argc, char** argv) {
     if (a.command == "search") return SearchCmd(a);
     if (a.command == "shot") return Shot(a);
     if (a.command == "paces") return Paces(a);
-    std::cerr << "usage: levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...]\n"
-                 "       levelgen verify [--levels DIR] [--jobs N] [--main-only]\n"
-                 "       levelgen search [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D]\n"
-                 "       levelgen report [--levels DIR]\n"
-                 "       levelgen paces  --id ID [--levels DIR] [--frames N]\n"
-                 "       levelgen shot   --id ID --png FILE [--levels DIR] [--moves K]\n";
+    std::cerr
+        << "usage: levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...]\n"
+           "       levelgen verify [--levels DIR] [--jobs N] [--main-only] [--one-pace]\n"
+           "       levelgen search [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D]\n"
+           "       levelgen report [--levels DIR]\n"
+           "       levelgen paces  --id ID [--levels DIR] [--frames N]\n"
+           "       levelgen shot   --id ID --png FILE [--levels DIR] [--moves K]\n";
     return 2;
 }

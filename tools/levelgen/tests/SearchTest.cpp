@@ -24,8 +24,8 @@ LoadedLevel Settled(const json& recipe, std::vector<Move>& solution) {
     EXPECT_TRUE(plan) << why;
     if (!plan) return {};
     solution = plan->solution;
-    const SettleResult s = Settle(MakeLevel(recipes[0], *plan, LimitFor(recipes[0], int(solution.size()))),
-                                  recipes[0].name);
+    const SettleResult s =
+        Settle(MakeLevel(recipes[0], *plan, LimitFor(recipes[0], int(solution.size()))), recipes[0].name);
     EXPECT_TRUE(s.ok) << s.why;
     return s.snapshot;
 }
