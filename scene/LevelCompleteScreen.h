@@ -1,5 +1,6 @@
 #pragma once
-// The level-complete panel: headline, progress toward the next mechanic or gift, and the coin claim in each of its layouts.
+// The level-complete panel: headline, progress toward the next mechanic or gift, and the coin claim in each
+// of its layouts.
 namespace tu {
 class GameObject;
 class Scene;

@@ -19,8 +19,7 @@ tu::RectTransform& Rect(GameObject& o) {
 }
 
 // Places a widget by its anchor point on the parent (0..1 each way) and an offset in canvas units.
-void Place(GameObject& o, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size,
-           glm::vec2 pivot) {
+void Place(GameObject& o, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size, glm::vec2 pivot) {
     tu::RectTransform& r = Rect(o);
     r.SetAnchors(anchor, anchor);
     r.pivot = pivot;
@@ -90,8 +89,7 @@ GameObject& ModalCard(Scene& scene, GameObject& parent, const std::string& name,
 }
 
 // A card's headline, near its top.
-tu::Text& Headline(Scene& scene, GameObject& card, const std::string& text, glm::vec4 color,
-                   float fromTop) {
+tu::Text& Headline(Scene& scene, GameObject& card, const std::string& text, glm::vec4 color, float fromTop) {
     tu::Text& t = Label(scene, "Title", card, text, look::kHeadline, color);
     Place(t.gameObject(), {0.5f, 1.0f}, {0, -fromTop}, {860, 130});
     return t;

@@ -21,7 +21,8 @@ namespace widgets {
 tu::RectTransform& Rect(tu::GameObject& o);
 
 // Places a widget by its anchor point on the parent (0..1 each way) and an offset in canvas units.
-void Place(tu::GameObject& o, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size, glm::vec2 pivot = {0.5f, 0.5f});
+void Place(tu::GameObject& o, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size,
+           glm::vec2 pivot = {0.5f, 0.5f});
 
 tu::GameObject& StretchedRect(tu::Scene& scene, const std::string& name, tu::GameObject& parent);
 
@@ -40,8 +41,8 @@ tu::Button& IconButton(tu::Scene& scene, const std::string& name, tu::GameObject
                        const std::string& icon);
 
 // A dimmed full-screen backdrop with a rounded card in the middle that pops in when it shows.
-tu::GameObject& ModalCard(tu::Scene& scene, tu::GameObject& parent, const std::string& name, glm::vec2 cardSize,
-                          tu::GameObject*& card);
+tu::GameObject& ModalCard(tu::Scene& scene, tu::GameObject& parent, const std::string& name,
+                          glm::vec2 cardSize, tu::GameObject*& card);
 
 // A card's headline, near its top.
 tu::Text& Headline(tu::Scene& scene, tu::GameObject& card, const std::string& text, glm::vec4 color,
