@@ -29,6 +29,7 @@
 #include "puzzle/InputManager.h"
 #include "puzzle/Path.h"
 #include "puzzle/Rod.h"
+#include "puzzle/RodGeometry.h"
 #include "puzzle/Rope.h"
 #include "puzzle/RopeActor.h"
 #include "puzzle/RopeContactManager.h"
@@ -36,7 +37,6 @@
 #include "puzzle/RopeResizer.h"
 #include "puzzle/RopeSolver.h"
 #include "scene/GameScene.h"
-#include "scene/SceneLayout.h"
 
 namespace levelgen {
 
@@ -140,7 +140,7 @@ struct Session {
     bool Tap(int rodName) {
         Rod* rod = FindRod(rodName);
         if (!rod || !g.camera) return false;
-        glm::vec3 top = rod->transform().TransformPoint({0.0f, 0.0f, layout::kRodLength * 0.85f});
+        glm::vec3 top = rod->transform().TransformPoint(RodGeometry::kTapPoint);
         glm::vec3 s = g.camera->WorldToScreenPoint(top);
         if (s.z <= 0) return false;
         tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, {s.x, s.y});
