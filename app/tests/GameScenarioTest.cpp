@@ -14,14 +14,12 @@
 #include "platform/input/Pointer.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
+#include "puzzle/RodGeometry.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-// World heights of the rod template's slot anchors for a rod standing at y 0.033.
-constexpr float kSlotHeights[] = {0.073f, 0.153f, 0.233f, 0.313f};
 
 json EmptyParticles() {
     json d;
@@ -48,12 +46,12 @@ json MakeLevel(int id, int mode, int budget, const std::vector<RodSpec>& rods) {
     json rodList = json::array();
     for (size_t r = 0; r < rods.size(); ++r) {
         json paths = json::array();
-        for (size_t s = 0; s < 4; ++s) {
+        for (size_t s = 0; s < size_t(RodGeometry::kSlots); ++s) {
             int rope = s < rods[r].slots.size() ? rods[r].slots[s] : -1;
             paths.push_back({{"IsFull", rope >= 0}, {"RopeIndex", rope}});
-            if (rope >= 0) ends[rope].push_back({rods[r].x, kSlotHeights[s], rods[r].z});
+            if (rope >= 0) ends[rope].push_back({rods[r].x, RodGeometry::SlotHeight(int(s)), rods[r].z});
         }
-        rodList.push_back({{"RodPosition", {rods[r].x, 0.033f, rods[r].z}},
+        rodList.push_back({{"RodPosition", {rods[r].x, RodGeometry::kBaseHeight, rods[r].z}},
                            {"IsLocked", false},
                            {"RodName", int(r)},
                            {"Paths", paths}});

@@ -37,6 +37,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "puzzle/Rod.h"
+#include "puzzle/RodGeometry.h"
 #include "puzzle/Rope.h"
 #include "puzzle/RopeActor.h"
 #include "puzzle/RopeSolver.h"
@@ -54,8 +55,6 @@ constexpr double kFrame = 1.0 / 20;
 // ---------------------------------------------------------------------------------------------
 // Levels
 
-constexpr float kSlotHeights[] = {0.073f, 0.153f, 0.233f, 0.313f};
-
 struct RodSpec {
     float x, z;
     std::vector<int> slots;  // rope per slot, bottom first; -1 empty
@@ -71,12 +70,12 @@ json MakeLevel(int id, int mode, int budget, const std::vector<RodSpec>& rods) {
     json rodList = json::array();
     for (size_t r = 0; r < rods.size(); ++r) {
         json paths = json::array();
-        for (size_t s = 0; s < 4; ++s) {
+        for (size_t s = 0; s < size_t(RodGeometry::kSlots); ++s) {
             const int rope = s < rods[r].slots.size() ? rods[r].slots[s] : -1;
             paths.push_back({{"IsFull", rope >= 0}, {"RopeIndex", rope}});
-            if (rope >= 0) ends[rope].push_back({rods[r].x, kSlotHeights[s], rods[r].z});
+            if (rope >= 0) ends[rope].push_back({rods[r].x, RodGeometry::SlotHeight(int(s)), rods[r].z});
         }
-        rodList.push_back({{"RodPosition", {rods[r].x, 0.033f, rods[r].z}},
+        rodList.push_back({{"RodPosition", {rods[r].x, RodGeometry::kBaseHeight, rods[r].z}},
                            {"IsLocked", false},
                            {"RodName", int(r)},
                            {"Paths", paths}});
@@ -302,8 +301,8 @@ protected:
     void TapRod(int name) {
         Rod* rod = FindRod(name);
         ASSERT_NE(rod, nullptr) << "rod " << name;
-        glm::vec3 s = app->game().camera->WorldToScreenPoint(
-            rod->transform().TransformPoint({0.0f, 0.0f, layout::kRodLength * 0.85f}));
+        glm::vec3 s =
+            app->game().camera->WorldToScreenPoint(rod->transform().TransformPoint(RodGeometry::kTapPoint));
         ASSERT_GT(s.z, 0.0f);
         Tap({s.x, s.y});
     }

@@ -33,6 +33,7 @@
 #include "puzzle/InputManager.h"
 #include "puzzle/Path.h"
 #include "puzzle/Rod.h"
+#include "puzzle/RodGeometry.h"
 #include "puzzle/Rope.h"
 #include "puzzle/RopeActor.h"
 #include "puzzle/RopeContactManager.h"
@@ -40,7 +41,6 @@
 #include "puzzle/RopeResizer.h"
 #include "puzzle/RopeSolver.h"
 #include "scene/GameScene.h"
-#include "scene/SceneLayout.h"
 #include "tools/levelgen/Harness.h"
 
 namespace levelgen {
@@ -98,7 +98,6 @@ struct Session {
     }
     ~Session() {
         engine.reset();
-        GameManager::Instance = nullptr;
         PlayerPreferences::SetPreferenceStore(nullptr);
         pangolin::RemoteConfig::GetInstance().Clear();
         std::error_code ec;
@@ -144,7 +143,7 @@ struct Session {
     bool Tap(int rodName) {
         Rod* rod = FindRod(rodName);
         if (!rod || !g.camera) return false;
-        glm::vec3 top = rod->transform().TransformPoint({0.0f, 0.0f, layout::kRodLength * 0.85f});
+        glm::vec3 top = rod->transform().TransformPoint(RodGeometry::kTapPoint);
         glm::vec3 s = g.camera->WorldToScreenPoint(top);
         if (s.z <= 0) return false;
         tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, {s.x, s.y});
@@ -251,7 +250,7 @@ struct Session {
     std::optional<glm::vec2> RodOnScreen(int rodName) {
         Rod* rod = FindRod(rodName);
         if (!rod || !g.camera) return std::nullopt;
-        glm::vec3 top = rod->transform().TransformPoint({0.0f, 0.0f, layout::kRodLength * 0.85f});
+        glm::vec3 top = rod->transform().TransformPoint(RodGeometry::kTapPoint);
         glm::vec3 s = g.camera->WorldToScreenPoint(top);
         if (s.z <= 0) return std::nullopt;
         return glm::vec2(s.x, s.y);
