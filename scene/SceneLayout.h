@@ -5,18 +5,18 @@
 // See scene/README.md for the reasoning.
 #include <glm/vec3.hpp>
 
+#include "puzzle/RodGeometry.h"
+
 namespace layout {
 
 constexpr int kRodLayer = 8;     // mask 256
 constexpr int kFloorLayer = 11;  // mask 2048
 
-// Rod template: slots bottom first along the rod's local +Z (world up once the pool stands it).
-constexpr int kRodSlots = 4;
-constexpr float kFirstAnchor = 0.04f;
-constexpr float kAnchorStep = 0.08f;
-constexpr float kRodLength = 0.36f;  // capsule core; the cap adds kRodRadius
-constexpr float kRodRadius = 0.04f;
-constexpr float kRodBaseHeight = 0.033f;  // a rod's position is its base, this far above the floor
+// Rod template: its geometry is RodGeometry's, named here as the builder reads it.
+constexpr int kRodSlots = RodGeometry::kSlots;
+constexpr float kRodLength = RodGeometry::kLength;
+constexpr float kRodRadius = RodGeometry::kRadius;
+constexpr float kRodBaseHeight = RodGeometry::kBaseHeight;
 
 // Ropes: a particle every diameter; two-end ropes rest at 2.0 against the 2.45 over-stretch limit,
 // three-end ropes at 4.0 against 4.85.
