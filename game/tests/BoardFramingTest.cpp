@@ -38,7 +38,8 @@ Seen Look(tu::Camera& camera, const std::vector<glm::vec3>& bases, const RodShap
                 s.left = std::min(s.left, v.x), s.right = std::max(s.right, v.x);
                 s.top = std::min(s.top, v.y), s.bottom = std::max(s.bottom, v.y);
             }
-        glm::vec3 foot = camera.WorldToViewportPoint(b), cap = camera.WorldToViewportPoint({b.x, shape.top, b.z});
+        glm::vec3 foot = camera.WorldToViewportPoint(b),
+                  cap = camera.WorldToViewportPoint({b.x, shape.top, b.z});
         float dx = (cap.x - foot.x) * aspect, dy = foot.y - cap.y;
         s.lean = std::max(s.lean, glm::degrees(std::atan2(std::abs(dx), dy)));
     }
@@ -77,7 +78,8 @@ TEST(BoardFraming, EveryShippedLayoutFillsTheScreenWithUprightRods) {
     for (const Screen& screen : kScreens) {
         const float aspect = float(screen.width) / float(screen.height);
         camera.SetAspect(aspect);
-        camera.fieldOfView = CameraManager::VerticalFieldOfView(45.0f, float(screen.width), float(screen.height));
+        camera.fieldOfView =
+            CameraManager::VerticalFieldOfView(45.0f, float(screen.width), float(screen.height));
         for (const auto& bases : layouts) {
             FramingPose pose = SolveFraming(bases, aspect, 45.0f, goal, shape);
             camera.transform().SetPosition(pose.position);
