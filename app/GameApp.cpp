@@ -43,7 +43,7 @@ struct GameApp::Impl {
 
 std::string GameApp::CheckLevels(const std::filesystem::path& assetsDir) {
     const std::filesystem::path folder = assetsDir / "levels";
-    LevelAssets::Catalogue c = LevelAssets::ReadFolderHeads(folder);
+    LevelAssets::Catalogue c = LevelAssets::ReadFolder(folder, LevelAssets::Depth::Heads);
     if (!c.loadedLevels.empty() || !c.levels.empty()) return {};
     return "no playable levels in " + folder.string() +
            " (missing, empty or every file unreadable); nothing was started and the save is untouched";
