@@ -141,6 +141,7 @@ std::optional<std::string> ParseOne(const json& j, Recipe& r) {
         if (r.limit.mode != 0 && r.limit.budget == 0) return "a limit budget of 0 cannot be met";
     }
     if (!ReadInt(j, "moveSlack", r.moveSlack)) return "\"moveSlack\" must be an integer";
+    if (!ReadInt(j, "shortest", r.minMoves)) return "\"shortest\" must be an integer";
     return std::nullopt;
 }
 
@@ -424,6 +425,20 @@ int DefaultSlack(int id) {
     // Two spare moves over the shortest solution while the player learns, up to four late in the
     // order where the shortest path is long and one slip costs more.
     return 2 + std::min(2, p * 3 / 122);
+}
+
+int TargetMoves(int id) {
+    int p = OrderPosition(id);
+    if (p < 0) {
+        const auto& cards = ChallengeIds();
+        const long card = std::find(cards.begin(), cards.end(), id) - cards.begin();
+        p = std::min(int(DefaultOrder().size()) - 1, 10 * int(card + 1));
+    }
+    static constexpr int kFirst[] = {1, 1, 2, 2, 3};
+    if (p < 5) return kFirst[p];
+    if (p < 20) return 3;
+    if (p < 60) return 4;
+    return 5;
 }
 
 GameModeInfo LimitFor(const Recipe& r, int solutionMoves) {

@@ -42,6 +42,7 @@ struct Recipe {
     std::vector<std::pair<int, int>> tangles;  // pairs that must be among them
     LimitSpec limit;
     int moveSlack = -1;  // extra moves of the move-level variant; -1: by order position
+    int minMoves = -1;   // "shortest": fewest moves the slot rules must need; -1: by order position
 };
 
 // Parses every recipe; a bad one adds "level <id>: <reason>" to `errors` and is left out.
@@ -64,6 +65,9 @@ struct Plan {
 std::optional<Plan> MakePlan(const Recipe& r, int attempt, std::string& why);
 
 int DefaultSlack(int id);
+// Fewest moves a level must need, by its place in the order: 1, 1, 2, 2, 3 for the first five, then
+// 3 to position 19, 4 to 59 and 5 after. A challenge needs what the main level it unlocks after does.
+int TargetMoves(int id);
 GameModeInfo LimitFor(const Recipe& r, int solutionMoves);
 // The animated form: every rope's ends added on its home rod, then the scramble.
 Level MakeLevel(const Recipe& r, const Plan& plan, const GameModeInfo& limit);

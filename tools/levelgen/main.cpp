@@ -35,7 +35,8 @@ using namespace levelgen;
 
 namespace {
 
-constexpr int kAttempts = 8;
+constexpr int kAttempts = 8;     // draws settled and proven in the game
+constexpr int kPlanDraws = 150;  // scrambles drawn by the slot rules alone
 
 struct Args {
     std::string command;
@@ -59,88 +60,147 @@ int DefaultJobs() {
     return std::max(1, int(::sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
-// One recipe, start to finish, inside a worker.
-json BuildOne(const Recipe& r, const fs::path& out) {
+bool WriteTwin(const fs::path& dir, const ShippedLevel& s);
+
+// A draw that passed every rule, ready to be written.
+struct Choice {
+    ShippedLevel ship;
+    Level anim;
+    json result;
+};
+
+json Commit(const Choice& c, const fs::path& out) {
+    WriteSnapshot(c.ship.file, c.ship.level, c.ship.solution, c.ship.knots);
+    WriteAnimated(out / (c.ship.level.name + "Anim.json"), c.anim);
+    WriteTwin(out, c.ship);
+    return c.result;
+}
+
+// One recipe, start to finish, inside a worker. Scrambles are drawn until the slot rules alone
+// need the recipe's fewest moves; the draw is settled in the game, its shortest solution searched,
+// and the shortest candidate that passes at every pace and keeps the knot and tutorial rules is
+// shipped, with the limits worked out from it. A draw whose every candidate depends on the pace
+// is dropped for the next.
+json BuildOne(const Recipe& r, const fs::path& out, const SearchOptions& options) {
     json result = {{"id", r.id}, {"name", r.name}, {"ok", false}, {"position", OrderPosition(r.id)}};
+    const int want = r.minMoves >= 0 ? r.minMoves : TargetMoves(r.id);
+    // The first levels climb one move at a time, so theirs is exact.
+    const bool exact = OrderPosition(r.id) >= 0 && OrderPosition(r.id) < 5 && r.script.empty();
     std::string failures;
-    for (int attempt = 0; attempt < (r.script.empty() ? kAttempts : 1); ++attempt) {
+    int settled = 0, tooEasy = 0;
+    std::optional<Choice> fallback;
+    const int draws = r.script.empty() ? kPlanDraws : 1;
+    for (int attempt = 0; attempt < draws && settled < kAttempts; ++attempt) {
+        const std::string tag = "attempt " + std::to_string(attempt + 1) + ": ";
         std::string why;
         auto plan = MakePlan(r, attempt, why);
         if (!plan) {
-            failures += "attempt " + std::to_string(attempt + 1) + ": " + why + "; ";
+            if (failures.size() < 2000) failures += tag + why + "; ";
             continue;
         }
-        const GameModeInfo limit = LimitFor(r, int(plan->solution.size()));
-        const Level animated = MakeLevel(r, *plan, limit);
-        SettleResult settled = Settle(animated, r.name);
-        if (!settled.ok) {
-            failures += "attempt " + std::to_string(attempt + 1) + ": " + settled.why + "; ";
+        const int bound = r.script.empty() ? RuleDistance(plan->start, want) : want;
+        if (bound < want || (exact && bound != want)) {
+            ++tooEasy;
             continue;
         }
-        ProofResult proof = Prove(settled.snapshot, plan->solution);
-        if (!proof.passed) {
-            failures += "attempt " + std::to_string(attempt + 1) + ": " + proof.why + "; ";
+        ++settled;
+        const GameModeInfo firstLimit = LimitFor(r, int(plan->solution.size()));
+        const Level animated = MakeLevel(r, *plan, firstLimit);
+        SettleResult made = Settle(animated, r.name);
+        if (!made.ok) {
+            failures += tag + made.why + "; ";
             continue;
         }
-        bool knotsOk = int(proof.startTangles.size()) >= r.minTangles;
+        const ProofResult first = Prove(made.snapshot, plan->solution, options.pace);
+        bool knotsOk = int(first.startTangles.size()) >= r.minTangles;
         for (const auto& p : r.tangles)
-            if (std::find(proof.startTangles.begin(), proof.startTangles.end(), p) ==
-                proof.startTangles.end())
+            if (std::find(first.startTangles.begin(), first.startTangles.end(), p) ==
+                first.startTangles.end())
                 knotsOk = false;
         if (!knotsOk) {
-            failures += "attempt " + std::to_string(attempt + 1) + ": the first contact check found " +
-                        std::to_string(proof.startTangles.size()) + " tangled pairs, not the intended ones; ";
+            failures += tag + "the first contact check found " + std::to_string(first.startTangles.size()) +
+                        " tangled pairs, not the intended ones; ";
             continue;
         }
-        // Knots the recipe names must hold against the moves they are there to stop, and a tutorial
-        // must keep to its rules before it is written.
-        const ShippedLevel made{out / (r.name + ".json"), settled.snapshot, plan->solution, r.tangles};
-        const KnotProof knots = ProveLevelKnots(made);
-        std::string bad = knots.why;
-        if (bad.empty() && !IsChallenge(r.id)) bad = CheckTutorial(made, proof, knots);
-        if (!bad.empty()) {
-            failures += "attempt " + std::to_string(attempt + 1) + ": " + bad + "; ";
+        // The scramble undone is one candidate; the search may find shorter ones.
+        SearchResult search = FindShortest(made.snapshot, int(plan->solution.size()), options);
+        if (!search.why.empty()) {
+            failures += tag + search.why + "; ";
             continue;
         }
-        const LowerBound lb = SearchShortest(plan->start, int(plan->solution.size()), 400000);
-
-        WriteSnapshot(out / (r.name + ".json"), settled.snapshot, plan->solution, r.tangles);
-        WriteAnimated(out / (r.name + "Anim.json"), animated);
-        LoadedLevel variant = settled.snapshot;
-        int slack = r.moveSlack >= 0 ? r.moveSlack : DefaultSlack(r.id);
-        if (!IsChallenge(r.id)) {
-            variant.name = "Move" + r.name;
-            variant.GameModeInfo.Mode = 1;
-            variant.GameModeInfo.MaxValue = int(plan->solution.size()) + slack;
+        const int shortest = search.shortest >= 0 ? search.shortest
+                             : first.passed       ? int(plan->solution.size())
+                                                  : -1;
+        if (shortest < 0) {
+            failures +=
+                tag + "the scramble undone does not pass (" + first.why + ") and nothing shorter does; ";
+            continue;
         }
-        WriteSnapshot(out / "move_ab" / (variant.name + ".json"), variant, plan->solution, r.tangles);
-
-        int ends = 0;
-        for (int e : r.ropeEnds) ends += e;
-        result["ok"] = true;
-        result["attempt"] = attempt + 1;
-        result["rods"] = r.cells.size();
-        result["ropes"] = r.ropeEnds.size();
-        result["ends"] = ends;
-        result["multiEndRopes"] = std::count(r.ropeEnds.begin(), r.ropeEnds.end(), 3);
-        result["chains"] = r.chained.size();
-        result["limit"] = {{"mode", limit.Mode}, {"budget", limit.MaxValue}};
-        result["moveVariantBudget"] = variant.GameModeInfo.MaxValue;
-        result["solution"] = MovesJson(plan->solution);
-        result["solutionMoves"] = plan->solution.size();
-        result["lowerBound"] = lb.moves;
-        result["lowerBoundSearched"] = lb.explored;
-        result["startTangles"] = PairsJson(proof.startTangles);
-        result["knotWrongMoves"] = knots.wrongMoves;
-        result["knotFreeMoves"] = knots.freeMoves;
-        result["knotUndoneAtCheck"] = knots.undoneAtCheck;
-        result["worstStretch"] = proof.worstStretch;
-        result["settleSeconds"] = settled.wallSeconds;
-        result["settleGameSeconds"] = settled.gameSeconds;
-        result["proofSeconds"] = proof.wallSeconds;
-        result["proofGameSeconds"] = proof.gameSeconds;
-        return result;
+        if (exact && shortest != want) {
+            failures += tag + "the game's shortest is " + std::to_string(shortest) + " moves, not " +
+                        std::to_string(want) + "; ";
+            continue;
+        }
+        std::vector<std::vector<Move>> candidates = search.found;
+        candidates.push_back(plan->solution);
+        std::string bad;
+        for (const std::vector<Move>& solution : candidates) {
+            ShippedLevel ship{out / (r.name + ".json"), made.snapshot, solution, r.tangles};
+            ship.level.GameModeInfo = GameModeInfo::FreshCopy(LimitFor(r, int(solution.size())));
+            bad = PaceFault(ship.level, solution);
+            if (!bad.empty()) continue;
+            const KnotProof knots = ProveLevelKnots(ship);
+            bad = knots.why;
+            if (bad.empty() && !IsChallenge(r.id))
+                bad = CheckTutorial(ship, Prove(ship.level, solution), knots);
+            if (!bad.empty()) continue;
+            Choice choice{ship, animated, result};
+            choice.anim.GameModeInfo = ship.level.GameModeInfo;
+            json& res = choice.result;
+            int ends = 0;
+            for (int e : r.ropeEnds) ends += e;
+            res["ok"] = true;
+            res["attempt"] = attempt + 1;
+            res["rods"] = r.cells.size();
+            res["ropes"] = r.ropeEnds.size();
+            res["ends"] = ends;
+            res["multiEndRopes"] = std::count(r.ropeEnds.begin(), r.ropeEnds.end(), 3);
+            res["chains"] = r.chained.size();
+            res["limit"] = {{"mode", ship.level.GameModeInfo.Mode},
+                            {"budget", ship.level.GameModeInfo.MaxValue}};
+            res["solution"] = MovesJson(solution);
+            res["solutionMoves"] = solution.size();
+            res["storedMoves"] = solution.size();
+            res["scrambleMoves"] = plan->scramble.size();
+            res["ruleBound"] = search.ruleBound;
+            res["shortestMoves"] = shortest;
+            res["exhaustiveDepth"] = search.exhaustiveDepth;
+            res["exhaustive"] = search.exhaustiveDepth >= shortest - 1;
+            res["searchTimedOut"] = search.timedOut;
+            res["searchPlayed"] = search.played;
+            res["searchMerged"] = search.merged;
+            res["searchSeconds"] = search.seconds;
+            res["startTangles"] = PairsJson(first.startTangles);
+            res["knotWrongMoves"] = knots.wrongMoves;
+            res["knotUndoneAtCheck"] = knots.undoneAtCheck;
+            res["settleSeconds"] = made.wallSeconds;
+            res["drawsTooEasy"] = tooEasy;
+            // A shortest answer that works only at some paces leaves the level's outcome to the
+            // player's rhythm: such a draw is kept only when no draw does better.
+            const int over = int(solution.size()) - shortest;
+            if (over == 0) return Commit(choice, out);
+            res["shorterNotShipped"] = "the " + std::to_string(shortest) + "-move answers depend on the pace";
+            if (!fallback ||
+                over < int(fallback->ship.solution.size()) - fallback->result.value("shortestMoves", 0))
+                fallback = choice;
+            bad = "the shortest answers depend on the pace";
+            break;
+        }
+        failures += tag + "no candidate kept to the rules (last: " + bad + "); ";
     }
+    if (fallback) return Commit(*fallback, out);
+    if (tooEasy > 0)
+        failures += std::to_string(tooEasy) + " draws needed fewer than " + std::to_string(want) + " moves";
     result["why"] = failures.empty() ? "no attempt was made" : failures;
     return result;
 }
@@ -441,9 +501,38 @@ int Build(const Args& a) {
         std::erase_if(recipes, [&](const Recipe& r) { return !only.count(r.id); });
     }
     for (const std::string& e : errors) std::cerr << "rejected " << e << "\n";
+    SearchOptions options;
+    options.capSeconds = std::atof(a.Get("cap", "120").c_str());
+    options.maxDepth = a.Int("depth", options.maxDepth);
+    if (a.flags.count("dry")) {
+        // The draws alone, by the slot rules: how many need the recipe's fewest moves.
+        std::vector<json> plans = RunInWorkers(
+            int(recipes.size()), a.Int("jobs", DefaultJobs()),
+            [&](int i) {
+                const Recipe& r = recipes[size_t(i)];
+                const int want = r.minMoves >= 0 ? r.minMoves : TargetMoves(r.id);
+                int meet = 0, best = 0, exact = 0;
+                for (int d = 0; d < (r.script.empty() ? kPlanDraws : 1); ++d) {
+                    std::string why;
+                    auto plan = MakePlan(r, d, why);
+                    if (!plan) continue;
+                    const int b = RuleDistance(plan->start, want + 3);
+                    best = std::max(best, b);
+                    meet += b >= want ? 1 : 0;
+                    exact += b == want ? 1 : 0;
+                }
+                return json{{"id", r.id}, {"want", want}, {"best", best}, {"meet", meet}, {"exact", exact}};
+            },
+            "plans");
+        for (const json& p : plans)
+            std::printf("id %3d pos %4d wants %d: best %d, %d of %d draws meet it (%d exactly)\n",
+                        p.value("id", -1), OrderPosition(p.value("id", -1)), p.value("want", 0),
+                        p.value("best", 0), p.value("meet", 0), kPlanDraws, p.value("exact", 0));
+        return 0;
+    }
     std::vector<json> results = RunInWorkers(
         int(recipes.size()), a.Int("jobs", DefaultJobs()),
-        [&](int i) { return BuildOne(recipes[size_t(i)], out); }, "build");
+        [&](int i) { return BuildOne(recipes[size_t(i)], out, options); }, "build");
     int failed = 0;
     for (const json& r : results)
         if (!r.value("ok", false)) {
