@@ -67,6 +67,7 @@ struct Report {
     std::vector<std::vector<Move>> found;
     std::vector<std::pair<int, std::string>> visited;  // (depth, key) of every node searched
     size_t played = 0, merged = 0;
+    size_t replayed = 0;  // moves a search that replays each node from the start would have played
     bool timedOut = false;
 
     json ToJson() const {
@@ -78,7 +79,8 @@ struct Report {
         }
         json v = json::array();
         for (const auto& [d, k] : visited) v.push_back({d, k});
-        return {{"found", f}, {"visited", v}, {"played", played}, {"merged", merged}, {"timedOut", timedOut}};
+        return {{"found", f}, {"visited", v}, {"played", played}, {"merged", merged}, {"replayed", replayed},
+                {"timedOut", timedOut}};
     }
     void Merge(const json& j) {
         for (const json& s : j.value("found", json::array())) {
@@ -90,6 +92,7 @@ struct Report {
             visited.push_back({v[0].get<int>(), v[1].get<std::string>()});
         played += j.value("played", size_t(0));
         merged += j.value("merged", size_t(0));
+        replayed += j.value("replayed", size_t(0));
         timedOut = timedOut || j.value("timedOut", false);
     }
 };
@@ -168,6 +171,7 @@ struct Search {
                 auto child = InChild([&]() -> json {
                     Report r;
                     r.played = 1;
+                    r.replayed = size_t(depth + 1);
                     Pace play = options.pace;
                     play.gap = 0;
                     const std::string bad = s.PlayMoveAt(taps, play);
@@ -191,6 +195,7 @@ struct Search {
                     Report deeper = Explore(s, depth + 1, prefix, names);
                     deeper.visited.push_back({depth + 1, key});
                     deeper.played += 1;
+                    deeper.replayed += size_t(depth + 1);
                     return deeper.ToJson();
                 });
                 if (!child) continue;
@@ -201,6 +206,7 @@ struct Search {
                 out.visited.insert(out.visited.end(), sub.visited.begin(), sub.visited.end());
                 out.played += sub.played;
                 out.merged += sub.merged;
+                out.replayed += sub.replayed;
                 out.timedOut = out.timedOut || sub.timedOut;
                 if (out.found.size() >= options.keep) return out;
             }
@@ -245,6 +251,7 @@ SearchResult FindShortest(const LoadedLevel& level, int upper, const SearchOptio
         Report r = search.Explore(s, 0, prefix, names);
         out.played += r.played;
         out.merged += r.merged;
+        out.replayed += r.replayed;
         if (!r.found.empty()) {
             out.shortest = limit;
             out.found = std::move(r.found);

@@ -34,6 +34,7 @@ struct SearchResult {
     std::vector<std::vector<Move>> found;  // passing sequences of `shortest` moves, by rod name
     size_t played = 0;                     // moves played in the game
     size_t merged = 0;                     // nodes skipped as equal to one already searched at their depth
+    size_t replayed = 0;  // moves a search replaying every node from the level's start would play
     double seconds = 0;
 };
 

@@ -179,6 +179,7 @@ json BuildOne(const Recipe& r, const fs::path& out, const SearchOptions& options
             res["searchTimedOut"] = search.timedOut;
             res["searchPlayed"] = search.played;
             res["searchMerged"] = search.merged;
+            res["searchReplayed"] = search.replayed;
             res["searchSeconds"] = search.seconds;
             res["startTangles"] = PairsJson(first.startTangles);
             res["knotWrongMoves"] = knots.wrongMoves;
@@ -285,6 +286,7 @@ json SearchOne(const ShippedLevel& s, const SearchOptions& options, const fs::pa
     r["searchTimedOut"] = found.timedOut;
     r["searchPlayed"] = found.played;
     r["searchMerged"] = found.merged;
+    r["searchReplayed"] = found.replayed;
     r["searchSeconds"] = found.seconds;
     r["storedMoves"] = ship.solution.size();
     r["solution"] = MovesJson(ship.solution);
