@@ -27,6 +27,7 @@ class RopeOptions;
 class CameraOptions;
 class InputOptions;
 class LevelOptions;
+class TutorialManager;
 namespace tu {
 class Text;
 class Button;
@@ -56,6 +57,7 @@ public:
     tu::Ref<::GameModeManager> GameModeManager;
     tu::Ref<::TapToStartState> TapToStartState;
     tu::Ref<::StartState> StartState;
+    tu::Ref<::TutorialManager> TutorialManager;
     tu::Ref<tu::GameObject> LevelCompletedPanel;
     tu::Ref<tu::GameObject> GiftPanel;
     tu::Ref<tu::Button> RestartButton;

@@ -8,6 +8,7 @@
 #include "puzzle/Rope.h"
 #include "puzzle/RopeContactManager.h"
 #include "puzzle/RopeController.h"
+#include "puzzle/TutorialManager.h"
 #include "puzzle/VibrationsManager.h"
 
 void Rod::Initialize(GameManager* gameManager, RopeController* ropeController, int rodName) {
@@ -31,6 +32,7 @@ bool Rod::TopElement(Path*& path) {
         // down, where there is nothing.
         if (mGameManager && mGameManager->VibrationsManager) mGameManager->VibrationsManager->PlayFailure();
         // The "LockedHandleFailAnim" shake of the chained end waits for the animator component.
+        if (mGameManager && mGameManager->TutorialManager) mGameManager->TutorialManager->CheckLockTutorial();
     }
     return false;
 }
