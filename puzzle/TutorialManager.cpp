@@ -22,11 +22,11 @@ void Show(const tu::Ref<tu::GameObject>& o, bool active) {
     if (o) o->SetActive(active);
 }
 
-constexpr double kPressPeriod = 1.1;     // one press of the hand, seconds
-constexpr float kPressTravel = 34.0f;    // canvas units the hand moves towards the rod as it presses
-constexpr double kNudgeSeconds = 0.4;    // the sideways shake after a refused tap
-constexpr float kNudgeAmplitude = 22.0f; // canvas units
-constexpr float kHighlightPulse = 0.12f; // share of its size a highlight breathes by
+constexpr double kPressPeriod = 1.1;      // one press of the hand, seconds
+constexpr float kPressTravel = 34.0f;     // canvas units the hand moves towards the rod as it presses
+constexpr double kNudgeSeconds = 0.4;     // the sideways shake after a refused tap
+constexpr float kNudgeAmplitude = 22.0f;  // canvas units
+constexpr float kHighlightPulse = 0.12f;  // share of its size a highlight breathes by
 }  // namespace
 
 void TutorialManager::Initialize(GameManager* gameManager) {

@@ -43,7 +43,8 @@ GameObject& Caption(Scene& scene, GameObject& parent, const std::string& name, c
 GameObject& Highlight(Scene& scene, GameObject& parent, const std::string& name) {
     using namespace look;
     tu::RectTransform& holder = ui::CreateRect(scene, name, parent, {260, 110});
-    tu::Image& glow = ui::CreateImage(scene, "Glow", holder.gameObject(), {330, 150}, Ui(0xffe27a, 0.55f), "glow");
+    tu::Image& glow =
+        ui::CreateImage(scene, "Glow", holder.gameObject(), {330, 150}, Ui(0xffe27a, 0.55f), "glow");
     glow.raycastTarget = false;
     tu::Image& ring = ui::CreateImage(scene, "Ring", holder.gameObject(), {240, 96}, kGold, "ring");
     ring.raycastTarget = false;
@@ -69,8 +70,8 @@ void BuildTutorialOverlay(Scene& scene, GameObject& canvas, TutorialManager& t) 
     t.mTutorialArrow = &arrow.gameObject();
 
     t.mKnodText = &Caption(scene, overlay, "KnotText", "tutorial_knot", kCaptionTop, kWhite);
-    t.mLetsUntangleItFirst =
-        &Caption(scene, overlay, "LetsUntangleItFirst", "tutorial_untangle_first", kCaptionTop - kCaptionGap, kGold);
+    t.mLetsUntangleItFirst = &Caption(scene, overlay, "LetsUntangleItFirst", "tutorial_untangle_first",
+                                      kCaptionTop - kCaptionGap, kGold);
     t.mLockText1 = &Caption(scene, overlay, "LockText1", "tutorial_lock_1", kCaptionTop, kWhite);
     t.mLockText2 = &Caption(scene, overlay, "LockText2", "tutorial_lock_2", kCaptionTop, kGold);
 
@@ -81,14 +82,17 @@ void BuildTutorialOverlay(Scene& scene, GameObject& canvas, TutorialManager& t) 
     Rect(sheet.gameObject()).Stretch();
     sheet.gameObject().SetActive(false);
     t.solutionBg = &sheet.gameObject();
-    tu::Image& shine = ui::CreateImage(scene, "Shine", sheet.gameObject(), {900, 900}, Ui(0xffe27a, 0.5f), "glow");
+    tu::Image& shine =
+        ui::CreateImage(scene, "Shine", sheet.gameObject(), {900, 900}, Ui(0xffe27a, 0.5f), "glow");
     shine.raycastTarget = false;
     shine.gameObject().SetActive(false);
     t.shine = &shine.gameObject();
-    tu::Text& objective = Label(scene, "Objective", sheet.gameObject(), Phrase("tutorial_objective"), kHeadline, kWhite);
+    tu::Text& objective =
+        Label(scene, "Objective", sheet.gameObject(), Phrase("tutorial_objective"), kHeadline, kWhite);
     objective.gameObject().SetActive(false);
     t.objective = &objective.gameObject();
-    tu::Text& showMove = Label(scene, "ShowMove", sheet.gameObject(), Phrase("tutorial_show_move"), kHeadline, kGold);
+    tu::Text& showMove =
+        Label(scene, "ShowMove", sheet.gameObject(), Phrase("tutorial_show_move"), kHeadline, kGold);
     showMove.gameObject().SetActive(false);
     t.showMove = &showMove.gameObject();
 

@@ -13,6 +13,7 @@
 
 #include "app/Automation.h"
 #include "app/GameApp.h"
+#include "platform/input/Pointer.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
 
@@ -62,6 +63,9 @@ protected:
         });
         app->RegisterAutomation(*automation);
         Advance(1.0);
+        // The menu's tap also lifts from the rod under the finger: keep the pointer off the rods.
+        tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, {270.0f, 60.0f});
+        Advance(0.1);
         if (State()["state"] == "TapToStartState") Do({{"cmd", "click"}, {"name", "TapToStartButton"}});
         Advance(0.5);
     }
