@@ -20,15 +20,19 @@
 #include "puzzle/GameModeManager.h"
 #include "puzzle/Path.h"
 #include "puzzle/Rod.h"
+#include "puzzle/RodGeometry.h"
 #include "puzzle/Rope.h"
 #include "puzzle/RopeActor.h"
 #include "puzzle/RopeContactManager.h"
 #include "puzzle/RopeSolver.h"
-#include "scene/SceneLayout.h"
 
 using nlohmann::json;
 
 namespace {
+
+// Bounds of the numbers commands take; anything past them is a caller's mistake, answered as such.
+constexpr std::int64_t kMaxIndex = std::int64_t(1) << 40;
+constexpr std::int64_t kMaxRodName = 1000;
 
 // A rod is finished when nothing sits on it any more or everything on it belongs to finished ropes.
 bool RodFinished(const Rod& rod) {
@@ -97,7 +101,7 @@ bool RodScreenPoint(const GameSceneRefs& g, int name, glm::vec2& out) {
     Rod* rod = g.levelManager ? FindRod(*g.levelManager, name) : nullptr;
     tu::Camera* camera = g.camera;
     if (!rod || !camera) return false;
-    glm::vec3 top = rod->transform().TransformPoint({0.0f, 0.0f, layout::kRodLength * 0.85f});
+    glm::vec3 top = rod->transform().TransformPoint(RodGeometry::kTapPoint);
     glm::vec3 s = camera->WorldToScreenPoint(top);
     if (s.z <= 0) return false;
     out = {s.x, s.y};
@@ -148,7 +152,7 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
     });
 
     automation.Register("events", [](const json& c) {
-        size_t since = c.value("since", size_t(0));
+        size_t since = size_t(tu::Automation::Int(c, "since", 0, kMaxIndex, 0));
         json events = json::array();
         for (const auto& q : pangolin::Pangolin::QueuedSince(since))
             events.push_back({{"url", q.url}, {"data", json::parse(q.data, nullptr, false)}});
@@ -167,7 +171,7 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
 
     automation.Register("rod_point", [this](const json& c) {
         glm::vec2 p;
-        if (!RodScreenPoint(game(), c.at("rod").get<int>(), p))
+        if (!RodScreenPoint(game(), int(tu::Automation::Int(c, "rod", 0, kMaxRodName)), p))
             return tu::Automation::Error("no such rod on screen");
         return json{{"x", p.x}, {"y", p.y}};
     });
@@ -176,7 +180,7 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
     // the next advance, as a finger's quick tap arrives.
     automation.Register("tap_rod", [this](const json& c) {
         glm::vec2 p;
-        if (!RodScreenPoint(game(), c.at("rod").get<int>(), p))
+        if (!RodScreenPoint(game(), int(tu::Automation::Int(c, "rod", 0, kMaxRodName)), p))
             return tu::Automation::Error("no such rod on screen");
         tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, p);
         tu::Pointer::Main().Queue(tu::Pointer::Phase::Down, p);
