@@ -35,7 +35,8 @@ glm::quat Quat(const json& v) {
 size_t StoredParticles(const json& level) {
     size_t n = 0;
     if (!level.is_object() || !level.contains("Ropes")) return 0;
-    for (const json& r : level["Ropes"]) n += r.value("RopeSolverData", json::object()).value("Positions", json::array()).size();
+    for (const json& r : level["Ropes"])
+        n += r.value("RopeSolverData", json::object()).value("Positions", json::array()).size();
     return n;
 }
 
@@ -91,8 +92,9 @@ ShippedLevel LoadShippedLevel(Solver& solver, const std::filesystem::path& file)
     for (const json& rod : j["Rods"]) {
         const glm::vec3 base = Vec3(rod.at("RodPosition"));
         level.rodBases.push_back(base);
-        level.rods.push_back(solver.CreateCollider(ColliderSettings::Capsule(
-            base, base + glm::vec3(0.0f, level.rodLength, 0.0f), level.rodRadius, kRodLayer, rod.value("RodName", 0))));
+        level.rods.push_back(solver.CreateCollider(
+            ColliderSettings::Capsule(base, base + glm::vec3(0.0f, level.rodLength, 0.0f), level.rodRadius,
+                                      kRodLayer, rod.value("RodName", 0))));
     }
     for (const json& r : j["Ropes"]) {
         RopeSettings rope;
@@ -101,8 +103,8 @@ ShippedLevel LoadShippedLevel(Solver& solver, const std::filesystem::path& file)
         const json& ends = r.at("RopeHandlePositions");
         std::vector<glm::vec3> handles;
         // The rope template pins its ends at evenly spaced control points of a straight blueprint.
-        rope.blueprint.thickness = rope.initialState.PrincipalRadii.empty() ? 0.025f
-                                                                             : rope.initialState.PrincipalRadii[0].x;
+        rope.blueprint.thickness =
+            rope.initialState.PrincipalRadii.empty() ? 0.025f : rope.initialState.PrincipalRadii[0].x;
         for (size_t i = 0; i < ends.size(); ++i) {
             handles.push_back(Vec3(ends[i]));
             rope.blueprint.path.push_back({float(i), 0.0f, 0.0f});

@@ -35,8 +35,8 @@ struct Fold {
         solver.CreateCollider(ColliderSettings::Ground(testing::kBaseLayer, 1));
         RopeSettings r;
         r.blueprint.thickness = kR;
-        r.blueprint.path = {{-0.5f, kR, 0.0f}, {0.5f, kR, 0.0f}, {0.55f, 2.0f * kR, 0.0f}, {0.5f, 3.0f * kR, 0.0f},
-                            upperEnd};
+        r.blueprint.path = {
+            {-0.5f, kR, 0.0f}, {0.5f, kR, 0.0f}, {0.55f, 2.0f * kR, 0.0f}, {0.5f, 3.0f * kR, 0.0f}, upperEnd};
         r.blueprint.restLength = PathLength(r.blueprint.path);
         r.attachments = {{0}, {4}};
         rope = solver.CreateRope(r);
