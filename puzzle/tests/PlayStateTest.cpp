@@ -121,7 +121,7 @@ TEST_F(PlayFixture, AHeldEndFollowsTheFingerAndDropsOnTheRodUnderIt) {
 // blended by how far game time has run past the last step.
 glm::vec3 DrawnEndParticle(PuzzleScene& s, const Rope& rope, int end) {
     const tu::physics::Solver& solver = s.solver->solver();
-    const auto i = size_t(solver.AttachmentParticle(rope.mActor->actorId(), end));
+    const auto i = size_t(solver.AttachmentParticle(rope.Actor->actorId(), end));
     const float alpha = float(s.engine.clock().fixedStepFraction());
     return solver.PreviousPositions()[i] + (solver.Positions()[i] - solver.PreviousPositions()[i]) * alpha;
 }
