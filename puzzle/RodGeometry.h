@@ -15,9 +15,13 @@ struct RodGeometry {
     static constexpr float kBaseHeight = 0.033f;
 
     // A slot's anchor in the rod's own frame.
-    static constexpr glm::vec3 SlotAnchor(int slot) { return {0.0f, 0.0f, kFirstAnchor + kAnchorStep * float(slot)}; }
+    static constexpr glm::vec3 SlotAnchor(int slot) {
+        return {0.0f, 0.0f, kFirstAnchor + kAnchorStep * float(slot)};
+    }
     // The world height of a slot's anchor on a standing rod.
-    static constexpr float SlotHeight(int slot) { return kBaseHeight + kFirstAnchor + kAnchorStep * float(slot); }
+    static constexpr float SlotHeight(int slot) {
+        return kBaseHeight + kFirstAnchor + kAnchorStep * float(slot);
+    }
     // Where a finger taps a rod, in its own frame: just below the top, where it is widest on screen.
     static constexpr glm::vec3 kTapPoint{0.0f, 0.0f, kLength * 0.85f};
 };
