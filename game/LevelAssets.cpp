@@ -166,13 +166,16 @@ json SolverDataJson(const tu::physics::RopeSolverData& d) {
 }
 
 constexpr size_t kMaxRods = 9;  // the rod pool's size
+// The largest shipped level is about 260 KB; anything far beyond that is not a level.
+constexpr size_t kMaxLevelFileBytes = 4 << 20;
 
 std::optional<json> ParseFile(const std::filesystem::path& file) {
-    auto text = tu::files::Read(file);
-    if (!text) {
-        tu::Log::Error("Level asset ", file.string(), " cannot be read; that level is absent");
+    auto read = tu::files::ReadCapped(file, kMaxLevelFileBytes);
+    if (!read) {
+        tu::Log::Error("Level asset ", file.string(), " ", read.error, "; that level is absent");
         return std::nullopt;
     }
+    auto text = std::optional<std::string>(std::move(read.text));
     json j = json::parse(*text, nullptr, false);
     if (j.is_discarded()) {
         tu::Log::Error("Level asset ", file.string(), " is not valid JSON; that level is absent");
@@ -338,13 +341,39 @@ json LevelAssets::ToJson(const Level& level) {
             {"ActionDatas", actions}};
 }
 
-std::optional<LoadedLevel> LevelAssets::LoadedLevelFromJson(const json& j, const std::string& name,
-                                                            const std::string& where) {
+namespace {
+
+// Reads what both forms share (the name and the limit record), then `rest`; any fault is logged with
+// the file and yields nothing.
+template <typename Form, typename F>
+std::optional<Form> ReadForm(const json& j, const std::string& name, const std::string& where, F rest) {
     try {
         if (!j.is_object()) Fail("the document is not an object");
-        LoadedLevel level;
+        Form level;
         level.name = name;
         level.GameModeInfo = ReadGameModeInfo(Field(j, "GameModeInfo", ""), "GameModeInfo");
+        rest(level);
+        return level;
+    } catch (const BadField& e) {
+        tu::Log::Error("Level asset ", where, ": ", e.what, "; that level is absent");
+    } catch (const json::exception& e) {
+        tu::Log::Error("Level asset ", where, ": ", e.what(), "; that level is absent");
+    }
+    return std::nullopt;
+}
+
+bool WriteJson(const json& j, const std::filesystem::path& file) {
+    std::string error;
+    if (tu::files::WriteAtomic(file, j.dump(1) + "\n", &error)) return true;
+    tu::Log::Error("Level asset ", file.string(), " could not be written: ", error);
+    return false;
+}
+
+}  // namespace
+
+std::optional<LoadedLevel> LevelAssets::LoadedLevelFromJson(const json& j, const std::string& name,
+                                                            const std::string& where) {
+    return ReadForm<LoadedLevel>(j, name, where, [&](LoadedLevel& level) {
         level.RopeID = j.contains("RopeID") ? Int(j["RopeID"], "RopeID") : -1;
         level.EnvironmentID = j.contains("EnvironmentID") ? Int(j["EnvironmentID"], "EnvironmentID") : -1;
         if (j.contains("Icon")) {
@@ -390,22 +419,12 @@ std::optional<LoadedLevel> LevelAssets::LoadedLevelFromJson(const json& j, const
                 if (p.IsFull && !ropeIds.count(p.RopeIndex))
                     Fail("Rods[" + std::to_string(i) + "] holds an end of rope " +
                          std::to_string(p.RopeIndex) + ", which the level does not have");
-        return level;
-    } catch (const BadField& e) {
-        tu::Log::Error("Level asset ", where, ": ", e.what, "; that level is absent");
-    } catch (const json::exception& e) {
-        tu::Log::Error("Level asset ", where, ": ", e.what(), "; that level is absent");
-    }
-    return std::nullopt;
+    });
 }
 
 std::optional<Level> LevelAssets::LevelFromJson(const json& j, const std::string& name,
                                                 const std::string& where) {
-    try {
-        if (!j.is_object()) Fail("the document is not an object");
-        Level level;
-        level.name = name;
-        level.GameModeInfo = ReadGameModeInfo(Field(j, "GameModeInfo", ""), "GameModeInfo");
+    return ReadForm<Level>(j, name, where, [&](Level& level) {
         level.StickDatas = List<StickData>(j, "StickDatas", "", [](const json& s, const std::string& at) {
             if (!s.is_object()) Fail(at + " is not an object");
             StickData d;
@@ -429,13 +448,7 @@ std::optional<Level> LevelAssets::LevelFromJson(const json& j, const std::string
             if (a.FromName < 0 || a.FromName >= sticks || a.ToName < 0 || a.ToName >= sticks)
                 Fail("ActionDatas[" + std::to_string(i) + "] names a rod the level does not have");
         }
-        return level;
-    } catch (const BadField& e) {
-        tu::Log::Error("Level asset ", where, ": ", e.what, "; that level is absent");
-    } catch (const json::exception& e) {
-        tu::Log::Error("Level asset ", where, ": ", e.what(), "; that level is absent");
-    }
-    return std::nullopt;
+    });
 }
 
 std::optional<LoadedLevel> LevelAssets::ReadLoadedLevel(const std::filesystem::path& file) {
@@ -454,11 +467,12 @@ LevelAssets::Catalogue LevelAssets::ReadFolder(const std::filesystem::path& fold
     Catalogue out;
     for (auto& file : LevelFiles(folder)) {
         const std::string where = file.string();
-        std::optional<std::string> text = tu::files::Read(file);
-        if (!text) {
-            tu::Log::Error("Level asset ", where, " cannot be read; that level is absent");
+        auto read = tu::files::ReadCapped(file, kMaxLevelFileBytes);
+        if (!read) {
+            tu::Log::Error("Level asset ", where, " ", read.error, "; that level is absent");
             continue;
         }
+        std::optional<std::string> text = std::move(read.text);
         std::optional<Span> ropes;
         if (depth == Depth::Heads) ropes = TopLevelValue(*text, "Ropes");
         // The head is the document with its ropes stepped over; the whole read parses everything.
@@ -520,15 +534,9 @@ bool LevelAssets::Complete(LoadedLevel& level) {
 }
 
 bool LevelAssets::Write(const LoadedLevel& level, const std::filesystem::path& file) {
-    std::string error;
-    if (tu::files::WriteAtomic(file, ToJson(level).dump(1) + "\n", &error)) return true;
-    tu::Log::Error("Level asset ", file.string(), " could not be written: ", error);
-    return false;
+    return WriteJson(ToJson(level), file);
 }
 
 bool LevelAssets::Write(const Level& level, const std::filesystem::path& file) {
-    std::string error;
-    if (tu::files::WriteAtomic(file, ToJson(level).dump(1) + "\n", &error)) return true;
-    tu::Log::Error("Level asset ", file.string(), " could not be written: ", error);
-    return false;
+    return WriteJson(ToJson(level), file);
 }
