@@ -15,6 +15,9 @@ using nlohmann::json;
 
 namespace {
 
+// A page file is a few kilobytes; anything far larger is not a catalogue page.
+constexpr size_t kMaxPageBytes = 1 << 20;
+
 // Thrown only inside this file while one document is read, and turned into the file's error at the
 // boundary: the game never sees an exception.
 struct BadField {
@@ -82,7 +85,8 @@ glm::vec4 LinearColor(const json& j, const std::string& at) {
 
 glm::vec4 ScreenColor(const json& j, const std::string& at) {
     uint32_t v = HexValue(j, at);
-    return {float((v >> 16) & 0xff) / 255.0f, float((v >> 8) & 0xff) / 255.0f, float(v & 0xff) / 255.0f, 1.0f};
+    return {float((v >> 16) & 0xff) / 255.0f, float((v >> 8) & 0xff) / 255.0f, float(v & 0xff) / 255.0f,
+            1.0f};
 }
 
 // A skin's surface: pattern, its second colour and the light-model knobs, as material properties.
@@ -139,12 +143,14 @@ InventoryItem Item(const json& j, PageName type, const std::string& at) {
         case PageName::ROPES: {
             const json* links = Optional(j, "RopeLinks");
             const json* tube = Optional(j, "RopeMaterial");
-            if (links && tube) Fail(at + " has both RopeMaterial and RopeLinks; a rope skin is one or the other");
+            if (links && tube)
+                Fail(at + " has both RopeMaterial and RopeLinks; a rope skin is one or the other");
             if (links) {
                 item.IsChain = true;
                 item.LinkMaterial = SurfaceMaterial(*links, at + ".RopeLinks", tu::Material::Shading::Chain);
                 if (const json* s = Optional(j, "LinkScale")) {
-                    if (!s->is_array() || s->size() != 3) Fail(at + ".LinkScale is not an array of 3 numbers");
+                    if (!s->is_array() || s->size() != 3)
+                        Fail(at + ".LinkScale is not an array of 3 numbers");
                     for (int k = 0; k < 3; ++k)
                         item.LinkScale[k] =
                             Number((*s)[size_t(k)], at + ".LinkScale[" + std::to_string(k) + "]", 0.2f, 4.0f);
@@ -167,8 +173,8 @@ InventoryItem Item(const json& j, PageName type, const std::string& at) {
             item.StickItemIndex = Int(Field(j, "StickItemIndex", at), at + ".StickItemIndex");
             if (item.StickItemIndex < 0 || item.StickItemIndex > 31)
                 Fail(at + ".StickItemIndex " + std::to_string(item.StickItemIndex) + " is outside 0 to 31");
-            item.StickMaterial =
-                SurfaceMaterial(Field(j, "StickMaterial", at), at + ".StickMaterial", tu::Material::Shading::Lit);
+            item.StickMaterial = SurfaceMaterial(Field(j, "StickMaterial", at), at + ".StickMaterial",
+                                                 tu::Material::Shading::Lit);
             break;
     }
     return item;
@@ -223,7 +229,8 @@ CataloguePageFile ParseCataloguePage(std::string_view text, const std::string& f
     } catch (const BadField& bad) {
         file.error = "Catalogue file \"" + fileName + "\": " + bad.what + "; the page is left out";
     } catch (const json::exception& e) {
-        file.error = "Catalogue file \"" + fileName + "\" is not valid JSON (" + e.what() + "); the page is left out";
+        file.error =
+            "Catalogue file \"" + fileName + "\" is not valid JSON (" + e.what() + "); the page is left out";
     }
     return file;
 }
@@ -250,7 +257,8 @@ void AddCataloguePages(Catalogue& catalogue, std::vector<std::pair<std::string, 
         if (file.page) CollectIds(*file.page, ids);
         if (file.special)
             for (const InventoryItemList& p : file.special->ItemList) CollectIds(p, ids);
-        auto clash = std::find_if(ids.begin(), ids.end(), [&](const auto& id) { return taken.count(id) > 0; });
+        auto clash =
+            std::find_if(ids.begin(), ids.end(), [&](const auto& id) { return taken.count(id) > 0; });
         if (clash == ids.end()) {
             std::set<std::pair<PageName, int>> within(ids.begin(), ids.end());
             if (within.size() != ids.size()) clash = ids.begin();  // repeated between its own sub-pages
@@ -282,12 +290,13 @@ Catalogue Catalogue::LoadFolder(const std::filesystem::path& folder) {
     std::vector<std::pair<std::string, CataloguePageFile>> files;
     for (const auto& path : paths) {
         std::string name = path.filename().string();
-        std::optional<std::string> text = tu::files::Read(path);
-        if (!text) {
-            tu::Log::Error("Catalogue file \"", name, "\" cannot be read; the page is left out");
+        tu::files::ReadResult read = tu::files::ReadCapped(path, kMaxPageBytes);
+        if (!read) {
+            tu::Log::Error("Catalogue file \"", name, "\" cannot be read (", read.error,
+                           "); the page is left out");
             continue;
         }
-        files.emplace_back(name, ParseCataloguePage(*text, name));
+        files.emplace_back(name, ParseCataloguePage(read.text, name));
     }
     AddCataloguePages(catalogue, std::move(files));
     if (catalogue.Pages.empty()) tu::Log::Warning("The store catalogue has no regular page");

@@ -25,16 +25,16 @@ struct EnvironmentPalette {
 struct InventoryItem {
     int ItemID = 0;
     std::string itemName = "New Item";
-    std::string itemIcon;     // sprite id of the cell and reward screens
-    glm::vec4 iconColor{1};   // the cell's tile behind the icon (screen colour)
+    std::string itemIcon;       // sprite id of the cell and reward screens
+    glm::vec4 iconColor{1};     // the cell's tile behind the icon (screen colour)
     tu::Material RopeMaterial;  // rope skins: the tube's material (its colour is the rope's own)
     // Chain skins: the link templates the scene builds from LinkMaterial; empty for tube skins.
     std::vector<tu::Ref<tu::GameObject>> RopeLinks;
     tu::Material LinkMaterial;
     bool IsChain = false;
     glm::vec3 LinkScale{1.0f};
-    int StickItemIndex = 0;     // stick skins: which of the rod's skins shows
-    tu::Material StickMaterial;  // stick skins: that skin's material
+    int StickItemIndex = 0;          // stick skins: which of the rod's skins shows
+    tu::Material StickMaterial;      // stick skins: that skin's material
     EnvironmentPalette Environment;  // environments
 };
 

@@ -13,16 +13,18 @@
 #include "platform/ui/Text.h"
 #include "services/PangolinConnection.h"
 
-void Item::SetData(Page& page, const InventoryItem& item, PageName type, const std::vector<std::string>& pageEvent) {
+void Item::SetData(Page& page, const InventoryItem& item, PageName type,
+                   const std::vector<std::string>& pageEvent) {
     mPage = &page;
     mItem = item;
     itemType = type;
     mEvent = pageEvent;
     ID = item.ItemID;
     if (mName) mName->text = item.itemName;
-    if (mButton) mButton->onClick.AddListener([self = tu::Ref<Item>(this)] {
-        if (self) self->ItemOnClick(true);
-    });
+    if (mButton)
+        mButton->onClick.AddListener([self = tu::Ref<Item>(this)] {
+            if (self) self->ItemOnClick(true);
+        });
 }
 
 void Item::SetActive(const std::vector<int>& items) {

@@ -23,7 +23,7 @@ public:
     tu::Ref<tu::Button> mButton;
     tu::Ref<tu::GameObject> mLock;  // the locked look, hidden once owned
     tu::Ref<tu::Text> mName;
-    tu::Ref<tu::GameObject> mSelectedFrame;  // the ring round a selected cell
+    tu::Ref<tu::GameObject> mSelectedFrame;                // the ring round a selected cell
     std::string Selected = "rounded", Normal = "rounded";  // frame sprites
     glm::vec4 SelectedColor{1.0f}, NormalColor{1.0f};
 
@@ -35,7 +35,8 @@ public:
     PageName itemType = PageName::ROPES;
     bool IsSelected = false;
 
-    void SetData(Page& page, const InventoryItem& item, PageName type, const std::vector<std::string>& pageEvent);
+    void SetData(Page& page, const InventoryItem& item, PageName type,
+                 const std::vector<std::string>& pageEvent);
     void SetActive(const std::vector<int>& myItems);
     void SetButtonData();
     void SetSelect(bool selected);

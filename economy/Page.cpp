@@ -71,7 +71,8 @@ void Page::SetData(const InventoryItemList& pageItems) {
 
 void Page::BuildCells(const InventoryItemList& pageItems) {
     if (!mItemTemplate || !mGrid) {
-        tu::Log::Error("Store page ", PageNameToString(PageType), " has no cell template or grid; it shows no items");
+        tu::Log::Error("Store page ", PageNameToString(PageType),
+                       " has no cell template or grid; it shows no items");
         return;
     }
     for (size_t i = 0; i < pageItems.itemList.size(); ++i) {
@@ -146,7 +147,8 @@ void Page::OpenNow() {
                 break;
         }
     }
-    if (double(prefs->GetCoin()) < double(OpenCoinValue) && OpenNowButton) OpenNowButton->interactable = false;
+    if (double(prefs->GetCoin()) < double(OpenCoinValue) && OpenNowButton)
+        OpenNowButton->interactable = false;
 }
 
 tu::Task Page::UnlockRandomAnimation(int itemIndex) {
@@ -183,7 +185,8 @@ void Page::UnSelectAll() {
 void Page::SelectItem(Item* item) {
     UnSelectAll();
     if (!item) return;
-    auto it = std::find_if(mItems.begin(), mItems.end(), [&](const tu::Ref<Item>& r) { return r.get() == item; });
+    auto it =
+        std::find_if(mItems.begin(), mItems.end(), [&](const tu::Ref<Item>& r) { return r.get() == item; });
     SelectedID = int(it - mItems.begin());
     if (PlayerPreferences* prefs = PlayerPreferences::instance) prefs->SetCurrentByType(PageType, item->ID);
     item->ActivateAction();

@@ -10,8 +10,8 @@
 
 #include "economy/Item.h"
 #include "economy/Page.h"
-#include "economy/Store.h"
 #include "economy/PreferenceKeys.h"
+#include "economy/Store.h"
 #include "game/GameManager.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferenceStore.h"

@@ -43,14 +43,16 @@ void SpecialPage::SetData(const SpecialPageItems& items) {
         OtherPages.emplace_back(other);
     }
     if (!PageButtons.empty() && PageButtons[0])
-        if (auto* image = PageButtons[0]->gameObject().GetComponent<tu::Image>()) image->color = SelectedColor;
+        if (auto* image = PageButtons[0]->gameObject().GetComponent<tu::Image>())
+            image->color = SelectedColor;
     for (size_t i = items.ItemList.size(); i < PageButtons.size(); ++i)
         if (PageButtons[i]) PageButtons[i]->gameObject().SetActive(false);
     mPagePositions.clear();
     for (auto& rect : mGridRects) {
         std::vector<glm::vec2> targets;
         glm::vec2 start = rect ? rect->anchoredPosition() : glm::vec2(0.0f);
-        for (size_t p = 0; p < mGridRects.size(); ++p) targets.push_back({start.x - mStepAmount * float(p), start.y});
+        for (size_t p = 0; p < mGridRects.size(); ++p)
+            targets.push_back({start.x - mStepAmount * float(p), start.y});
         mPagePositions.push_back(std::move(targets));
     }
 }
@@ -64,7 +66,8 @@ void SpecialPage::GoPage(int page) {
                 image->color = int(i) == page ? SelectedColor : glm::vec4(1.0f);
     for (size_t g = 0; g < mGridRects.size(); ++g)
         if (mGridRects[g])
-            tu::Tweens::AnchorPos(*mGridRects[g], mPagePositions[g][size_t(page)], PageChangeAnimationDuration);
+            tu::Tweens::AnchorPos(*mGridRects[g], mPagePositions[g][size_t(page)],
+                                  PageChangeAnimationDuration);
 }
 
 void SpecialPage::SetSelectedItem() {

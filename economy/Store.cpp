@@ -103,7 +103,8 @@ void Store::OnEnable() {
     if (!mInitialized) return;
     Show(VideoRewardedButtonCountdown, false);
     GameManager* gm = GameManager::Instance;
-    if (gm && gm->CollisionManager && gm->CollisionManager->Solver) gm->CollisionManager->Solver->SetEnabled(true);
+    if (gm && gm->CollisionManager && gm->CollisionManager->Solver)
+        gm->CollisionManager->Solver->SetEnabled(true);
     if (gm && gm->LevelManager && gm->LevelManager->LevelText)
         gm->LevelManager->LevelText->gameObject().SetActive(false);
     SetPage(std::clamp(CurrentPageIndex, 0, std::max(0, int(mPages.size()) - 1)));
@@ -131,7 +132,8 @@ void Store::OnDisable() {
     if (!mInitialized) return;
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
-    if (gm->LevelManager && gm->LevelManager->LevelText) gm->LevelManager->LevelText->gameObject().SetActive(true);
+    if (gm->LevelManager && gm->LevelManager->LevelText)
+        gm->LevelManager->LevelText->gameObject().SetActive(true);
     if (gm->CameraManager) gm->CameraManager->SetCameraState(CameraStates::Gameplay, false);
     if (gm->InputManager) gm->InputManager->InputEnabled = true;
 }
@@ -161,8 +163,9 @@ void Store::SetPage(int i) {
         if (size_t(i) < TabExclamations.size() && TabExclamations[size_t(i)])
             TabExclamations[size_t(i)]->SetActive(false);
         if (camera && mPages[size_t(i)])
-            camera->SetCameraState(mPages[size_t(i)]->PageType == PageName::ENVIRONMENTS ? CameraStates::StoreEnvironment
-                                                                                        : CameraStates::StoreRope,
+            camera->SetCameraState(mPages[size_t(i)]->PageType == PageName::ENVIRONMENTS
+                                       ? CameraStates::StoreEnvironment
+                                       : CameraStates::StoreRope,
                                    false);
     } else {
         if (VideoRewardedButton) VideoRewardedButton->gameObject().SetActive(false);
@@ -171,7 +174,8 @@ void Store::SetPage(int i) {
 }
 
 void Store::SetPageEvents() {
-    if (CurrentPageIndex < 0 || CurrentPageIndex >= int(Pages.size()) || !mPages[size_t(CurrentPageIndex)]) return;
+    if (CurrentPageIndex < 0 || CurrentPageIndex >= int(Pages.size()) || !mPages[size_t(CurrentPageIndex)])
+        return;
     switch (mPages[size_t(CurrentPageIndex)]->PageType) {
         case PageName::ROPES:
             PangolinConnection::RopeStoreTapped();
@@ -190,7 +194,8 @@ void Store::DailyRewardsStoreTapped() {
 }
 
 void Store::RewardedVideoButton() {
-    if (CurrentPageIndex < 0 || CurrentPageIndex >= int(Pages.size()) || !mPages[size_t(CurrentPageIndex)]) return;
+    if (CurrentPageIndex < 0 || CurrentPageIndex >= int(Pages.size()) || !mPages[size_t(CurrentPageIndex)])
+        return;
     switch (mPages[size_t(CurrentPageIndex)]->PageType) {
         case PageName::STICKS:
             PangolinConnection::StickRewardedCoinPlusTapped();

@@ -84,7 +84,6 @@ public:
     std::vector<int> Owned() { return P().GetMyRopeList().ropeList; }
 
 protected:
-
     tu::PreferenceStore prefs;
     std::unique_ptr<tu::Engine> engine;
     GameManager* gm = nullptr;
@@ -109,7 +108,8 @@ TEST_F(StoreFixture, OpenNowRefusesWithoutCoinsAndNeverPicksAnOwnedItem) {
         page.OpenNow();
         std::vector<int> owned = Owned();
         EXPECT_EQ(owned.size(), n + 1);
-        EXPECT_EQ(std::set<int>(owned.begin(), owned.end()).size(), owned.size()) << "an owned item was drawn";
+        EXPECT_EQ(std::set<int>(owned.begin(), owned.end()).size(), owned.size())
+            << "an owned item was drawn";
         EXPECT_FLOAT_EQ(P().GetCoin(), before - 1000);
     }
     EXPECT_TRUE(page.AvailableItems().empty());
@@ -162,13 +162,18 @@ TEST_F(StoreFixture, HostileSavedStateIsRepairedWithALogLine) {
         const char* logged;
     };
     const Case cases[] = {
-        {"unknown owned ids", [](tu::PreferenceStore& s) { s.SetString("ROPE_LIST", R"({"ropeList":[0,6,4242]})"); },
-         [](StoreFixture& f) { EXPECT_EQ(f.Owned(), (std::vector<int>{0, 6})); }, "4242"},
+        {"unknown owned ids",
+         [](tu::PreferenceStore& s) { s.SetString("ROPE_LIST", R"({"ropeList":[0,6,4242]})"); },
+         [](StoreFixture& f) {
+             EXPECT_EQ(f.Owned(), (std::vector<int>{0, 6}));
+         },
+         "4242"},
         {"selected but not owned", [](tu::PreferenceStore& s) { s.SetInt("ROPES", 9); },
          [](StoreFixture& f) { EXPECT_EQ(f.P().GetCurrentByType(PageName::ROPES), 0); }, "not an owned item"},
         {"negative balance", [](tu::PreferenceStore& s) { s.SetFloat("COIN", -250.0f); },
-         [](StoreFixture& f) { EXPECT_EQ(f.P().GetCoin(), 0.0f); }, "coin balance"},
-        {"owned and selected stay", [](tu::PreferenceStore& s) {
+         [](StoreFixture& f) { EXPECT_EQ(f.P().GetCoin(), 0.0f); }, "-250"},
+        {"owned and selected stay",
+         [](tu::PreferenceStore& s) {
              s.SetString("STICK_LIST", R"({"stickList":[113,117]})");
              s.SetInt("STICKS", 117);
          },
