@@ -128,8 +128,8 @@ void Rope::CreateChainLinks(const std::vector<tu::Ref<tu::GameObject>>& objects,
                             bool inGame) {
     if (mExtrudedRenderer) mExtrudedRenderer->SetEnabled(false);
     if (mChainRenderer) mChainRenderer->SetEnabled(true);
-    mLinkTemplates = objects;
-    mLinkScale = linkScale;
+    LinkTemplates = objects;
+    LinkScale = linkScale;
     // The chain renderer lays the links itself; it takes the look of the first link template.
     if (mChainRenderer && !objects.empty() && objects[0])
         if (auto* link = objects[0]->GetComponentInChildren<tu::MeshRenderer>(true)) {
