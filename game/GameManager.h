@@ -28,6 +28,8 @@ class CameraOptions;
 class InputOptions;
 class LevelOptions;
 class TutorialManager;
+class Store;
+class SkinManager;
 namespace tu {
 class Text;
 class Button;
@@ -58,6 +60,8 @@ public:
     tu::Ref<::TapToStartState> TapToStartState;
     tu::Ref<::StartState> StartState;
     tu::Ref<::TutorialManager> TutorialManager;
+    tu::Ref<::Store> Store;
+    tu::Ref<::SkinManager> SkinManager;
     tu::Ref<tu::GameObject> LevelCompletedPanel;
     tu::Ref<tu::GameObject> GiftPanel;
     tu::Ref<tu::Button> RestartButton;
@@ -115,6 +119,7 @@ public:
     void OpenGiftScreen();
     void OpenRateUs();
     void CloseRateUs();
+    void OpenCloseStore();
     void StoreTapped_Ingame();
     void StoreTapped_TapToStart();
     void OpenStoreButton();
