@@ -30,6 +30,10 @@ using nlohmann::json;
 
 namespace {
 
+// Bounds of the numbers commands take; anything past them is a caller's mistake, answered as such.
+constexpr std::int64_t kMaxIndex = std::int64_t(1) << 40;
+constexpr std::int64_t kMaxRodName = 1000;
+
 // A rod is finished when nothing sits on it any more or everything on it belongs to finished ropes.
 bool RodFinished(const Rod& rod) {
     for (const Path& p : rod.Paths)
@@ -51,7 +55,7 @@ json RodJson(const Rod& rod) {
 }
 
 json RopeJson(const Rope& rope) {
-    const RopeActor* actor = rope.mActor.get();
+    const RopeActor* actor = rope.Actor.get();
     auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
     return {{"index", rope.RopeIndex},
             {"handles", rope.Handles.size()},
@@ -139,8 +143,7 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
             if (r && r->gameObject().activeInHierarchy()) rods.push_back(RodJson(*r));
         for (const auto& r : levels.Ropes)
             if (r) ropes.push_back(RopeJson(*r));
-        for (size_t i = 0; i < engine().scene().rootCount(); ++i)
-            CollectUi(engine().scene().GetRoot(i), uiList);
+        for (size_t i = 0; i < engine().scene().rootCount(); ++i) CollectUi(engine().scene().root(i), uiList);
         state["rods"] = rods;
         state["ropes"] = ropes;
         state["ui"] = uiList;
@@ -148,7 +151,7 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
     });
 
     automation.Register("events", [](const json& c) {
-        size_t since = c.value("since", size_t(0));
+        size_t since = size_t(tu::Automation::Int(c, "since", 0, kMaxIndex, 0));
         json events = json::array();
         for (const auto& q : pangolin::Pangolin::QueuedSince(since))
             events.push_back({{"url", q.url}, {"data", json::parse(q.data, nullptr, false)}});
@@ -167,7 +170,7 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
 
     automation.Register("rod_point", [this](const json& c) {
         glm::vec2 p;
-        if (!RodScreenPoint(game(), c.at("rod").get<int>(), p))
+        if (!RodScreenPoint(game(), int(tu::Automation::Int(c, "rod", 0, kMaxRodName)), p))
             return tu::Automation::Error("no such rod on screen");
         return json{{"x", p.x}, {"y", p.y}};
     });
@@ -176,7 +179,7 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
     // the next advance, as a finger's quick tap arrives.
     automation.Register("tap_rod", [this](const json& c) {
         glm::vec2 p;
-        if (!RodScreenPoint(game(), c.at("rod").get<int>(), p))
+        if (!RodScreenPoint(game(), int(tu::Automation::Int(c, "rod", 0, kMaxRodName)), p))
             return tu::Automation::Error("no such rod on screen");
         tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, p);
         tu::Pointer::Main().Queue(tu::Pointer::Phase::Down, p);
