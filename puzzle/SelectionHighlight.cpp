@@ -26,8 +26,9 @@ void SelectionHighlight::LateUpdate() {
     const MoveData* move = c.controller ? c.controller->MoveData.get() : nullptr;
     tu::GameObject* state = c.machine ? c.machine->currentState() : nullptr;
     // In the air: lifted and not yet written into a slot, while a play state waits for its target.
-    const bool aiming = state && (state == c.machine->SelectState.get() || state == c.machine->HoldState.get() ||
-                                  state == c.machine->TargetingState.get());
+    const bool aiming =
+        state && (state == c.machine->SelectState.get() || state == c.machine->HoldState.get() ||
+                  state == c.machine->TargetingState.get());
     tu::GameObject* end = move && !move->IsSwiched() && aiming ? move->End() : nullptr;
     tu::MeshRenderer* collar = nullptr;
     if (end)

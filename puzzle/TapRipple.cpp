@@ -10,12 +10,16 @@ void TapRipple::Play(glm::vec2 screenPoint) {
     if (!Canvas || !Ring) return;
     tu::GameObject& ring = Ring->gameObject();
     ring.SetActive(true);
-    if (auto* rect = ring.GetComponent<tu::RectTransform>()) rect->SetAnchoredPosition(Canvas->ScreenToCanvas(screenPoint));
+    if (auto* rect = ring.GetComponent<tu::RectTransform>())
+        rect->SetAnchoredPosition(Canvas->ScreenToCanvas(screenPoint));
     tu::Tweens::Kill(ring);
     tu::Tweens::Kill(*Ring);
     ring.transform().localScale = glm::vec3(FromScale);
     Ring->color.a = Alpha;
-    tu::Tweens::Scale(ring.transform(), 1.0f, Duration).SetEase(tu::Ease::OutQuad).SetUpdate(true).SetLink(*this);
+    tu::Tweens::Scale(ring.transform(), 1.0f, Duration)
+        .SetEase(tu::Ease::OutQuad)
+        .SetUpdate(true)
+        .SetLink(*this);
     tu::Tweens::Fade(*Ring, 0.0f, Duration)
         .SetEase(tu::Ease::InQuad)
         .SetUpdate(true)
