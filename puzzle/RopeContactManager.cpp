@@ -43,6 +43,8 @@ void RopeContactManager::OnCreate() {
         s.distanceRelaxation = 1.5f;
         s.collisionIterations = 30;
         s.collisionRelaxation = 2.0f;
+        // A rope never passes through itself: the shipped tangles are settled with this on.
+        s.selfCollision = true;
         Solver->ApplySettings(s);
     }
     // The templates decide the limit of every rope copied from them.

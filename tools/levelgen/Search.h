@@ -9,6 +9,7 @@
 // state, counters) exactly as the prefix left it, bit for bit, and plays one move more. Two nodes
 // whose slots and tangled pairs are equal at the same depth are searched once.
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct SearchOptions {
     double capSeconds = 120;  // per level, wall clock
     Pace pace = kSearchPace;  // how each move is played
     size_t keep = 8;          // passing sequences of the shortest length to hand back
+    int attempts = 8;         // levelgen build: draws settled and proven in the game at most
+    std::filesystem::path keepFailed;  // levelgen build: where a draw that failed is written, if set
 };
 
 struct SearchResult {

@@ -1,5 +1,5 @@
 // levelgen: turns level recipes into finished, proven levels, and proves the shipped set.
-//   levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...]
+//   levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...] [--attempts N] [--cap S] [--dry]
 //   levelgen verify [--levels DIR] [--jobs N] [--main-only] [--one-pace]
 //   levelgen search [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D]
 //   levelgen report [--levels DIR]
@@ -89,8 +89,8 @@ json BuildOne(const Recipe& r, const fs::path& out, const SearchOptions& options
     std::string failures;
     int settled = 0, tooEasy = 0;
     std::optional<Choice> fallback;
-    const int draws = r.script.empty() ? kPlanDraws : 1;
-    for (int attempt = 0; attempt < draws && settled < kAttempts; ++attempt) {
+    const int draws = r.script.empty() ? kPlanDraws * std::max(1, options.attempts / kAttempts) : 1;
+    for (int attempt = 0; attempt < draws && settled < options.attempts; ++attempt) {
         const std::string tag = "attempt " + std::to_string(attempt + 1) + ": ";
         std::string why;
         auto plan = MakePlan(r, attempt, why);
@@ -198,6 +198,9 @@ json BuildOne(const Recipe& r, const fs::path& out, const SearchOptions& options
             break;
         }
         failures += tag + "no candidate kept to the rules (last: " + bad + "); ";
+        // For a designer's look at what went wrong: the draw with the scramble undone as solution.
+        if (!options.keepFailed.empty())
+            WriteSnapshot(options.keepFailed / (r.name + ".json"), made.snapshot, plan->solution, r.tangles);
     }
     if (fallback) return Commit(*fallback, out);
     if (tooEasy > 0)
@@ -419,6 +422,22 @@ std::vector<std::string> CurveFaults(const std::vector<Row>& rows) {
     }
     if (breathers * 10 > mains)
         out.push_back(std::to_string(breathers) + " levels one move under their band, more than one in ten");
+    // A challenge is at least as hard as the main levels around the one it unlocks after.
+    for (const Row& r : rows) {
+        if (r.position >= 0 || !IsChallenge(r.id) || r.shortest < 0) continue;
+        const auto& cards = ChallengeIds();
+        const int at = 10 * int(std::find(cards.begin(), cards.end(), r.id) - cards.begin() + 1);
+        std::vector<int> around;
+        for (const Row& m : rows)
+            if (m.position >= 0 && m.shortest >= 0 && std::abs(m.position - at) <= 5) around.push_back(m.shortest);
+        if (around.empty()) continue;
+        std::sort(around.begin(), around.end());
+        const int median = around[around.size() / 2];
+        if (r.shortest < median)
+            out.push_back("challenge id " + std::to_string(r.id) + " needs " + std::to_string(r.shortest) +
+                          " moves, the main levels around position " + std::to_string(at) + " " +
+                          std::to_string(median));
+    }
     if (!late.empty()) {
         std::sort(late.begin(), late.end());
         const int median = late[late.size() / 2];
@@ -506,6 +525,8 @@ int Build(const Args& a) {
     SearchOptions options;
     options.capSeconds = std::atof(a.Get("cap", "120").c_str());
     options.maxDepth = a.Int("depth", options.maxDepth);
+    options.attempts = std::max(1, a.Int("attempts", kAttempts));
+    options.keepFailed = a.Get("keep-failed", "");
     if (a.flags.count("dry")) {
         // The draws alone, by the slot rules: how many need the recipe's fewest moves.
         std::vector<json> plans = RunInWorkers(
@@ -681,7 +702,7 @@ int main(int argc, char** argv) {
     if (a.command == "shot") return Shot(a);
     if (a.command == "paces") return Paces(a);
     std::cerr
-        << "usage: levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...]\n"
+        << "usage: levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...] [--attempts N] [--cap S] [--dry]\n"
            "       levelgen verify [--levels DIR] [--jobs N] [--main-only] [--one-pace]\n"
            "       levelgen search [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D]\n"
            "       levelgen report [--levels DIR]\n"
