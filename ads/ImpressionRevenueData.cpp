@@ -50,7 +50,8 @@ std::optional<ImpressionRevenueData> ImpressionRevenueData::Parse(const std::str
     if (ilrd == j.end() || ilrd->is_null()) return d;
     if (!ilrd->is_object()) return bad("ilrd is not an object");
     for (const StringField& f : kStrings)
-        if (!ReadString(*ilrd, f.name, d.ilrd.*f.member)) return bad(std::string(f.name) + " is not a string");
+        if (!ReadString(*ilrd, f.name, d.ilrd.*f.member))
+            return bad(std::string(f.name) + " is not a string");
     auto rev = ilrd->find("ad_revenue");
     if (rev != ilrd->end() && !rev->is_null()) {
         if (!rev->is_number() || !std::isfinite(rev->get<double>())) return bad("ad_revenue is not a number");

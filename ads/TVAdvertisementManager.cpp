@@ -82,7 +82,8 @@ void TVAdvertisementManager::init(const std::string& appId, const std::string& a
             long v = std::strtol(begin, &end, 10);
             while (end && *end == ' ') ++end;
             if (end == begin || *end != '\0' || v < 0 || v > 86400) {
-                tu::Log::Error("TVAdvertisementManager: retry wait \"", t, "\" is not a whole number of seconds; skipped");
+                tu::Log::Error("TVAdvertisementManager: retry wait \"", t,
+                               "\" is not a whole number of seconds; skipped");
                 continue;
             }
             out.push_back(int32_t(v));
@@ -107,43 +108,43 @@ void TVAdvertisementManager::OnStart() {
         mUnsubscribe.push_back([&signal, token] { signal.Remove(token); });
     };
     keep(net.StartFinished, [this](const std::string& e) { OnPluginStarted(e); });
-    keep(net.InterstitialLoadFinished,
-         [this](const std::string& placement, const std::string&, const std::string&, const std::string& error) {
-             if (error.empty()) {
-                 interstitialRequestTimerIndex = 0;
-                 Report("OnInterstitialLoadedEvent");
-                 OnTaviroAdsInterstitialLoadedEvent(placement);
-             } else {
-                 tu::Tasks::Start(*this, Retry(Kind::Interstitial));
-                 Report("OnInterstitialFailedEvent");
-                 OnTaviroAdsInterstitialFailedEvent(placement, error);
-             }
-         });
-    keep(net.RewardedLoadFinished,
-         [this](const std::string& placement, const std::string&, const std::string&, const std::string& error) {
-             if (error.empty()) {
-                 rewardedRequestTimerIndex = 0;
-                 Report("OnRewardedVideoLoadedEvent", placement);
-                 OnTaviroAdsRewardedVideoLoadedEvent(placement);
-                 isRewardAvailable = false;
-             } else {
-                 tu::Tasks::Start(*this, Retry(Kind::Rewarded));
-                 Report("OnTaviroAdsRewardedVideoFailedEvent");
-                 OnTaviroAdsRewardedVideoFailedEvent(placement, error);
-             }
-         });
-    keep(net.BannerLoadFinished,
-         [this](const std::string& placement, const std::string&, const std::string&, const std::string& error) {
-             if (error.empty()) {
-                 bannerRequestTimerIndex = 0;
-                 Report("OnAdLoadedEvent");
-                 OnTaviroAdsAdLoadedEvent();
-             } else {
-                 tu::Tasks::Start(*this, Retry(Kind::Banner));
-                 Report("OnAdFailedEvent");
-                 OnTaviroAdsAdFailedEvent(placement, error);
-             }
-         });
+    keep(net.InterstitialLoadFinished, [this](const std::string& placement, const std::string&,
+                                              const std::string&, const std::string& error) {
+        if (error.empty()) {
+            interstitialRequestTimerIndex = 0;
+            Report("OnInterstitialLoadedEvent");
+            OnTaviroAdsInterstitialLoadedEvent(placement);
+        } else {
+            tu::Tasks::Start(*this, Retry(Kind::Interstitial));
+            Report("OnInterstitialFailedEvent");
+            OnTaviroAdsInterstitialFailedEvent(placement, error);
+        }
+    });
+    keep(net.RewardedLoadFinished, [this](const std::string& placement, const std::string&,
+                                          const std::string&, const std::string& error) {
+        if (error.empty()) {
+            rewardedRequestTimerIndex = 0;
+            Report("OnRewardedVideoLoadedEvent", placement);
+            OnTaviroAdsRewardedVideoLoadedEvent(placement);
+            isRewardAvailable = false;
+        } else {
+            tu::Tasks::Start(*this, Retry(Kind::Rewarded));
+            Report("OnTaviroAdsRewardedVideoFailedEvent");
+            OnTaviroAdsRewardedVideoFailedEvent(placement, error);
+        }
+    });
+    keep(net.BannerLoadFinished, [this](const std::string& placement, const std::string&, const std::string&,
+                                        const std::string& error) {
+        if (error.empty()) {
+            bannerRequestTimerIndex = 0;
+            Report("OnAdLoadedEvent");
+            OnTaviroAdsAdLoadedEvent();
+        } else {
+            tu::Tasks::Start(*this, Retry(Kind::Banner));
+            Report("OnAdFailedEvent");
+            OnTaviroAdsAdFailedEvent(placement, error);
+        }
+    });
     keep(net.InterstitialShown, [](const std::string&) {
         Report("OnInterstitialShownEvent");
         OnTaviroAdsInterstitialShownEvent();
@@ -165,13 +166,15 @@ void TVAdvertisementManager::OnStart() {
     keep(net.RewardedClosed, [this](const std::string&) {
         RequestRewardedAd(_rewardedPlacementName);
         if (rewardedAdResultCallback)
-            rewardedAdResultCallback(isRewardAvailable ? TVRewardedAdResult::Finished : TVRewardedAdResult::Skipped);
+            rewardedAdResultCallback(isRewardAvailable ? TVRewardedAdResult::Finished
+                                                       : TVRewardedAdResult::Skipped);
         Report("OnRewardedVideoClosedEvent");
         OnTaviroAdsRewardedVideoClosedEvent();
     });
-    keep(net.ImpressionRevenue, [this](const std::string& placement, const tu::mediation::ImpressionTable& table) {
-        OnImpression(placement, table);
-    });
+    keep(net.ImpressionRevenue,
+         [this](const std::string& placement, const tu::mediation::ImpressionTable& table) {
+             OnImpression(placement, table);
+         });
 }
 
 void TVAdvertisementManager::OnPluginStarted(const std::string& error) {
@@ -214,9 +217,15 @@ tu::Task TVAdvertisementManager::Retry(Kind kind) {
     co_await tu::WaitForSecondsRealtime(double(timers[size_t(index)]));
     index = size_t(index) >= timers.size() - 1 ? 0 : index + 1;
     switch (kind) {
-        case Kind::Interstitial: RequestInterstitial(); break;
-        case Kind::Rewarded: RequestRewardedAd(_rewardedPlacementName); break;
-        case Kind::Banner: loadBanner(); break;
+        case Kind::Interstitial:
+            RequestInterstitial();
+            break;
+        case Kind::Rewarded:
+            RequestRewardedAd(_rewardedPlacementName);
+            break;
+        case Kind::Banner:
+            loadBanner();
+            break;
     }
 }
 
@@ -263,7 +272,8 @@ void TVAdvertisementManager::showRewardedVideo() {
 void TVAdvertisementManager::loadBanner() {
     if (!Guard()) return;
     Report("Taviro_loadBanner");
-    _bannerAd = Network().Banner(_bannerPlacementName, kBannerSize, tu::mediation::AdObject::Position::BottomCenter);
+    _bannerAd =
+        Network().Banner(_bannerPlacementName, kBannerSize, tu::mediation::AdObject::Position::BottomCenter);
     _bannerAd->Load();
 }
 

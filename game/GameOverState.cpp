@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "services/AdManager.h"
 #include "services/PangolinConnection.h"
 
 namespace {
@@ -25,9 +26,10 @@ std::string Whole(double v) {
     return std::to_string(int64_t(std::llround(v)));
 }
 
-// No ads facade yet: no rewarded video is ever ready, so the video buttons stay disabled.
+// Video buttons wait on the facade's polled flag.
 bool RewardedReady() {
-    return false;
+    GameManager* gm = GameManager::Instance;
+    return gm && gm->AdManager && gm->AdManager->IsRewardedReady;
 }
 
 bool PanelShowing() {
@@ -262,6 +264,8 @@ void GameOverState::OnClickAdsCoinButton() {
     if (!RewardedReady()) return;
     ButtonInfo(false, false);
     PangolinConnection::LevelCompletedClaimx3Tapped();
+    if (GameManager* gm = GameManager::Instance; gm && gm->AdManager)
+        gm->AdManager->ShowRewarded(RewardedAdsType::GET_3X_COIN);
 }
 
 void GameOverState::GiveCoinReward() {

@@ -30,6 +30,7 @@ void TapToStartState::OnEnable() {
     gm->LevelManager->CreateCurrentLevel(CreatedLevelID_Index);
     ResetAll();
     gm->CloseStoreButton();
+    gm->HideUnlockButton();
     if (SavedLastLevel() != 0) {
         if (gm->CameraManager) gm->CameraManager->SetCameraState(CameraStates::TapToStart, false);
     } else {
@@ -44,6 +45,7 @@ void TapToStartState::OnDisable() {
     if (gm->Solver)
         if (auto* solver = gm->Solver->GetComponent<RopeSolver>()) solver->SetEnabled(true);
     gm->StartLevel();
+    gm->ShowUnlockButton();
     if (IsChallenge) IsChallenge = false;
     if (gm->CameraManager) gm->CameraManager->SetCameraState(CameraStates::Gameplay, SavedLastLevel() == 0);
 }

@@ -51,9 +51,11 @@ protected:
         s.profileDir = profile;
         core = std::make_unique<pangolin::PangolinCore>(s, clock, http);
         attribution.Open(profile);
-        engine.AddHook(tu::Engine::Phase::Delivery, [this] { net.Update(engine.clock().realtimeSinceStartup()); });
+        engine.AddHook(tu::Engine::Phase::Delivery,
+                       [this] { net.Update(engine.clock().realtimeSinceStartup()); });
         auto record = [this](const char* kind) {
-            return [this, kind](const std::string&, const std::string&, const std::string&, const std::string& e) {
+            return [this, kind](const std::string&, const std::string&, const std::string&,
+                                const std::string& e) {
                 loads.push_back({engine.clock().realtimeSinceStartup(), std::string(kind) + ":" + e});
             };
         };
@@ -87,7 +89,8 @@ protected:
         config.ad_callback_logs = callbackLogs;
         if (!retry.empty()) config.parameters.push_back({"retry_periods", retry});
         pangolin::AdConfig::Init(config);
-        client = &engine.scene().CreateObject("TVAdvertisementManager").AddComponent<TVAdvertisementManager>();
+        client =
+            &engine.scene().CreateObject("TVAdvertisementManager").AddComponent<TVAdvertisementManager>();
         client->network = &net;
         client->attribution = &attribution;
         client->init("", "", "BNR", "INT", "RW");
@@ -159,7 +162,8 @@ TEST_F(AdClientTest, RewardedVideoClosedAfterItsRewardIsFinishedAndSkippedOtherw
     ASSERT_TRUE(net.Skip());
     engine.Advance(0.1);
     EXPECT_EQ(results, std::vector<TVRewardedAdResult>{TVRewardedAdResult::Skipped});
-    EXPECT_EQ(Count("ads_sdk_Taviro_RequestRewardedAd"), requestsBefore + 1) << "a new video is asked for at once";
+    EXPECT_EQ(Count("ads_sdk_Taviro_RequestRewardedAd"), requestsBefore + 1)
+        << "a new video is asked for at once";
 
     engine.Advance(1);
     ASSERT_TRUE(client->isRewardedVideoAvailable());
@@ -167,7 +171,8 @@ TEST_F(AdClientTest, RewardedVideoClosedAfterItsRewardIsFinishedAndSkippedOtherw
     engine.Advance(3.1);
     ASSERT_TRUE(net.Close());
     engine.Advance(0.1);
-    EXPECT_EQ(results, (std::vector<TVRewardedAdResult>{TVRewardedAdResult::Skipped, TVRewardedAdResult::Finished}));
+    EXPECT_EQ(results,
+              (std::vector<TVRewardedAdResult>{TVRewardedAdResult::Skipped, TVRewardedAdResult::Finished}));
     EXPECT_EQ(Count("ads_sdk_Taviro_RequestRewardedAd"), requestsBefore + 2);
     EXPECT_EQ(Count("ads_sdk_OnRewardedVideoReceivedRewardEvent"), 1u);
     EXPECT_EQ(Count("ads_sdk_OnRewardedVideoClosedEvent"), 2u);
@@ -200,12 +205,13 @@ TEST_F(AdClientTest, LifeCycleReportsFollowTheAdConfigurationButTheStartReportIs
         TVAdvertisementManager::OnTaviroAdsSdkInitializedEvent.Remove(token);
         EXPECT_EQ(initialised, 1);
         std::vector<std::string> sent;
-        for (const auto& q : core->QueuedSince(before)) sent.push_back(nlohmann::json::parse(q.data).value("type", ""));
+        for (const auto& q : core->QueuedSince(before))
+            sent.push_back(nlohmann::json::parse(q.data).value("type", ""));
         if (logsOn)
             EXPECT_EQ(sent, (std::vector<std::string>{
-                                "ads_sdk_Taviro_RequestInterstitial", "ads_sdk_OnSdkInitializedEvent", "OnSdkInitializedEvent",
-                                "ads_sdk_OnInterstitialLoadedEvent", "ads_sdk_Taviro_RequestRewardedAd",
-                                "ads_sdk_OnRewardedVideoLoadedEvent"}));
+                                "ads_sdk_Taviro_RequestInterstitial", "ads_sdk_OnSdkInitializedEvent",
+                                "OnSdkInitializedEvent", "ads_sdk_OnInterstitialLoadedEvent",
+                                "ads_sdk_Taviro_RequestRewardedAd", "ads_sdk_OnRewardedVideoLoadedEvent"}));
         else
             EXPECT_EQ(sent, std::vector<std::string>{"OnSdkInitializedEvent"});
         DropClient();

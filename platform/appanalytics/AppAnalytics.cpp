@@ -20,14 +20,16 @@ void AppAnalytics::CheckAndFixDependenciesAsync(std::function<void(DependencySta
 void AppAnalytics::Update() {
     auto checks = std::move(mChecks);
     mChecks.clear();
-    for (auto& c : checks) c(mDir.empty() ? DependencyStatus::UnavailableMissing : DependencyStatus::Available);
+    for (auto& c : checks)
+        c(mDir.empty() ? DependencyStatus::UnavailableMissing : DependencyStatus::Available);
 }
 
 void AppAnalytics::LogEvent(const std::string& name, const std::vector<Parameter>& parameters) {
     if (!mCollecting || mDir.empty()) return;
     nlohmann::json params = nlohmann::json::array();
     for (const auto& p : parameters) params.push_back({p.name, p.value});
-    sdk::AppendJsonLine(RecordsFile(), {{"event", name}, {"parameters", params}, {"time", std::time(nullptr)}});
+    sdk::AppendJsonLine(RecordsFile(),
+                        {{"event", name}, {"parameters", params}, {"time", std::time(nullptr)}});
 }
 
 }  // namespace tu::appanalytics

@@ -70,9 +70,8 @@ void Attribution::TrackEvent(const std::string& eventToken) {
 void Attribution::TrackAdRevenue(const AdRevenue& r) {
     nlohmann::json params = nlohmann::json::object();
     for (const auto& [k, v] : r.callbackParameters) params[k] = v;
-    nlohmann::json j = {{"source", r.source},          {"revenue", r.revenue},
-                        {"currency", r.currency},      {"network", r.network},
-                        {"ad_unit", r.adUnit},         {"placement", r.placement},
+    nlohmann::json j = {{"source", r.source},           {"revenue", r.revenue}, {"currency", r.currency},
+                        {"network", r.network},         {"ad_unit", r.adUnit},  {"placement", r.placement},
                         {"callback_parameters", params}};
     Record("ad_revenue", &j);
 }

@@ -68,7 +68,8 @@ void FullScreenAdView::Refresh() {
             if (!beads[i]) continue;
             const int strand = int(i) / beadsPerStrand, k = int(i) % beadsPerStrand;
             const float along = float(k) / float(std::max(1, beadsPerStrand - 1));
-            const float phase = 6.2831853f * (along * 1.5f + float(strand) / 3.0f) + t * (rewarded ? 2.2f : 1.4f);
+            const float phase =
+                6.2831853f * (along * 1.5f + float(strand) / 3.0f) + t * (rewarded ? 2.2f : 1.4f);
             const float x = 0.5f * braidWidth * std::sin(phase);
             const float depth = 0.5f + 0.5f * std::cos(phase);
             const float y = braidHeight * (0.5f - along);

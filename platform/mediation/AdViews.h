@@ -53,8 +53,8 @@ class BannerAdView : public Component {
     TU_COMPONENT(BannerAdView)
 public:
     MediationNetwork* network = nullptr;
-    Ref<GameObject> content;  // the house banner; shown while the network's banner is visible
-    Ref<RectTransform> shine; // a light sweeping across it
+    Ref<GameObject> content;   // the house banner; shown while the network's banner is visible
+    Ref<RectTransform> shine;  // a light sweeping across it
     float shineTravel = 1200.0f;
 
     int ExecutionOrder() const override { return 900; }

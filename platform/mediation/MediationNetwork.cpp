@@ -13,8 +13,9 @@ constexpr const char* kNetworkName = "twistup_house";
 constexpr const char* kNoFill = "No fill";
 
 bool LowerHex(const std::string& s, size_t length) {
-    return s.size() == length &&
-           std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(uint8_t(c)) || (c >= 'a' && c <= 'f'); });
+    return s.size() == length && std::all_of(s.begin(), s.end(), [](char c) {
+               return std::isdigit(uint8_t(c)) || (c >= 'a' && c <= 'f');
+           });
 }
 
 std::string Fixed(double v, int digits) {
@@ -27,9 +28,12 @@ std::string Fixed(double v, int digits) {
 
 const char* KindName(AdKind kind) {
     switch (kind) {
-        case AdKind::Interstitial: return "interstitial";
-        case AdKind::Rewarded: return "rewarded";
-        case AdKind::Banner: return "banner";
+        case AdKind::Interstitial:
+            return "interstitial";
+        case AdKind::Rewarded:
+            return "rewarded";
+        case AdKind::Banner:
+            return "banner";
     }
     return "unknown";
 }
@@ -212,9 +216,10 @@ void MediationNetwork::PostImpression(const AdObject& ad) {
     const double revenue = low + (high - low) * double(mRandom.Value());
     const uint64_t n = ++mImpressions;
     char impression[40];
-    std::snprintf(impression, sizeof impression, "%08x-%04x-4%03x-%04x-%012llx", unsigned(mRandom.Range(0, 1 << 30)),
-                  unsigned(mRandom.Range(0, 1 << 16)), unsigned(mRandom.Range(0, 1 << 12)),
-                  unsigned(0x8000 | mRandom.Range(0, 1 << 14)), (unsigned long long)n);
+    std::snprintf(impression, sizeof impression, "%08x-%04x-4%03x-%04x-%012llx",
+                  unsigned(mRandom.Range(0, 1 << 30)), unsigned(mRandom.Range(0, 1 << 16)),
+                  unsigned(mRandom.Range(0, 1 << 12)), unsigned(0x8000 | mRandom.Range(0, 1 << 14)),
+                  (unsigned long long)n);
     ImpressionTable table = {
         {"network_type", "mediation"},
         {"line_item_id", std::string("house-") + KindName(ad.kind()) + "-1"},

@@ -96,8 +96,8 @@ public:
         bool active = false;
         AdKind kind = AdKind::Interstitial;
         std::string placement;
-        double elapsed = 0;         // seconds on screen
-        double length = 0;          // video length, or the wait before an interstitial can close
+        double elapsed = 0;  // seconds on screen
+        double length = 0;   // video length, or the wait before an interstitial can close
         bool rewardGranted = false;
         bool canClose = false;
         bool canSkip = false;  // a rewarded video before its end: closing forfeits the reward

@@ -14,12 +14,12 @@
 namespace tu::mediation {
 
 struct NetworkSettings {
-    double fill = 1.0;              // chance that one load request gets an ad
-    double latencySeconds = 1.5;    // real seconds from a request (start or load) to its answer
-    std::string startError;         // not empty: the network's start fails with this text
-    double videoSeconds = 15.0;     // length of a rewarded video
+    double fill = 1.0;                      // chance that one load request gets an ad
+    double latencySeconds = 1.5;            // real seconds from a request (start or load) to its answer
+    std::string startError;                 // not empty: the network's start fails with this text
+    double videoSeconds = 15.0;             // length of a rewarded video
     double interstitialCloseSeconds = 5.0;  // an interstitial can be closed after this long
-    std::optional<uint64_t> seed;   // fills and revenues repeat with a seed; random without one
+    std::optional<uint64_t> seed;           // fills and revenues repeat with a seed; random without one
 };
 
 using EnvLookup = std::function<const char*(const char*)>;

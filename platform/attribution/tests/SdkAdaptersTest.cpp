@@ -9,7 +9,8 @@
 
 namespace {
 std::filesystem::path Fresh(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() / ("tu_sdk_" + std::string(name) + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("tu_sdk_" + std::string(name) + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     return dir;
 }

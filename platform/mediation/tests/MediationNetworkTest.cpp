@@ -20,7 +20,8 @@ struct Fixture {
         net.Configure(s);
         net.StartFinished.Add([this](const std::string& e) { log.push_back("start:" + e); });
         auto load = [this](const char* kind) {
-            return [this, kind](const std::string& p, const std::string&, const std::string&, const std::string& e) {
+            return [this, kind](const std::string& p, const std::string&, const std::string&,
+                                const std::string& e) {
                 log.push_back(std::string(kind) + "-load:" + p + ":" + e);
             };
         };
@@ -35,7 +36,8 @@ struct Fixture {
         net.RewardedShowFinished.Add([this](const std::string& p, const std::string& e) {
             if (!e.empty()) log.push_back("rw-show-error:" + p + ":" + e);
         });
-        net.ImpressionRevenue.Add([this](const std::string&, const ImpressionTable& t) { impressions.push_back(t); });
+        net.ImpressionRevenue.Add(
+            [this](const std::string&, const ImpressionTable& t) { impressions.push_back(t); });
     }
     void Run(double seconds) {
         for (double end = t + seconds; t < end - 1e-9;) net.Update(t += 0.1);

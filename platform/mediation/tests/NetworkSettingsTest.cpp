@@ -40,8 +40,9 @@ TEST(NetworkSettings, DefaultsFileThenEnvironment) {
 
 TEST(NetworkSettings, BadValuesKeepTheirDefaults) {
     std::map<std::string, const char*> env = {{"TWISTUP_ADS_FILL", "2"}, {"TWISTUP_ADS_SEED", "-1"}};
-    auto s = LoadNetworkSettings(Folder(R"({"ads": {"latency": "soon", "video_seconds": 0}})"),
-                                 [&](const char* k) -> const char* { return env.count(k) ? env[k] : nullptr; });
+    auto s =
+        LoadNetworkSettings(Folder(R"({"ads": {"latency": "soon", "video_seconds": 0}})"),
+                            [&](const char* k) -> const char* { return env.count(k) ? env[k] : nullptr; });
     EXPECT_EQ(s.fill, 1.0);
     EXPECT_EQ(s.latencySeconds, 1.5);
     EXPECT_EQ(s.videoSeconds, 15.0);
