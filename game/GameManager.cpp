@@ -96,6 +96,14 @@ void GameManager::OnCreate() {
     }
 }
 
+void GameManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+GameManager::~GameManager() {
+    if (Instance == this) Instance = nullptr;
+}
+
 // First activation. Runs before the state machine's own first activation (execution order), so in the
 // mode without the menu the level start below is what enters the start state.
 void GameManager::OnEnable() {

@@ -38,7 +38,11 @@ class Button;
 class GameManager : public tu::Component {
     TU_COMPONENT(GameManager)
 public:
+    // The controller of the scene that is running: set on creation, cleared when that controller is
+    // destroyed (or, never created, deleted), so it never points at a scene that has gone.
     static inline GameManager* Instance = nullptr;
+
+    ~GameManager() override;
 
     // Scene references.
     tu::Ref<::LevelManager> LevelManager;
@@ -133,6 +137,7 @@ protected:
     void OnCreate() override;
     void OnEnable() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     tu::Task UnlockButtonRoutine();

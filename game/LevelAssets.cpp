@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <string_view>
 
 #include "platform/fs/Files.h"
 #include "platform/log/Log.h"
@@ -180,65 +181,83 @@ std::optional<json> ParseFile(const std::filesystem::path& file) {
     return j;
 }
 
-// Builds the document's top-level members until the "Ropes" member, which holds nearly all of a
-// snapshot file (the particle arrays), and stops parsing there.
-class HeadReader : public nlohmann::json_sax<json> {
-public:
-    json root;
-    bool stoppedAtRopes = false;
-
-    bool null() override { return Put(nullptr); }
-    bool boolean(bool v) override { return Put(v); }
-    bool number_integer(number_integer_t v) override { return Put(v); }
-    bool number_unsigned(number_unsigned_t v) override { return Put(v); }
-    bool number_float(number_float_t v, const string_t&) override { return Put(v); }
-    bool string(string_t& v) override { return Put(v); }
-    bool binary(binary_t& v) override { return Put(json::binary(v)); }
-    bool start_object(std::size_t) override { return Open(json::object()); }
-    bool start_array(std::size_t) override { return Open(json::array()); }
-    bool end_object() override { return Close(); }
-    bool end_array() override { return Close(); }
-    bool key(string_t& k) override {
-        if (mStack.size() == 1 && k == "Ropes") {
-            stoppedAtRopes = true;
-            return false;
-        }
-        mKey = k;
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        return false;
-    }
-
-private:
-    json* Slot(json v) {
-        if (mStack.empty()) {
-            root = std::move(v);
-            return &root;
-        }
-        json& top = *mStack.back();
-        if (top.is_array()) {
-            top.push_back(std::move(v));
-            return &top.back();
-        }
-        top[mKey] = std::move(v);
-        return &top[mKey];
-    }
-    bool Put(json v) {
-        Slot(std::move(v));
-        return true;
-    }
-    bool Open(json v) {
-        mStack.push_back(Slot(std::move(v)));
-        return true;
-    }
-    bool Close() {
-        if (!mStack.empty()) mStack.pop_back();
-        return true;
-    }
-    std::vector<json*> mStack;
-    std::string mKey;
+// The byte range of the value of the top-level member `key` in the text of a JSON object, found
+// without parsing that value: strings are skipped with their escapes and brackets are counted, which
+// is all a snapshot's "Ropes" (nearly the whole file: the particle arrays) needs to be stepped over.
+// Nothing when the text is not an object or has no such member; whatever is left of the text is
+// checked by the parser.
+struct Span {
+    size_t begin = 0, end = 0;
 };
+
+std::optional<Span> TopLevelValue(std::string_view text, std::string_view key) {
+    const size_t n = text.size();
+    size_t i = 0;
+    auto space = [&] {
+        while (i < n && (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t')) ++i;
+    };
+    auto string = [&] {  // at the opening quote; after the closing one
+        for (++i; i < n; ++i) {
+            if (text[i] == '\\')
+                ++i;
+            else if (text[i] == '"')
+                return ++i, true;
+        }
+        return false;
+    };
+    auto value = [&] {
+        if (i >= n) return false;
+        if (text[i] == '"') return string();
+        if (text[i] != '{' && text[i] != '[') {
+            while (i < n && text[i] != ',' && text[i] != '}') ++i;
+            return i < n;
+        }
+        for (int depth = 0; i < n;) {
+            const char c = text[i];
+            if (c == '"') {
+                if (!string()) return false;
+                continue;
+            }
+            ++i;
+            if (c == '{' || c == '[') ++depth;
+            if ((c == '}' || c == ']') && --depth == 0) return true;
+        }
+        return false;
+    };
+    space();
+    if (i >= n || text[i] != '{') return std::nullopt;
+    ++i;
+    for (;;) {
+        space();
+        if (i >= n || text[i] != '"') return std::nullopt;
+        const size_t keyBegin = i + 1;
+        if (!string()) return std::nullopt;
+        const std::string_view name = text.substr(keyBegin, i - 1 - keyBegin);
+        space();
+        if (i >= n || text[i] != ':') return std::nullopt;
+        ++i;
+        space();
+        const size_t begin = i;
+        if (!value()) return std::nullopt;
+        if (name == key) return Span{begin, i};
+        space();
+        if (i >= n || text[i] != ',') return std::nullopt;
+        ++i;
+    }
+}
+
+// What a file of a level folder holds, told by its top-level keys alone, so the order in which a file
+// lists them never matters.
+enum class FileKind { Snapshot, Animated, LevelToolFile, Unknown };
+
+FileKind KindOf(const json& j) {
+    if (!j.is_object()) return FileKind::Unknown;
+    if (j.contains("StickDatas")) return FileKind::Animated;
+    if (j.contains("Rods") || j.contains("Ropes")) return FileKind::Snapshot;
+    // The level tool keeps its recipes and its report ({"levels": [...]}) beside the levels it makes.
+    if (j.contains("levels")) return FileKind::LevelToolFile;
+    return FileKind::Unknown;
+}
 
 // A second file with an id already taken is logged and ignored; the lists are sorted by id.
 template <typename List>
@@ -431,66 +450,55 @@ std::optional<Level> LevelAssets::ReadLevel(const std::filesystem::path& file) {
     return LevelFromJson(*j, file.stem().string(), file.string());
 }
 
-LevelAssets::Catalogue LevelAssets::ReadFolder(const std::filesystem::path& folder) {
+LevelAssets::Catalogue LevelAssets::ReadFolder(const std::filesystem::path& folder, Depth depth) {
     Catalogue out;
     for (auto& file : LevelFiles(folder)) {
-        auto j = ParseFile(file);
-        if (!j) continue;
-        if (j->is_object() && j->contains("StickDatas")) {
-            if (auto l = LevelFromJson(*j, file.stem().string(), file.string()))
-                out.levels.push_back(std::move(*l));
-        } else if (j->is_object() && j->contains("Rods")) {
-            if (auto l = LoadedLevelFromJson(*j, file.stem().string(), file.string()))
-                out.loadedLevels.push_back(std::move(*l));
-        } else {
-            tu::Log::Error("Level asset ", file.string(),
-                           " has neither \"Rods\" nor \"StickDatas\"; that level is absent");
-        }
-    }
-    SortById(out);
-    return out;
-}
-
-LevelAssets::Catalogue LevelAssets::ReadFolderHeads(const std::filesystem::path& folder) {
-    Catalogue out;
-    for (auto& file : LevelFiles(folder)) {
-        auto text = tu::files::Read(file);
+        const std::string where = file.string();
+        std::optional<std::string> text = tu::files::Read(file);
         if (!text) {
-            tu::Log::Error("Level asset ", file.string(), " cannot be read; that level is absent");
+            tu::Log::Error("Level asset ", where, " cannot be read; that level is absent");
             continue;
         }
-        HeadReader reader;
-        const bool whole = json::sax_parse(*text, &reader);
-        if (!whole && !reader.stoppedAtRopes) {
-            tu::Log::Error("Level asset ", file.string(), " is not valid JSON; that level is absent");
+        std::optional<Span> ropes;
+        if (depth == Depth::Heads) ropes = TopLevelValue(*text, "Ropes");
+        // The head is the document with its ropes stepped over; the whole read parses everything.
+        json j = ropes ? json::parse(text->substr(0, ropes->begin) + "[]" + text->substr(ropes->end), nullptr,
+                                     false)
+                       : json::parse(*text, nullptr, false);
+        if (j.is_discarded()) {
+            tu::Log::Error("Level asset ", where, " is not valid JSON; that level is absent");
             continue;
         }
-        const json& j = reader.root;
-        if (!j.is_object()) {
-            tu::Log::Error("Level asset ", file.string(), " is not a JSON object; that level is absent");
-        } else if (j.contains("StickDatas")) {
-            if (auto l = LevelFromJson(j, file.stem().string(), file.string()))
-                out.levels.push_back(std::move(*l));
-        } else if (j.contains("Rods")) {
-            // Everything but the ropes is here; check it now with an empty rope list standing in.
-            json head = j;
-            head["Ropes"] = json::array();
-            for (auto& rod : head["Rods"])
-                if (rod.is_object() && rod.contains("Paths") && rod["Paths"].is_array())
-                    for (auto& path : rod["Paths"])
-                        if (path.is_object()) path["IsFull"] = false;
-            if (auto l = LoadedLevelFromJson(head, file.stem().string(), file.string())) {
-                l->Rods.clear();
-                l->partial = reader.stoppedAtRopes;
-                l->source = file;
-                if (!l->partial) *l = *LoadedLevelFromJson(j, file.stem().string(), file.string());
-                out.loadedLevels.push_back(std::move(*l));
-            }
-        } else if (j.contains("levels")) {
-            // The level tool's recipes live beside the levels they make.
-        } else {
-            tu::Log::Error("Level asset ", file.string(),
-                           " has neither \"Rods\" nor \"StickDatas\"; that level is absent");
+        switch (KindOf(j)) {
+            case FileKind::Animated:
+                if (auto l = LevelFromJson(j, file.stem().string(), where))
+                    out.levels.push_back(std::move(*l));
+                break;
+            case FileKind::Snapshot:
+                if (ropes) {
+                    // Rods are checked with every slot taken as empty (the ropes the slots name are not
+                    // read yet) and then left out: the entry is partial until Complete() reads it whole.
+                    if (j.contains("Rods") && j["Rods"].is_array())
+                        for (auto& rod : j["Rods"])
+                            if (rod.is_object() && rod.contains("Paths") && rod["Paths"].is_array())
+                                for (auto& path : rod["Paths"])
+                                    if (path.is_object()) path["IsFull"] = false;
+                }
+                if (auto l = LoadedLevelFromJson(j, file.stem().string(), where)) {
+                    if (ropes) {
+                        l->Rods.clear();
+                        l->partial = true;
+                        l->source = file;
+                    }
+                    out.loadedLevels.push_back(std::move(*l));
+                }
+                break;
+            case FileKind::LevelToolFile:
+                break;
+            case FileKind::Unknown:
+                tu::Log::Error("Level asset ", where,
+                               " has neither \"Rods\" nor \"StickDatas\"; that level is absent");
+                break;
         }
     }
     SortById(out);

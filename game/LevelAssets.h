@@ -25,12 +25,15 @@ struct LevelAssets {
     static std::optional<Level> LevelFromJson(const nlohmann::json& j, const std::string& name,
                                               const std::string& where);
 
-    // Reads every *.json of a folder (not recursive); the file stem is the asset name. Snapshot levels
-    // come back sorted by level id, so position k holds id k in a complete set.
-    static Catalogue ReadFolder(const std::filesystem::path& folder);
-    // The same, but snapshot levels are read only up to their ropes: partial entries, completed with
-    // Complete() when a level is built. Bad rods or ropes then show only at that point.
-    static Catalogue ReadFolderHeads(const std::filesystem::path& folder);
+    // How much of each snapshot a folder read takes: everything, or all but the ropes (the particle
+    // arrays, nearly all of a file), which the game reads only when it builds that level.
+    enum class Depth { Whole, Heads };
+    // Reads every *.json of a folder (not recursive); the file stem is the asset name. A file is told
+    // by its keys, in whatever order it lists them; the level tool's recipes and report are skipped.
+    // Snapshot levels come back sorted by level id, so position k holds id k in a complete set. With
+    // Heads they are partial entries, completed with Complete() when a level is built; bad ropes (or
+    // rods that name them) then show only at that point.
+    static Catalogue ReadFolder(const std::filesystem::path& folder, Depth depth = Depth::Whole);
     // Reads the rest of a partial entry from its file. False (logged) when the file does not read; the
     // entry's catalogue fields, which the game may have changed, are kept either way.
     static bool Complete(LoadedLevel& level);

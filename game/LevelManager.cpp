@@ -33,7 +33,7 @@ int SavedLastLevel() {
 
 void LevelManager::LoadLevelAssets(const std::filesystem::path& folder) {
     // Only the heads of snapshot levels are read now; a level's rods and ropes are read when it is built.
-    LevelAssets::Catalogue main = LevelAssets::ReadFolderHeads(folder);
+    LevelAssets::Catalogue main = LevelAssets::ReadFolder(folder, LevelAssets::Depth::Heads);
     mLoadedLevels.clear();
     mLevels.clear();
     for (auto& l : main.loadedLevels) mLoadedLevels.push_back(std::make_shared<LoadedLevel>(std::move(l)));
@@ -41,7 +41,7 @@ void LevelManager::LoadLevelAssets(const std::filesystem::path& folder) {
     MoveABLoadedLevels.clear();
     std::error_code ec;
     if (std::filesystem::is_directory(folder / "move_ab", ec)) {
-        LevelAssets::Catalogue alt = LevelAssets::ReadFolderHeads(folder / "move_ab");
+        LevelAssets::Catalogue alt = LevelAssets::ReadFolder(folder / "move_ab", LevelAssets::Depth::Heads);
         for (auto& l : alt.loadedLevels)
             MoveABLoadedLevels.push_back(std::make_shared<LoadedLevel>(std::move(l)));
     }

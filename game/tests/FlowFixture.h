@@ -79,7 +79,6 @@ protected:
 
     void TearDown() override {
         engine.reset();
-        GameManager::Instance = nullptr;
         PlayerPreferences::SetPreferenceStore(nullptr);
         core.reset();
         pangolin::RemoteConfig::GetInstance().Clear();

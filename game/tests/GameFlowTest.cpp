@@ -16,6 +16,19 @@ TEST_F(Flow, WithoutTheMenuTheSavedLevelStartsAtFirstActivation) {
     EXPECT_EQ(Count(events, "transaction"), 1);  // the initial balance
 }
 
+TEST_F(Flow, TheControllerIsReachableWhileItsSceneLivesAndNotAfter) {
+    Boot(false);
+    EXPECT_EQ(GameManager::Instance, gm);
+    engine->scene().Destroy(*root);
+    engine->Advance(1.0 / 60);
+    EXPECT_EQ(GameManager::Instance, nullptr) << "a destroyed controller is no longer the instance";
+
+    Boot(false);
+    EXPECT_EQ(GameManager::Instance, gm);
+    engine.reset();
+    EXPECT_EQ(GameManager::Instance, nullptr) << "the scene went with its controller";
+}
+
 TEST_F(Flow, TheMoveLevelSwitchPlaysTheAlternativeList) {
     for (bool moveLevels : {false, true}) {
         if (moveLevels) remote.push_back({"move_levels", "true"});

@@ -250,7 +250,7 @@ TEST_F(Assets, HeadsFirstThenTheRestOnDemandGiveTheFullLevel) {
     WriteText("Level_15.json", broken.dump());
     WriteText("recipes.json", R"({"levels": [{"id": 0}]})");
 
-    LevelAssets::Catalogue heads = LevelAssets::ReadFolderHeads(dir);
+    LevelAssets::Catalogue heads = LevelAssets::ReadFolder(dir, LevelAssets::Depth::Heads);
     ASSERT_EQ(heads.loadedLevels.size(), 2u);
     EXPECT_FALSE(log.Contains("recipes.json")) << "the level tool's recipes are not a level";
     LoadedLevel& good = heads.loadedLevels[0];
@@ -272,6 +272,81 @@ TEST_F(Assets, HeadsFirstThenTheRestOnDemandGiveTheFullLevel) {
     EXPECT_FALSE(LevelAssets::Complete(bad));
     EXPECT_TRUE(log.Contains("Level_15.json"));
     EXPECT_FALSE(LevelAssets::Complete(bad)) << "a file that did not read stays absent";
+}
+
+}  // namespace
+
+namespace {
+
+// The head read at start-up and the whole read agree on every file, whatever order it lists its keys
+// in: the same levels kept with the same heads, the same files skipped with the same log line, and the
+// level tool's files skipped quietly by both.
+TEST_F(Assets, HeadAndWholeReadsAgreeOnKeyOrdersAndMissingKeys) {
+    const nlohmann::json level = LevelAssets::ToJson(Snapshot());
+    auto ordered = [&](std::vector<std::string> keys) {
+        std::string text = "{";
+        for (const std::string& k : keys) {
+            if (text.size() > 1) text += ",\n";
+            text += "\"" + k + "\": " + level.at(k).dump(1);
+        }
+        return text + "}";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* log;  // nullptr: the level is kept; "": skipped without a word
+    } cases[] = {
+        {"written order", level.dump(1), nullptr},
+        {"ropes first", ordered({"Ropes", "Rods", "GameModeInfo", "RopeID", "EnvironmentID", "Icon"}),
+         nullptr},
+        {"head keys after the ropes",
+         ordered({"Rods", "Ropes", "GameModeInfo", "Icon", "RopeID", "EnvironmentID"}), nullptr},
+        {"ropes last", ordered({"GameModeInfo", "EnvironmentID", "Icon", "RopeID", "Rods", "Ropes"}),
+         nullptr},
+        {"extra keys beside the ropes",
+         ordered({"Rods", "Ropes", "GameModeInfo"}).insert(1, "\"Solution\": [[0, 1]], "), nullptr},
+        {"no ropes", ordered({"GameModeInfo", "Rods", "RopeID"}), "Ropes is missing"},
+        {"no rods", ordered({"Ropes", "GameModeInfo"}), "Rods is missing"},
+        {"no limit record", ordered({"Ropes", "Rods"}), "GameModeInfo is missing"},
+        {"broken after the ropes", ordered({"Rods", "Ropes"}) + ", \"GameModeInfo\"", "not valid JSON"},
+        {"ropes never closed", "{\"GameModeInfo\": {}, \"Ropes\": [[", "not valid JSON"},
+        {"recipes", R"({"levels": [{"id": 0, "rods": [[0, 1]]}]})", ""},
+        {"report", R"({"levels": [], "rejected": []})", ""},
+        {"neither form", R"({"Icon": "x"})", "neither"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        WriteText("Level_13.json", c.text);
+        std::vector<LoadedLevel> kept[2];
+        for (auto depth : {LevelAssets::Depth::Heads, LevelAssets::Depth::Whole}) {
+            tu::LogCapture read;
+            kept[int(depth)] = LevelAssets::ReadFolder(dir, depth).loadedLevels;
+            if (!c.log || !*c.log) {
+                EXPECT_TRUE(read.Lines().empty()) << read.Lines().front().text;
+            } else {
+                EXPECT_TRUE(read.Contains(c.log) && read.Contains("Level_13.json"))
+                    << "wanted: " << c.log
+                    << (read.Lines().empty() ? "" : ", got: " + read.Lines().front().text);
+            }
+        }
+        const auto& heads = kept[int(LevelAssets::Depth::Heads)];
+        const auto& whole = kept[int(LevelAssets::Depth::Whole)];
+        ASSERT_EQ(heads.size(), c.log ? 0u : 1u);
+        ASSERT_EQ(whole.size(), heads.size());
+        if (heads.empty()) continue;
+        LoadedLevel head = heads[0];
+        EXPECT_EQ(head.GameModeInfo.LevelID_Index, 12);
+        EXPECT_EQ(head.GameModeInfo.MaxValue, whole[0].GameModeInfo.MaxValue);
+        EXPECT_EQ(head.RopeID, whole[0].RopeID);
+        EXPECT_EQ(head.EnvironmentID, whole[0].EnvironmentID);
+        EXPECT_EQ(head.Icon, whole[0].Icon);
+        ASSERT_TRUE(LevelAssets::Complete(head));
+        ASSERT_EQ(head.Ropes.size(), whole[0].Ropes.size());
+        ASSERT_EQ(head.Rods.size(), whole[0].Rods.size());
+        ExpectSameParticles(head.Ropes[1].RopeSolverData, whole[0].Ropes[1].RopeSolverData);
+    }
 }
 
 }  // namespace

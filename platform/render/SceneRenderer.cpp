@@ -22,189 +22,13 @@
 #include "platform/render/GlProgram.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/RopeMesh.h"
+#include "platform/render/SceneShaders.h"
 
 namespace tu::render {
 
 namespace {
 
-const char* kLitVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aI0;
-layout(location = 3) in vec4 aI1;
-layout(location = 4) in vec4 aI2;
-layout(location = 5) in vec4 aI3;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-uniform mat4 uViewProj;
-uniform float uOutlinePx;
-uniform vec2 uViewportPx;
-uniform float uProjScale;
-out vec3 vWorld;
-out vec3 vNormal;
-void main() {
-    mat4 inst = mat4(aI0, aI1, aI2, aI3);
-    vec4 world = uModel * (inst * vec4(aPos, 1.0));
-    vec3 n = normalize(uNormalMat * (mat3(inst) * aNormal));
-    vec4 clip = uViewProj * world;
-    if (uOutlinePx > 0.0) {
-        // Inverted hull: a shell grown along the normals by a constant number of pixels (the world
-        // size of a pixel grows with clip w), drawn with its front faces culled, so only the rim of
-        // its back faces shows round the silhouette.
-        world.xyz += n * (2.0 * uOutlinePx * clip.w / (uViewportPx.y * uProjScale));
-        clip = uViewProj * world;
-    }
-    vWorld = world.xyz;
-    vNormal = n;
-    gl_Position = clip;
-})";
-
-const char* kLitFragmentHead = R"(#version 300 es
-precision highp float;
-in vec3 vWorld;
-in vec3 vNormal;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
-uniform vec3 uCameraPos;
-uniform vec2 uSpecular;
-uniform int uMode;
-out vec4 oColor;
-)";
-
-const char* kLitFragmentBody = R"(
-void main() {
-    vec3 c = uColor.rgb;
-    if (uMode == 0) {
-        vec3 n = normalize(vNormal);
-        vec3 v = normalize(uCameraPos - vWorld);
-        // Half-Lambert wrap keeps the side away from the light soft instead of black.
-        float diffuse = clamp((dot(n, uLightDir) + 0.35) / 1.35, 0.0, 1.0);
-        vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-        vec3 h = normalize(uLightDir + v);
-        float spec = pow(max(dot(n, h), 0.0), uSpecular.y) * uSpecular.x;
-        float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.10;
-        c = uColor.rgb * (ambient + uLightColor * diffuse) + uLightColor * spec + uSkyAmbient * rim + uEmission;
-        // Keep saturated colours saturated when light and emission push them past white.
-        float m = max(max(c.r, c.g), c.b);
-        if (m > 1.0) c = mix(c / m, vec3(1.0), clamp((m - 1.0) * 0.25, 0.0, 0.35));
-    }
-    oColor = vec4(LinearToSrgb(c), uColor.a);
-})";
-
-const char* kShadowVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aShape;  // across (-1..1), along (-1..1), strength
-uniform mat4 uViewProj;
-out vec3 vShape;
-void main() {
-    vShape = aShape;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-})";
-
-const char* kShadowFragment = R"(#version 300 es
-precision mediump float;
-in vec3 vShape;
-out vec4 oColor;
-void main() {
-    float r = length(vShape.xy);
-    float a = vShape.z * (1.0 - smoothstep(0.0, 1.0, r));
-    oColor = vec4(0.0, 0.0, 0.0, a);
-})";
-
-// Lays the shadow colour over the frame by the coverage the blobs left in destination alpha.
-const char* kShadowResolveFragment = R"(#version 300 es
-precision mediump float;
-uniform vec3 uShadowColor;
-out vec4 oColor;
-void main() { oColor = vec4(uShadowColor, 1.0); })";
-
-const char* kBackgroundVertex = R"(#version 300 es
-out vec2 vUv;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
-})";
-
-const char* kBackgroundFragmentHead = R"(#version 300 es
-precision highp float;
-in vec2 vUv;
-uniform vec3 uTop;
-uniform vec3 uBottom;
-out vec4 oColor;
-)";
-
-const char* kBackgroundFragmentBody = R"(
-void main() {
-    // A screen-space gradient, brightest a little below the middle where the puzzle sits, and a
-    // faint vignette that draws the eye inward.
-    float t = smoothstep(0.0, 1.0, vUv.y);
-    vec3 c = mix(uBottom, uTop, t);
-    vec2 d = vUv - vec2(0.5, 0.45);
-    c *= 1.0 - 0.18 * dot(d, d);
-    oColor = vec4(LinearToSrgb(c), 1.0);
-})";
-
-const char* kFloorVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in float aAlpha;
-uniform mat4 uViewProj;
-out float vAlpha;
-out vec3 vWorld;
-void main() {
-    vAlpha = aAlpha;
-    vWorld = aPos;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-})";
-
-const char* kFloorFragmentHead = R"(#version 300 es
-precision highp float;
-in float vAlpha;
-in vec3 vWorld;
-uniform vec3 uColor;
-out vec4 oColor;
-)";
-
-const char* kFloorFragmentBody = R"(
-void main() {
-    // Alpha eases out so the disc has no visible rim against the sky.
-    float a = vAlpha * vAlpha * (3.0 - 2.0 * vAlpha);
-    oColor = vec4(LinearToSrgb(uColor), a);
-})";
-
-const char* kBillboardVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aCorner;  // corner (-1..1, -1..1), shape
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec3 vCorner;
-out vec4 vColor;
-void main() {
-    vCorner = aCorner;
-    vColor = aColor;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-})";
-
-const char* kBillboardFragmentHead = R"(#version 300 es
-precision mediump float;
-in vec3 vCorner;
-in vec4 vColor;
-out vec4 oColor;
-)";
-
-const char* kBillboardFragmentBody = R"(
-void main() {
-    float r2 = dot(vCorner.xy, vCorner.xy);
-    float a;
-    if (vCorner.z < 0.5) a = 1.0 - smoothstep(0.25, 1.0, r2);          // soft disc
-    else if (vCorner.z < 1.5) a = 1.0;                                  // flake
-    else a = exp(-r2 * 3.5);                                            // spark
-    oColor = vec4(LinearToSrgb(vColor.rgb), vColor.a * a);
-})";
+using namespace shaders;
 
 std::string Join(const char* a, const char* b, const char* c) {
     return std::string(a) + b + c;
@@ -332,6 +156,11 @@ struct SceneRenderer::Impl {
     std::vector<MeshRenderer*> meshList;
     std::vector<RopeRenderer*> ropeList;
     std::vector<ParticleEffect*> effectList;
+    struct ChainDraw {
+        const RopeRenderer* rope;
+        size_t first, count;
+    };
+    std::vector<ChainDraw> chains;
 
     ~Impl() {
         for (GpuMesh& m : meshes) Release(m);
@@ -352,6 +181,20 @@ struct SceneRenderer::Impl {
     void DrawMesh(const GpuMesh& m, const glm::mat4& model, const Material& mat, glm::ivec2 viewport,
                   SceneStats& stats);
     void AddBlob(glm::vec3 centre, float radiusX, float radiusZ, float strength);
+    // The passes of one camera, in drawing order.
+    const EnvironmentLook& LookFor(const Scene& scene, const Camera& cam, EnvironmentLook& fallback) const;
+    void DrawBackground(const EnvironmentLook& look, SceneStats& stats);
+    void DrawFloor(const glm::mat4& viewProj, const EnvironmentLook& look, SceneStats& stats);
+    void Gather(const Scene& scene, const Camera& cam);
+    glm::vec3 SetUpLighting(const Camera& cam, const glm::mat4& viewProj, glm::ivec2 viewport,
+                            const EnvironmentLook& look);
+    void DrawFlatProps(glm::ivec2 viewport, SceneStats& stats);
+    void AddMeshShadows(const EnvironmentLook& look, float floorY);
+    void BuildRopes(const EnvironmentLook& look, float floorY, float alpha, SceneStats& stats);
+    void DrawShadows(const glm::mat4& viewProj, const EnvironmentLook& look, SceneStats& stats);
+    void DrawOpaque(glm::ivec2 viewport, SceneStats& stats);
+    void DrawChains(SceneStats& stats);
+    void DrawEffects(const Camera& cam, const glm::mat4& viewProj, SceneStats& stats);
     void AddRibbon(const std::vector<glm::vec3>& pts, float floorY, float radius, float strength);
 
     // Where a point's shadow falls on the floor: along the light, p − L (p.y − floor) / L.y, so
@@ -523,53 +366,54 @@ void SceneRenderer::Impl::DrawMesh(const GpuMesh& m, const glm::mat4& model, con
     }
 }
 
-void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm::ivec2 viewport, float alpha,
-                                     bool first, SceneStats& stats) {
-    const glm::mat4 viewProj = cam.viewProjectionMatrix();
-    const glm::vec3 camPos = cam.transform().position();
-    const Transform& ct = cam.transform();
-    const EnvironmentLook* look = scene.FindComponent<EnvironmentLook>();
-    EnvironmentLook fallback;
-    if (!look) {
-        glm::vec4 b = cam.backgroundColor;
-        fallback.skyTop = b;
-        fallback.skyHorizon = glm::mix(b, glm::vec4(1.0f), 0.35f);
-        fallback.drawFloor = false;
-        look = &fallback;
-    }
+// ---------------------------------------------------------------------------------------------
+// One camera's frame, pass by pass, in the order DrawCamera runs them.
 
-    // Background and floor.
-    if (first) {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glUseProgram(background);
-        glUniform3f(bgTop, look->skyTop.r, look->skyTop.g, look->skyTop.b);
-        glUniform3f(bgBottom, look->skyHorizon.r, look->skyHorizon.g, look->skyHorizon.b);
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats.drawCalls;
-    }
+const EnvironmentLook& SceneRenderer::Impl::LookFor(const Scene& scene, const Camera& cam,
+                                                    EnvironmentLook& fallback) const {
+    if (const EnvironmentLook* look = scene.FindComponent<EnvironmentLook>()) return *look;
+    glm::vec4 b = cam.backgroundColor;
+    fallback.skyTop = b;
+    fallback.skyHorizon = glm::mix(b, glm::vec4(1.0f), 0.35f);
+    fallback.drawFloor = false;
+    return fallback;
+}
+
+void SceneRenderer::Impl::DrawBackground(const EnvironmentLook& look, SceneStats& stats) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glUseProgram(background);
+    glUniform3f(bgTop, look.skyTop.r, look.skyTop.g, look.skyTop.b);
+    glUniform3f(bgBottom, look.skyHorizon.r, look.skyHorizon.g, look.skyHorizon.b);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+}
+
+void SceneRenderer::Impl::DrawFloor(const glm::mat4& viewProj, const EnvironmentLook& look,
+                                    SceneStats& stats) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (look->drawFloor) {
+    if (look.drawFloor) {
         // The floor writes depth, so nothing below the ground (outline hulls of rod feet, a rope
         // pushed under) shows through it.
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
         glUseProgram(floor);
-        glm::mat4 m = viewProj * glm::translate(glm::mat4(1.0f), {0, look->floorHeight, 0}) *
-                      glm::scale(glm::mat4(1.0f), glm::vec3(look->floorRadius, 1, look->floorRadius));
+        glm::mat4 m = viewProj * glm::translate(glm::mat4(1.0f), {0, look.floorHeight, 0}) *
+                      glm::scale(glm::mat4(1.0f), glm::vec3(look.floorRadius, 1, look.floorRadius));
         glUniformMatrix4fv(floorViewProj, 1, GL_FALSE, glm::value_ptr(m));
-        glUniform3f(floorColor, look->floor.r, look->floor.g, look->floor.b);
+        glUniform3f(floorColor, look.floor.r, look.floor.g, look.floor.b);
         glBindVertexArray(floorVao);
         glDrawElements(GL_TRIANGLES, floorIndexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
     }
     glDisable(GL_BLEND);
+}
 
-    // Gather what this camera sees.
+void SceneRenderer::Impl::Gather(const Scene& scene, const Camera& cam) {
     meshList.clear();
     ropeList.clear();
     effectList.clear();
@@ -580,7 +424,11 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
     for (ParticleEffect* e : scene.FindComponents<ParticleEffect>())
         if (e->isActiveAndEnabled() && e->isPlaying() && InMask(cam, e->gameObject()))
             effectList.push_back(e);
+}
 
+glm::vec3 SceneRenderer::Impl::SetUpLighting(const Camera& cam, const glm::mat4& viewProj,
+                                             glm::ivec2 viewport, const EnvironmentLook& look) {
+    const Transform& ct = cam.transform();
     glUseProgram(lit);
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform2f(u.viewportPx, float(viewport.x), float(viewport.y));
@@ -594,13 +442,16 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
         glm::normalize(glm::vec3(0, 1, 0) * 1.0f - ct.right() * 0.45f - ct.forward() * 0.55f);
     glUniform3fv(u.lightDir, 1, glm::value_ptr(lightDir));
     glUniform3f(u.lightColor, 0.72f, 0.70f, 0.66f);
-    glm::vec3 sky = glm::mix(glm::vec3(look->skyTop), glm::vec3(1.0f), 0.5f) * 0.55f;
-    glm::vec3 ground = glm::mix(glm::vec3(look->floor), glm::vec3(0.5f), 0.3f) * 0.38f;
+    glm::vec3 sky = glm::mix(glm::vec3(look.skyTop), glm::vec3(1.0f), 0.5f) * 0.55f;
+    glm::vec3 ground = glm::mix(glm::vec3(look.floor), glm::vec3(0.5f), 0.3f) * 0.38f;
     glUniform3fv(u.skyAmbient, 1, glm::value_ptr(sky));
     glUniform3fv(u.groundAmbient, 1, glm::value_ptr(ground));
+    glm::vec3 camPos = ct.position();
     glUniform3fv(u.cameraPos, 1, glm::value_ptr(camPos));
+    return lightDir;
+}
 
-    // Flat props first, so shadows fall on them.
+void SceneRenderer::Impl::DrawFlatProps(glm::ivec2 viewport, SceneStats& stats) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);
@@ -610,44 +461,40 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
                      viewport, stats);
             ++stats.meshes;
         }
+}
 
-    // Rope centre lines once, for both the shadows and the tubes.
-    shadowVerts.clear();
-    const float floorY = look->floorHeight + 0.002f;
-    shadowLight = lightDir;
+void SceneRenderer::Impl::AddMeshShadows(const EnvironmentLook& look, float floorY) {
     for (MeshRenderer* r : meshList) {
         if (!r->castShadow || r->mesh == MeshKind::Plane) continue;
         glm::vec3 p = r->transform().position();
         glm::vec3 s = r->transform().lossyScale();
-        float h = std::max(0.0f, p.y - look->floorHeight);
+        float h = std::max(0.0f, p.y - look.floorHeight);
         float k = std::clamp(1.0f - h / 0.8f, 0.0f, 1.0f);
         float rad = 0.5f * std::max(std::abs(s.x), std::abs(s.z));
         // Rods stand on the floor: a tight dark contact blob. Floating things: wider and fainter.
         if (r->mesh == MeshKind::Rod) {
             // A contact blob at the foot, and a fainter one where the upper half's shadow falls.
-            AddBlob({p.x, floorY, p.z}, rad * 1.9f, rad * 1.9f, look->shadowStrength);
+            AddBlob({p.x, floorY, p.z}, rad * 1.9f, rad * 1.9f, look.shadowStrength);
             glm::vec3 top = OnFloor(p + glm::vec3(0, 0.5f * std::abs(s.y), 0), floorY);
             AddBlob(0.5f * (top + glm::vec3(p.x, floorY, p.z)), rad * 2.4f, rad * 2.4f,
-                    look->shadowStrength * 0.5f);
+                    look.shadowStrength * 0.5f);
             continue;
         }
-        AddBlob(OnFloor(p, floorY), rad * (1.3f + h), rad * (1.3f + h), look->shadowStrength * k);
+        AddBlob(OnFloor(p, floorY), rad * (1.3f + h), rad * (1.3f + h), look.shadowStrength * k);
     }
+}
 
-    // Tubes and chains.
+void SceneRenderer::Impl::BuildRopes(const EnvironmentLook& look, float floorY, float alpha,
+                                     SceneStats& stats) {
     ++frame;
     links.clear();
-    struct ChainDraw {
-        const RopeRenderer* rope;
-        size_t first, count;
-    };
-    std::vector<ChainDraw> chains;
+    chains.clear();
     TubeSettings tubeSettings;
     for (RopeRenderer* r : ropeList) {
         InterpolatedParticles(*r->solver, r->actor, alpha, particles);
         if (particles.size() < 2) continue;
         float radius = std::max(0.001f, r->thickness * 0.5f);
-        AddRibbon(particles, floorY, radius, look->shadowStrength);
+        AddRibbon(particles, floorY, radius, look.shadowStrength);
         SmoothCentreLine(particles);
         SampleSpline(particles, tubeSettings.subdivisions, centre);
         ++stats.ropes;
@@ -698,41 +545,44 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
         } else {
             ++it;
         }
+}
 
+void SceneRenderer::Impl::DrawShadows(const glm::mat4& viewProj, const EnvironmentLook& look,
+                                      SceneStats& stats) {
     // Blob shadows in two steps: coverage into destination alpha, kept by maximum, then the shadow
     // colour laid over the frame by it: dst = shadow · a + dst · (1 − a).
-    if (!shadowVerts.empty()) {
-        glDepthMask(GL_FALSE);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glUseProgram(shadow);
-        glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glEnable(GL_BLEND);
-        glBlendEquation(GL_MAX);
-        glBindVertexArray(shadowVao);
-        glBindBuffer(GL_ARRAY_BUFFER, shadowVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(shadowVerts.size() * sizeof(ShadowVertex)),
-                     shadowVerts.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(shadowVerts.size()));
-        glBlendEquation(GL_FUNC_ADD);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-        glDisable(GL_DEPTH_TEST);
-        glUseProgram(shadowResolve);
-        glm::vec3 sc = glm::vec3(look->floor) * glm::vec3(0.22f, 0.24f, 0.34f);
-        glm::vec3 enc = glm::pow(sc, glm::vec3(1.0f / 2.2f));
-        glUniform3fv(shadowResolveColor, 1, glm::value_ptr(enc));
-        glBlendFunc(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA);
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        stats.drawCalls += 2;
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-    }
+    if (shadowVerts.empty()) return;
+    glDepthMask(GL_FALSE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUseProgram(shadow);
+    glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_MAX);
+    glBindVertexArray(shadowVao);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(shadowVerts.size() * sizeof(ShadowVertex)), shadowVerts.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(shadowVerts.size()));
+    glBlendEquation(GL_FUNC_ADD);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(shadowResolve);
+    glm::vec3 sc = glm::vec3(look.floor) * glm::vec3(0.22f, 0.24f, 0.34f);
+    glm::vec3 enc = glm::pow(sc, glm::vec3(1.0f / 2.2f));
+    glUniform3fv(shadowResolveColor, 1, glm::value_ptr(enc));
+    glBlendFunc(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    stats.drawCalls += 2;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
 
-    // Opaque meshes.
+void SceneRenderer::Impl::DrawOpaque(glm::ivec2 viewport, SceneStats& stats) {
     glUseProgram(lit);
     for (MeshRenderer* r : meshList) {
         if (r->mesh == MeshKind::Plane) continue;
@@ -744,39 +594,41 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
         if (it == ropes.end() || r->style == RopeRenderer::Style::Chain) continue;
         DrawMesh(it->second.mesh, glm::mat4(1.0f), r->material, viewport, stats);
     }
-    if (!links.empty()) {
-        glBindVertexArray(link.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(links.size() * sizeof(glm::mat4)), links.data(),
-                     GL_STREAM_DRAW);
-        glm::mat4 id(1.0f);
-        glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(id));
-        glm::mat3 nm(1.0f);
-        glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
-        glUniform1f(u.outlinePx, 0.0f);
-        glUniform1i(u.mode, 0);
-        for (const ChainDraw& c : chains) {
-            for (int i = 0; i < 4; ++i) {
-                glEnableVertexAttribArray(GLuint(2 + i));
-                glVertexAttribPointer(GLuint(2 + i), 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                                      reinterpret_cast<void*>(c.first * sizeof(glm::mat4) + size_t(i) * 16));
-                glVertexAttribDivisor(GLuint(2 + i), 1);
-            }
-            const Material& mat = c.rope->material;
-            glUniform4fv(u.color, 1, glm::value_ptr(mat.color));
-            glm::vec4 e = mat.GetColor("_EmissionColor");
-            glUniform3f(u.emission, e.r, e.g, e.b);
-            Specular sp = SpecularFor(Material::Shading::Chain);
-            glUniform2f(u.specular, sp.strength, sp.power);
-            glDrawElementsInstanced(GL_TRIANGLES, link.indexCount, GL_UNSIGNED_INT, nullptr,
-                                    GLsizei(c.count));
-            ++stats.drawCalls;
-        }
-        for (int i = 0; i < 4; ++i) glVertexAttribDivisor(GLuint(2 + i), 0);
-        IdentityInstance();
-    }
+}
 
-    // Effects, blended over the opaque scene; they test depth but do not write it.
+void SceneRenderer::Impl::DrawChains(SceneStats& stats) {
+    if (links.empty()) return;
+    glBindVertexArray(link.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(links.size() * sizeof(glm::mat4)), links.data(), GL_STREAM_DRAW);
+    glm::mat4 id(1.0f);
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(id));
+    glm::mat3 nm(1.0f);
+    glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
+    glUniform1f(u.outlinePx, 0.0f);
+    glUniform1i(u.mode, 0);
+    for (const ChainDraw& c : chains) {
+        for (int i = 0; i < 4; ++i) {
+            glEnableVertexAttribArray(GLuint(2 + i));
+            glVertexAttribPointer(GLuint(2 + i), 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                                  reinterpret_cast<void*>(c.first * sizeof(glm::mat4) + size_t(i) * 16));
+            glVertexAttribDivisor(GLuint(2 + i), 1);
+        }
+        const Material& mat = c.rope->material;
+        glUniform4fv(u.color, 1, glm::value_ptr(mat.color));
+        glm::vec4 e = mat.GetColor("_EmissionColor");
+        glUniform3f(u.emission, e.r, e.g, e.b);
+        Specular sp = SpecularFor(Material::Shading::Chain);
+        glUniform2f(u.specular, sp.strength, sp.power);
+        glDrawElementsInstanced(GL_TRIANGLES, link.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(c.count));
+        ++stats.drawCalls;
+    }
+    for (int i = 0; i < 4; ++i) glVertexAttribDivisor(GLuint(2 + i), 0);
+    IdentityInstance();
+}
+
+void SceneRenderer::Impl::DrawEffects(const Camera& cam, const glm::mat4& viewProj, SceneStats& stats) {
+    // Blended over the opaque scene; they test depth but do not write it.
     billboards.clear();
     for (ParticleEffect* e : effectList) {
         EffectState s;
@@ -789,35 +641,56 @@ void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm:
         s.scale = e->transform().lossyScale().x;
         EmitBillboards(s, billboards);
     }
-    if (!billboards.empty()) {
-        billboardVerts.clear();
-        glm::vec3 right = ct.right(), up = ct.up();
-        for (const Billboard& b : billboards) {
-            float c = std::cos(b.rotation), s = std::sin(b.rotation);
-            glm::vec3 ax = (right * c + up * s) * (0.5f * b.size.x);
-            glm::vec3 ay = (-right * s + up * c) * (0.5f * b.size.y);
-            float shape = float(int(b.shape));
-            const glm::vec2 k[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-            BillboardVertex q[4];
-            for (int i = 0; i < 4; ++i)
-                q[i] = {b.position + ax * k[i].x + ay * k[i].y, {k[i].x, k[i].y, shape}, b.color};
-            for (int i : {0, 1, 2, 0, 2, 3}) billboardVerts.push_back(q[i]);
-        }
-        glUseProgram(billboard);
-        glUniformMatrix4fv(bbViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        glBindVertexArray(billboardVao);
-        glBindBuffer(GL_ARRAY_BUFFER, billboardVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(billboardVerts.size() * sizeof(BillboardVertex)),
-                     billboardVerts.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(billboardVerts.size()));
-        ++stats.drawCalls;
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        stats.billboards += int(billboards.size());
+    if (billboards.empty()) return;
+    billboardVerts.clear();
+    glm::vec3 right = cam.transform().right(), up = cam.transform().up();
+    for (const Billboard& b : billboards) {
+        float c = std::cos(b.rotation), s = std::sin(b.rotation);
+        glm::vec3 ax = (right * c + up * s) * (0.5f * b.size.x);
+        glm::vec3 ay = (-right * s + up * c) * (0.5f * b.size.y);
+        float shape = float(int(b.shape));
+        const glm::vec2 k[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        BillboardVertex q[4];
+        for (int i = 0; i < 4; ++i)
+            q[i] = {b.position + ax * k[i].x + ay * k[i].y, {k[i].x, k[i].y, shape}, b.color};
+        for (int i : {0, 1, 2, 0, 2, 3}) billboardVerts.push_back(q[i]);
     }
+    glUseProgram(billboard);
+    glUniformMatrix4fv(bbViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(billboardVao);
+    glBindBuffer(GL_ARRAY_BUFFER, billboardVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(billboardVerts.size() * sizeof(BillboardVertex)),
+                 billboardVerts.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(billboardVerts.size()));
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    stats.billboards += int(billboards.size());
+}
+
+void SceneRenderer::Impl::DrawCamera(const Scene& scene, const Camera& cam, glm::ivec2 viewport, float alpha,
+                                     bool first, SceneStats& stats) {
+    const glm::mat4 viewProj = cam.viewProjectionMatrix();
+    EnvironmentLook fallback;
+    const EnvironmentLook& look = LookFor(scene, cam, fallback);
+    if (first) DrawBackground(look, stats);
+    DrawFloor(viewProj, look, stats);
+    Gather(scene, cam);
+    shadowLight = SetUpLighting(cam, viewProj, viewport, look);
+    DrawFlatProps(viewport, stats);  // first, so shadows fall on them
+    // Shadows are gathered from the meshes and from the rope centre lines, which are built once for
+    // both the shadows and the tubes.
+    shadowVerts.clear();
+    const float floorY = look.floorHeight + 0.002f;
+    AddMeshShadows(look, floorY);
+    BuildRopes(look, floorY, alpha, stats);
+    DrawShadows(viewProj, look, stats);
+    DrawOpaque(viewport, stats);
+    DrawChains(stats);
+    DrawEffects(cam, viewProj, stats);
     glBindVertexArray(0);
 }
 

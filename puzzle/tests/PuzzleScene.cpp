@@ -56,7 +56,6 @@ PuzzleScene::PuzzleScene() : scene(engine.scene()) {
 
 PuzzleScene::~PuzzleScene() {
     InputManager::ResetQueue();
-    if (GameManager::Instance == gm) GameManager::Instance = nullptr;
 }
 
 Rod& PuzzleScene::AddRod(int name, glm::vec3 position) {

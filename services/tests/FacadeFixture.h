@@ -68,7 +68,6 @@ protected:
         Take();
     }
     void TearDown() override {
-        GameManager::Instance = nullptr;
         scene.reset();
         PlayerPreferences::SetPreferenceStore(nullptr);
         tu::Clock::SetMain(nullptr);

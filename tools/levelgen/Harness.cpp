@@ -95,7 +95,6 @@ struct Session {
     }
     ~Session() {
         engine.reset();
-        GameManager::Instance = nullptr;
         PlayerPreferences::SetPreferenceStore(nullptr);
         pangolin::RemoteConfig::GetInstance().Clear();
         std::error_code ec;
