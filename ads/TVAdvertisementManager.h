@@ -29,6 +29,8 @@ public:
 
     // The one client: the existing one, or a new object named after the class in the running scene.
     static TVAdvertisementManager* Instance();
+    // The client if one exists, without making one (for code that runs while a scene goes away).
+    static TVAdvertisementManager* Existing() { return sInstance; }
 
     bool isRewardAvailable = false;
     bool isMediationInitialized = false;

@@ -112,7 +112,10 @@ tu::Task GameOverState::RewardedWatcher() {
     if (!RewardedReady()) SetActive(adsCoinButtonCountDown, true);
     co_await tu::WaitUntil(RewardedReady);
     SetActive(adsCoinButtonCountDown, false);
-    if (PanelShowing()) {
+    // The contents are laid out before the panel opens; a video that is ready by then must still
+    // arm the tripled claim once the panel is up, or the claim would stay dead for this level.
+    co_await tu::WaitUntil(PanelShowing);
+    if (RewardedReady() && !mClaimed) {
         SetInteractable(adsCoinButton, true);
         SetInteractable(Ab2RewardButton, true);
     }
@@ -269,9 +272,11 @@ void GameOverState::OnClickAdsCoinButton() {
 }
 
 void GameOverState::GiveCoinReward() {
+    mClaimed = true;
     ButtonInfo(false, false);
     SetInteractable(TapToContinue, false);
     if (OpenContinueRoutine) tu::Tasks::Stop(OpenContinueRoutine);
+    if (coinButton) FlyCoins(coinButton->gameObject());
     PangolinConnection::Claimx3Transaction(adsCoin);
     if (GameManager* gm = GameManager::Instance) tu::Tasks::Start(*this, gm->Next(adsCoin, 1.0f));
 }
@@ -283,6 +288,14 @@ void GameOverState::OnClickCoinButton() {
     ButtonInfo(false, false);
     if (OpenContinueRoutine) tu::Tasks::Stop(OpenContinueRoutine);
     SetInteractable(TapToContinue, false);
+    if (!IsInstantShow) {
+        if (claim3RemoteParameter == "coinx3" && coinButton)
+            FlyCoins(coinButton->gameObject());
+        else if (claim3RemoteParameter == "no_claimx3" && AbCoinText)
+            FlyCoins(AbCoinText->gameObject());
+        else if (claim3RemoteParameter == "getx3" && Ab2CoinText)
+            FlyCoins(Ab2CoinText->gameObject());
+    }
     PangolinConnection::LevelCompletedClaimx3Skipped();
     PangolinConnection::LevelCompletedTransaction(coin);
     if (GameManager* gm = GameManager::Instance)
@@ -294,4 +307,11 @@ void GameOverState::Disable() {
     SetActive(rewardContent, false);
     SetActive(ABRewardContent, false);
     SetActive(AB2RewardContent, false);
+}
+
+void GameOverState::FlyCoins(tu::GameObject& from) {
+    GameManager* gm = GameManager::Instance;
+    if (!gm || !gm->coinText) return;
+    gm->CoinAnimation(from.transform().position(), gm->coinText->transform().position(), 10, coinParent.get(),
+                      nullptr);
 }

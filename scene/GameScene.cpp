@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/TVAdvertisementManager.h"
 #include "economy/PlayerPreferences.h"
 #include "game/CameraManager.h"
 #include "game/EnvironmentManager.h"
@@ -39,6 +40,9 @@
 #include "puzzle/TargetingState.h"
 #include "puzzle/TimeCountdownPanel.h"
 #include "puzzle/VibrationsManager.h"
+#include "scene/AdOverlayScreen.h"
+#include "scene/AssistButtons.h"
+#include "scene/BannerStrip.h"
 #include "scene/Environments.h"
 #include "scene/Hud.h"
 #include "scene/LevelCompleteScreen.h"
@@ -49,6 +53,8 @@
 #include "scene/TapToStartScreen.h"
 #include "scene/Templates.h"
 #include "scene/Widgets.h"
+#include "services/AdManager.h"
+#include "services/AppAnalyticsController.h"
 
 namespace {
 
@@ -104,6 +110,15 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     theme.EnvironmentManager = &environments;
     refs.gameManager = &gm;
     refs.levelManager = &levels;
+
+    // Ads: the ad client, the facade over it and the impression reporter.
+    scene.CreateObject("TVAdvertisementManager", &root).AddComponent<TVAdvertisementManager>();
+    GameObject& adsObject = scene.CreateObject("AdManager", &root);
+    AdManager& ads = adsObject.AddComponent<AdManager>();
+    ads.appId = options.adAppId;
+    ads.signature = options.adAppSignature;
+    scene.CreateObject("AppAnalyticsController", &root).AddComponent<AppAnalyticsController>();
+    refs.adManager = &ads;
     refs.input = &input;
 
     // The level's physics: rods and ropes are built under the solver object.
@@ -169,6 +184,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     levels.LevelText = hud.levelText;
     levels.LevelTextReverse = hud.levelWordReverse;
     levels.LevelNumberReverse = hud.levelNumberReverse;
+    BuildAssistButtons(scene, canvas.gameObject(), gm, ads);
 
     GameObject& machineObject = StretchedRect(scene, "GameplayStateMachine", canvas.gameObject());
     GameplayStateMachine& machine = machineObject.AddComponent<GameplayStateMachine>();
@@ -193,6 +209,9 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     BuildSecondChance(scene, *machine.SecondChanceState, chance);
     BuildLevelFailed(scene, *machine.LevelFailedState, failed);
     GameObject& levelComplete = BuildLevelComplete(scene, canvas.gameObject(), gameOver);
+    // The banner and the full-screen ads draw over everything else.
+    ads.BannerArea = &BuildBannerStrip(scene, canvas.gameObject());
+    BuildAdOverlay(scene, canvas.gameObject());
 
     // The controller's references.
     gm.LevelManager = &levels;
@@ -205,6 +224,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     gm.EffectManager = &effects;
     gm.VibrationsManager = &haptics;
     gm.soundManager = &sound;
+    gm.AdManager = &ads;
     gm.gameOverState = &gameOver;
     gm.GameModeManager = &modes;
     gm.TapToStartState = &tapToStart;

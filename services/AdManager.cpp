@@ -53,7 +53,7 @@ int AdManager::BannerAreaPixels(float dpi) {
 }
 
 TVAdvertisementManager* AdManager::Client() const {
-    return TVAdvertisementManager::Instance();
+    return TVAdvertisementManager::Existing();
 }
 
 void AdManager::OnCreate() {
@@ -67,7 +67,7 @@ void AdManager::OnCreate() {
     adInterval = PangolinConnection::GetAdInterval();
     interstitialStartLevel = PangolinConnection::GetInterstitialStartLevel();
 
-    TVAdvertisementManager* client = Client();
+    TVAdvertisementManager* client = TVAdvertisementManager::Instance();
     if (client) {
         client->init(appId, signature, _bannerAdUnits, _interstitialAdUnits, _rewardedVideoAdUnits);
         client->rewardedAdResultCallback = [this](TVRewardedAdResult r) { RewardedAdResult(r); };
@@ -80,10 +80,12 @@ void AdManager::OnCreate() {
     };
     keep(TVAdvertisementManager::OnTaviroAdsSdkInitializedEvent, [this] { OnInitialized(); });
     keep(TVAdvertisementManager::OnTaviroAdsInterstitialShownEvent, [this] { OnInterstitialShown(); });
-    keep(TVAdvertisementManager::OnTaviroAdsRewardedVideoShownEvent, [] { PangolinConnection::RewardedAdImpression(); });
-    keep(TVAdvertisementManager::OnTaviroAdsAdFailedEvent, [](const std::string& first, const std::string& second) {
-        tu::Log::Debug("TaviroAdsAdFailed : arg1 : ", first, " arg2 : ", second);
-    });
+    keep(TVAdvertisementManager::OnTaviroAdsRewardedVideoShownEvent,
+         [] { PangolinConnection::RewardedAdImpression(); });
+    keep(TVAdvertisementManager::OnTaviroAdsAdFailedEvent,
+         [](const std::string& first, const std::string& second) {
+             tu::Log::Debug("TaviroAdsAdFailed : arg1 : ", first, " arg2 : ", second);
+         });
     keep(TVAdvertisementManager::OnTaviroAdsAdLoadedEvent, [this] {
         if (TVAdvertisementManager* c = Client()) c->showBanner();
     });
@@ -170,11 +172,13 @@ void AdManager::RewardedAdResult(TVRewardedAdResult result) {
         if (h)
             h(finished);
         else
-            tu::Log::Warning("AdManager: nothing pays for a ", RewardedAdsTypeName(rewardedAdsType), " video yet");
+            tu::Log::Warning("AdManager: nothing pays for a ", RewardedAdsTypeName(rewardedAdsType),
+                             " video yet");
     };
-    SecondChancePanel* chance = gm && gm->GameStateMachine && gm->GameStateMachine->SecondChanceState
-                                    ? gm->GameStateMachine->SecondChanceState->GetComponent<SecondChancePanel>()
-                                    : nullptr;
+    SecondChancePanel* chance =
+        gm && gm->GameStateMachine && gm->GameStateMachine->SecondChanceState
+            ? gm->GameStateMachine->SecondChanceState->GetComponent<SecondChancePanel>()
+            : nullptr;
     switch (rewardedAdsType) {
         case RewardedAdsType::LEVEL_PASS:
             if (finished && gm) gm->LevelPassReward();
@@ -189,12 +193,18 @@ void AdManager::RewardedAdResult(TVRewardedAdResult result) {
                 }
             }
             break;
-        case RewardedAdsType::STORE_COIN: hook(StoreCoinRewardHook); break;
-        case RewardedAdsType::OPEN_GIFT: hook(OpenGiftRewardHook); break;
+        case RewardedAdsType::STORE_COIN:
+            hook(StoreCoinRewardHook);
+            break;
+        case RewardedAdsType::OPEN_GIFT:
+            hook(OpenGiftRewardHook);
+            break;
         case RewardedAdsType::UNLOCK:
             if (finished && gm) gm->UnlockChainsReward();
             break;
-        case RewardedAdsType::CHALLENGE_RETRY: hook(ChallengeRetryRewardHook); break;
+        case RewardedAdsType::CHALLENGE_RETRY:
+            hook(ChallengeRetryRewardHook);
+            break;
         case RewardedAdsType::FAIL_RETRY_3_MOVES:
             if (finished) {
                 if (gm && gm->GameStateMachine) gm->GameStateMachine->TurnGame3Move();
@@ -202,7 +212,9 @@ void AdManager::RewardedAdResult(TVRewardedAdResult result) {
                 chance->StartAdButton();
             }
             break;
-        case RewardedAdsType::GET_X1_CHESTKEY: hook(ChestKeyRewardHook); break;
+        case RewardedAdsType::GET_X1_CHESTKEY:
+            hook(ChestKeyRewardHook);
+            break;
     }
     if (!StoreOpen()) {
         if (TVAdvertisementManager* c = Client()) c->showBanner();

@@ -82,6 +82,7 @@ void MediationNetwork::Reset() {
     mShow.reset();
     mStartIssued = mStarted = false;
     mLoadIds = mImpressions = 0;
+    mNow = 0;  // the next run's clock starts again from zero
     if (mSettings.seed) mRandom.Seed(*mSettings.seed);
 }
 
