@@ -21,11 +21,11 @@
 #include "puzzle/GameModeManager.h"
 #include "puzzle/Path.h"
 #include "puzzle/Rod.h"
+#include "puzzle/RodGeometry.h"
 #include "puzzle/Rope.h"
 #include "puzzle/RopeActor.h"
 #include "puzzle/RopeContactManager.h"
 #include "puzzle/RopeSolver.h"
-#include "scene/SceneLayout.h"
 
 using nlohmann::json;
 
@@ -98,7 +98,7 @@ bool RodScreenPoint(const GameSceneRefs& g, int name, glm::vec2& out) {
     Rod* rod = g.levelManager ? FindRod(*g.levelManager, name) : nullptr;
     tu::Camera* camera = g.camera;
     if (!rod || !camera) return false;
-    glm::vec3 top = rod->transform().TransformPoint({0.0f, 0.0f, layout::kRodLength * 0.85f});
+    glm::vec3 top = rod->transform().TransformPoint(RodGeometry::kTapPoint);
     glm::vec3 s = camera->WorldToScreenPoint(top);
     if (s.z <= 0) return false;
     out = {s.x, s.y};

@@ -62,6 +62,7 @@ void CameraManager::SetCameraState(CameraStates state, bool setInstant) {
             break;
     }
     if (!point || !*point) return;
+    State = state;
     glm::vec3 pos = (*point)->transform().position();
     glm::quat rot = (*point)->transform().rotation();
     if (setInstant || AnimationSpeed <= 0.0f) {

@@ -22,6 +22,7 @@ public:
     tu::Ref<tu::GameObject> NormalPoint, StoreRopePoint, StoreEnvironmentPoint, TapToStartPoint;
     float AnimationSpeed = 0.5f;
     float mCurrentAngle = 0.0f;
+    CameraStates State = CameraStates::Gameplay;  // code: the viewpoint last asked for
 
     void Initialize(std::shared_ptr<::CameraOptions> cameraOptions);
     void SetCameraState(CameraStates state, bool setInstant);

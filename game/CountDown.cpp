@@ -1,14 +1,8 @@
 #include "game/CountDown.h"
 
-#include "analytics/Pangolin.h"
-#include "analytics/Params.h"
-#include "game/GameManager.h"
-#include "game/LevelManager.h"
 #include "platform/tasks/TaskScheduler.h"
 #include "platform/ui/Text.h"
-
-using pangolin::Pangolin;
-using pangolin::Params;
+#include "services/PangolinConnection.h"
 
 void CountDown::OnEnable() {
     mCurrentCount = Count;
@@ -41,13 +35,7 @@ tu::Task CountDown::CountRoutine() {
             --mCurrentCount;
             if (CountText) CountText->text = std::to_string(mCurrentCount);
             if (mCurrentCount == 0 && willSendEvent) {
-                GameManager* gm = GameManager::Instance;
-                int level = gm && gm->LevelManager ? gm->LevelManager->CurrentLevel() + 1 : 1;
-                Pangolin::Event("ad_failed_to_load", level,
-                                Params::New()
-                                    .Set("placement_name", "unknown")
-                                    .Set("error_code", "countdown_timeout")
-                                    .Set("description", "countdown_timeout"));
+                PangolinConnection::AdWaitTimedOut();
                 willSendEvent = false;
             }
         }

@@ -338,13 +338,39 @@ json LevelAssets::ToJson(const Level& level) {
             {"ActionDatas", actions}};
 }
 
-std::optional<LoadedLevel> LevelAssets::LoadedLevelFromJson(const json& j, const std::string& name,
-                                                            const std::string& where) {
+namespace {
+
+// Reads what both forms share (the name and the limit record), then `rest`; any fault is logged with
+// the file and yields nothing.
+template <typename Form, typename F>
+std::optional<Form> ReadForm(const json& j, const std::string& name, const std::string& where, F rest) {
     try {
         if (!j.is_object()) Fail("the document is not an object");
-        LoadedLevel level;
+        Form level;
         level.name = name;
         level.GameModeInfo = ReadGameModeInfo(Field(j, "GameModeInfo", ""), "GameModeInfo");
+        rest(level);
+        return level;
+    } catch (const BadField& e) {
+        tu::Log::Error("Level asset ", where, ": ", e.what, "; that level is absent");
+    } catch (const json::exception& e) {
+        tu::Log::Error("Level asset ", where, ": ", e.what(), "; that level is absent");
+    }
+    return std::nullopt;
+}
+
+bool WriteJson(const json& j, const std::filesystem::path& file) {
+    std::string error;
+    if (tu::files::WriteAtomic(file, j.dump(1) + "\n", &error)) return true;
+    tu::Log::Error("Level asset ", file.string(), " could not be written: ", error);
+    return false;
+}
+
+}  // namespace
+
+std::optional<LoadedLevel> LevelAssets::LoadedLevelFromJson(const json& j, const std::string& name,
+                                                            const std::string& where) {
+    return ReadForm<LoadedLevel>(j, name, where, [&](LoadedLevel& level) {
         level.RopeID = j.contains("RopeID") ? Int(j["RopeID"], "RopeID") : -1;
         level.EnvironmentID = j.contains("EnvironmentID") ? Int(j["EnvironmentID"], "EnvironmentID") : -1;
         if (j.contains("Icon")) {
@@ -390,22 +416,12 @@ std::optional<LoadedLevel> LevelAssets::LoadedLevelFromJson(const json& j, const
                 if (p.IsFull && !ropeIds.count(p.RopeIndex))
                     Fail("Rods[" + std::to_string(i) + "] holds an end of rope " +
                          std::to_string(p.RopeIndex) + ", which the level does not have");
-        return level;
-    } catch (const BadField& e) {
-        tu::Log::Error("Level asset ", where, ": ", e.what, "; that level is absent");
-    } catch (const json::exception& e) {
-        tu::Log::Error("Level asset ", where, ": ", e.what(), "; that level is absent");
-    }
-    return std::nullopt;
+    });
 }
 
 std::optional<Level> LevelAssets::LevelFromJson(const json& j, const std::string& name,
                                                 const std::string& where) {
-    try {
-        if (!j.is_object()) Fail("the document is not an object");
-        Level level;
-        level.name = name;
-        level.GameModeInfo = ReadGameModeInfo(Field(j, "GameModeInfo", ""), "GameModeInfo");
+    return ReadForm<Level>(j, name, where, [&](Level& level) {
         level.StickDatas = List<StickData>(j, "StickDatas", "", [](const json& s, const std::string& at) {
             if (!s.is_object()) Fail(at + " is not an object");
             StickData d;
@@ -429,13 +445,7 @@ std::optional<Level> LevelAssets::LevelFromJson(const json& j, const std::string
             if (a.FromName < 0 || a.FromName >= sticks || a.ToName < 0 || a.ToName >= sticks)
                 Fail("ActionDatas[" + std::to_string(i) + "] names a rod the level does not have");
         }
-        return level;
-    } catch (const BadField& e) {
-        tu::Log::Error("Level asset ", where, ": ", e.what, "; that level is absent");
-    } catch (const json::exception& e) {
-        tu::Log::Error("Level asset ", where, ": ", e.what(), "; that level is absent");
-    }
-    return std::nullopt;
+    });
 }
 
 std::optional<LoadedLevel> LevelAssets::ReadLoadedLevel(const std::filesystem::path& file) {
@@ -520,15 +530,9 @@ bool LevelAssets::Complete(LoadedLevel& level) {
 }
 
 bool LevelAssets::Write(const LoadedLevel& level, const std::filesystem::path& file) {
-    std::string error;
-    if (tu::files::WriteAtomic(file, ToJson(level).dump(1) + "\n", &error)) return true;
-    tu::Log::Error("Level asset ", file.string(), " could not be written: ", error);
-    return false;
+    return WriteJson(ToJson(level), file);
 }
 
 bool LevelAssets::Write(const Level& level, const std::filesystem::path& file) {
-    std::string error;
-    if (tu::files::WriteAtomic(file, ToJson(level).dump(1) + "\n", &error)) return true;
-    tu::Log::Error("Level asset ", file.string(), " could not be written: ", error);
-    return false;
+    return WriteJson(ToJson(level), file);
 }

@@ -1,15 +1,15 @@
 #include "game/ThemeManager.h"
 
-#include "analytics/RemoteConfig.h"
 #include "game/EnvironmentManager.h"
 #include "platform/ui/RectTransform.h"
+#include "services/PangolinConnection.h"
 
 Theme ThemeManager::ParseTheme(const std::string& name) {
     return name == "christmast" ? Theme::christmast : Theme::normal;
 }
 
 void ThemeManager::OnCreate() {
-    CurrentTheme = ParseTheme(pangolin::RemoteConfig::GetInstance().Get("theme", "normal"));
+    CurrentTheme = ParseTheme(PangolinConnection::GetTheme());
     if (CurrentTheme != Theme::christmast) return;
     if (EnvironmentManager) {
         auto& envs = EnvironmentManager->EnvorimentInfo;

@@ -4,6 +4,7 @@
 
 #include "ads/TVAdvertisementManager.h"
 #include "economy/PlayerPreferences.h"
+#include "game/BoardFraming.h"
 #include "game/CameraManager.h"
 #include "game/EnvironmentManager.h"
 #include "game/GameManager.h"
@@ -159,6 +160,12 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
         viewpoint("StoreEnvironmentPoint", kCameraStore, kCameraStoreTarget);
     rig.transform().SetPosition(kCameraGameplay);
     rig.transform().LookAt(kCameraTarget);
+    // Each level moves the gameplay and menu viewpoints to frame its rods on the screen at hand.
+    BoardFraming& framing = rig.AddComponent<BoardFraming>();
+    framing.Levels = &levels;
+    framing.Camera = &cameraManager;
+    framing.HudTop = look::kHudBottom + 30.0f;
+    framing.BottomStrip = look::kBottomStrip;
 
     // Templates wait under an inactive holder; copies come to life where they are placed.
     GameObject& templates = scene.CreateObject("Templates", &root);
@@ -179,6 +186,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     // Interface.
     tu::Canvas& canvas = ui::CreateCanvas(scene, "Canvas", &root);
     refs.canvas = &canvas;
+    framing.Canvas = &canvas;
     ui::CreateEventSystem(scene).gameObject().SetParent(&root, false);
     Hud hud = BuildHud(scene, canvas.gameObject());
     levels.LevelText = hud.levelText;

@@ -5,18 +5,18 @@
 // See scene/README.md for the reasoning.
 #include <glm/vec3.hpp>
 
+#include "puzzle/RodGeometry.h"
+
 namespace layout {
 
 constexpr int kRodLayer = 8;     // mask 256
 constexpr int kFloorLayer = 11;  // mask 2048
 
-// Rod template: slots bottom first along the rod's local +Z (world up once the pool stands it).
-constexpr int kRodSlots = 4;
-constexpr float kFirstAnchor = 0.04f;
-constexpr float kAnchorStep = 0.08f;
-constexpr float kRodLength = 0.36f;  // capsule core; the cap adds kRodRadius
-constexpr float kRodRadius = 0.04f;
-constexpr float kRodBaseHeight = 0.033f;  // a rod's position is its base, this far above the floor
+// Rod template: its geometry is RodGeometry's, named here as the builder reads it.
+constexpr int kRodSlots = RodGeometry::kSlots;
+constexpr float kRodLength = RodGeometry::kLength;
+constexpr float kRodRadius = RodGeometry::kRadius;
+constexpr float kRodBaseHeight = RodGeometry::kBaseHeight;
 
 // Ropes: a particle every diameter; two-end ropes rest at 2.0 against the 2.45 over-stretch limit,
 // three-end ropes at 4.0 against 4.85.
@@ -30,18 +30,14 @@ constexpr float kCollarScale = 0.17f;  // collar mesh (unit ring) → 0.048 inne
 // A dragged end follows the finger at this speed (units per second).
 constexpr float kHoldFollowSpeed = 6.0f;
 
-// Camera: 45° across the width on every screen shape, so a 9:16 portrait screen sees about 73°
-// from top to bottom. From 3.0 units away, looking down at 56°, the 3 × 3 grid (cells 0.7 apart,
-// rods 0.43 tall) spans 82% of the width at its front row and sits between 43% and 79% of the
-// height: clear of the interface's top bar, with room in front for slack hanging off the rods.
-// The target lies behind the grid's centre, which is what moves the level into the lower part.
+// Camera: 45° across the width on every screen shape. These are only where the viewpoints start:
+// BoardFraming moves the gameplay and tap-to-start viewpoints to frame each level on the screen at
+// hand (scene/README.md gives the figures).
 constexpr float kHorizontalFieldOfView = 45.0f;
-constexpr glm::vec3 kCameraTarget{0.0f, 0.0f, 0.45f};
-constexpr glm::vec3 kCameraGameplay{0.0f, 2.7f, -1.2f};
-// Between levels the camera backs off and the grid sits in the middle (37% to 67% of the height),
-// leaving the top for the title and the bottom for the tap prompt.
-constexpr glm::vec3 kCameraTapToStartTarget{0.0f, 0.0f, 0.2f};
-constexpr glm::vec3 kCameraTapToStart{0.0f, 3.0f, -1.6f};
+constexpr glm::vec3 kCameraTarget{0.0f, 0.22f, 0.23f};
+constexpr glm::vec3 kCameraGameplay{0.0f, 1.77f, -2.47f};
+constexpr glm::vec3 kCameraTapToStartTarget{0.0f, 0.22f, 0.2f};
+constexpr glm::vec3 kCameraTapToStart{0.0f, 2.2f, -3.2f};
 // The store shows one rope or environment up close, from low in front.
 constexpr glm::vec3 kCameraStoreTarget{0.0f, 0.0f, 0.35f};
 constexpr glm::vec3 kCameraStore{0.0f, 1.3f, -1.9f};

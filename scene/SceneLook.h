@@ -43,6 +43,11 @@ constexpr float kCaption = 40.0f;
 // Tap targets: nothing a finger must hit is smaller than this.
 constexpr float kMinTap = 140.0f;
 
+// The screen's bands, in canvas units: the top bar reaches down to its moves chip, and the bottom is
+// kept clear for the banner strip. The board is framed in what is left between them.
+constexpr float kHudBottom = 380.0f;
+constexpr float kBottomStrip = 170.0f;
+
 // Rods: a warm light wood that stands apart from the pale floors and from every rope colour, on a
 // darker foot.
 inline const glm::vec4 kRodColor = Hex(0xe2b98a);

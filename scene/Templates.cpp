@@ -35,7 +35,7 @@ GameObject& BuildRodTemplate(Scene& scene, GameObject& templates) {
     Rod& rod = o.AddComponent<Rod>();
     for (int i = 0; i < kRodSlots; ++i) {
         GameObject& anchor = scene.CreateObject("Anchor" + std::to_string(i), &o);
-        anchor.transform().localPosition = {0.0f, 0.0f, kFirstAnchor + kAnchorStep * float(i)};
+        anchor.transform().localPosition = RodGeometry::SlotAnchor(i);
         rod.Paths.emplace_back(&anchor);
     }
     SolverCollider& collider = o.AddComponent<SolverCollider>();

@@ -177,6 +177,9 @@ std::string PangolinConnection::GetRestOfChestProbability() {
 bool PangolinConnection::GetShowRateUsAndroid() {
     return Config().GetBool("show_rate_us_android", false);
 }
+std::string PangolinConnection::GetTheme() {
+    return Config().Get("theme", "normal");
+}
 
 // --- Level reports -------------------------------------------------------------------------------
 
@@ -341,6 +344,12 @@ void PangolinConnection::SecondChestSkipped() {
 }
 void PangolinConnection::ThirdChestSkipped() {
     SendLevelID("third_chest_skipped");
+}
+void PangolinConnection::AdWaitTimedOut() {
+    Send("ad_failed_to_load", Params::New()
+                                  .Set("placement_name", "unknown")
+                                  .Set("error_code", "countdown_timeout")
+                                  .Set("description", "countdown_timeout"));
 }
 
 // --- Challenge events ------------------------------------------------------------------------------

@@ -56,6 +56,7 @@ public:
     static std::string GetFirstChestProbability();   // "first_chest_probability", "50,75"
     static std::string GetRestOfChestProbability();  // "rest_of_chest_probability", "10,75"
     static bool GetShowRateUsAndroid();              // "show_rate_us_android", false
+    static std::string GetTheme();                   // "theme", "normal"
 
     // --- Level reports (main levels) ------------------------------------------------------------
     static void LevelStarted();       // "level_started": LevelID
@@ -110,6 +111,9 @@ public:
     static void ThirdChestOpened(const std::string& reward);
     static void SecondChestSkipped();
     static void ThirdChestSkipped();
+    // "ad_failed_to_load" from the fail countdown that ran out while waiting for an ad: placement
+    // "unknown", error code and description "countdown_timeout".
+    static void AdWaitTimedOut();
 
     // --- Challenge events: challengeID (1-based panel position), levelID (level-id index + 1), and
     // challengeType ("time" or "move"); a few take one more value, sent in its place in the order.

@@ -14,63 +14,15 @@
 #include "platform/input/Pointer.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
+#include "scene/testing/TestLevels.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-// World heights of the rod template's slot anchors for a rod standing at y 0.033.
-constexpr float kSlotHeights[] = {0.073f, 0.153f, 0.233f, 0.313f};
-
-json EmptyParticles() {
-    json d;
-    for (const char* k :
-         {"Positions", "RestPositions", "Orientations", "RestOrientations", "Velocities", "AngularVelocities",
-          "InvMasses", "InvRotationalMasses", "Phases", "PrincipalRadii", "Colors"})
-        d[k] = json::array();
-    return d;
-}
-
-struct RodSpec {
-    float x, z;
-    std::vector<int> slots;  // rope index per slot, bottom first; -1 empty
-};
-
-// A snapshot level whose ropes lay themselves out from their blueprint: enough for the rules, which
-// only need ends in slots. Each rope's ends are listed in the order its template numbers them.
-json MakeLevel(int id, int mode, int budget, const std::vector<RodSpec>& rods) {
-    json level;
-    level["GameModeInfo"] = {{"Mode", mode}, {"MaxValue", budget}, {"LevelID_Index", id}};
-    level["RopeID"] = -1;
-    level["EnvironmentID"] = -1;
-    std::map<int, std::vector<json>> ends;
-    json rodList = json::array();
-    for (size_t r = 0; r < rods.size(); ++r) {
-        json paths = json::array();
-        for (size_t s = 0; s < 4; ++s) {
-            int rope = s < rods[r].slots.size() ? rods[r].slots[s] : -1;
-            paths.push_back({{"IsFull", rope >= 0}, {"RopeIndex", rope}});
-            if (rope >= 0) ends[rope].push_back({rods[r].x, kSlotHeights[s], rods[r].z});
-        }
-        rodList.push_back({{"RodPosition", {rods[r].x, 0.033f, rods[r].z}},
-                           {"IsLocked", false},
-                           {"RodName", int(r)},
-                           {"Paths", paths}});
-    }
-    json ropes = json::array();
-    for (auto& [index, positions] : ends) {
-        json rotations = json::array();
-        for (size_t i = 0; i < positions.size(); ++i) rotations.push_back({0, 0, 0, 1});
-        ropes.push_back({{"RopeIndex", index},
-                         {"RopeHandlePositions", positions},
-                         {"RopeHandleRotations", rotations},
-                         {"RopeSolverData", EmptyParticles()}});
-    }
-    level["Ropes"] = ropes;
-    level["Rods"] = rodList;
-    return level;
-}
+using scenetest::RodSpec;
+using scenetest::SnapshotLevelJson;
 
 class GameScenario : public ::testing::Test {
 protected:
@@ -147,7 +99,7 @@ protected:
 
 // Two rods, one rope with an end on each: moving rod 0's end onto rod 1 solves it.
 json OneRopeLevel(int id, int mode = 0, int budget = 0) {
-    return MakeLevel(id, mode, budget, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}});
+    return SnapshotLevelJson(id, mode, budget, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}});
 }
 
 TEST_F(GameScenario, FreshProfileStartsTheFirstLevelAtOnceAndReportsIt) {
@@ -212,7 +164,8 @@ TEST_F(GameScenario, PlayingALevelPassesItAndThePlainClaimLeadsToTheNext) {
 
 TEST_F(GameScenario, RunningOutOfMovesOffersASecondChanceThenFailsAndRetryRebuilds) {
     // Three rods, one rope with ends on rods 0 and 2; a budget of one move spent on a wrong move.
-    WriteLevel("Level1", MakeLevel(0, 1, 1, {{-0.7f, 0.0f, {0}}, {0.0f, 0.0f, {}}, {0.7f, 0.0f, {0}}}));
+    WriteLevel("Level1",
+               SnapshotLevelJson(0, 1, 1, {{-0.7f, 0.0f, {0}}, {0.0f, 0.0f, {}}, {0.7f, 0.0f, {0}}}));
     Boot();
     Advance(0.5);
     Tap(0);

@@ -37,11 +37,13 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "puzzle/Rod.h"
+#include "puzzle/RodGeometry.h"
 #include "puzzle/Rope.h"
 #include "puzzle/RopeActor.h"
 #include "puzzle/RopeSolver.h"
 #include "scene/SceneLayout.h"
 #include "scene/SceneLook.h"
+#include "scene/testing/TestLevels.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -54,68 +56,28 @@ constexpr double kFrame = 1.0 / 20;
 // ---------------------------------------------------------------------------------------------
 // Levels
 
-constexpr float kSlotHeights[] = {0.073f, 0.153f, 0.233f, 0.313f};
-
-struct RodSpec {
-    float x, z;
-    std::vector<int> slots;  // rope per slot, bottom first; -1 empty
-};
-
-json MakeLevel(int id, int mode, int budget, const std::vector<RodSpec>& rods) {
-    json particles;
-    for (const char* k :
-         {"Positions", "RestPositions", "Orientations", "RestOrientations", "Velocities", "AngularVelocities",
-          "InvMasses", "InvRotationalMasses", "Phases", "PrincipalRadii", "Colors"})
-        particles[k] = json::array();
-    std::map<int, std::vector<json>> ends;
-    json rodList = json::array();
-    for (size_t r = 0; r < rods.size(); ++r) {
-        json paths = json::array();
-        for (size_t s = 0; s < 4; ++s) {
-            const int rope = s < rods[r].slots.size() ? rods[r].slots[s] : -1;
-            paths.push_back({{"IsFull", rope >= 0}, {"RopeIndex", rope}});
-            if (rope >= 0) ends[rope].push_back({rods[r].x, kSlotHeights[s], rods[r].z});
-        }
-        rodList.push_back({{"RodPosition", {rods[r].x, 0.033f, rods[r].z}},
-                           {"IsLocked", false},
-                           {"RodName", int(r)},
-                           {"Paths", paths}});
-    }
-    json ropes = json::array();
-    for (auto& [index, positions] : ends) {
-        json rotations = json::array();
-        for (size_t i = 0; i < positions.size(); ++i) rotations.push_back({0, 0, 0, 1});
-        ropes.push_back({{"RopeIndex", index},
-                         {"RopeHandlePositions", positions},
-                         {"RopeHandleRotations", rotations},
-                         {"RopeSolverData", particles}});
-    }
-    return {{"GameModeInfo", {{"Mode", mode}, {"MaxValue", budget}, {"LevelID_Index", id}}},
-            {"RopeID", -1},
-            {"EnvironmentID", -1},
-            {"Ropes", ropes},
-            {"Rods", rodList}};
-}
+using scenetest::RodSpec;
+using scenetest::SnapshotLevelJson;
 
 // Two rods, one rope: rod 0's end onto rod 1 passes it.
 json OneRopeLevel(int id) {
-    return MakeLevel(id, 0, 0, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}});
+    return SnapshotLevelJson(id, 0, 0, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}});
 }
 
 // The full 3 × 3 grid with four ropes and a move limit. Rope 0 (rods 0 and 1) finishes with one move
 // while the others stay, so the level goes on.
 json GridLevel(int id) {
     const float c = 0.7f;
-    return MakeLevel(id, 1, 9,
-                     {{-c, -c, {0}},
-                      {0, -c, {0}},
-                      {c, -c, {1}},  //
-                      {-c, 0, {3}},
-                      {0, 0, {2}},
-                      {c, 0, {1}},  //
-                      {-c, c, {3}},
-                      {0, c, {}},
-                      {c, c, {2}}});
+    return SnapshotLevelJson(id, 1, 9,
+                             {{-c, -c, {0}},
+                              {0, -c, {0}},
+                              {c, -c, {1}},  //
+                              {-c, 0, {3}},
+                              {0, 0, {2}},
+                              {c, 0, {1}},  //
+                              {-c, c, {3}},
+                              {0, c, {}},
+                              {c, c, {2}}});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -302,8 +264,8 @@ protected:
     void TapRod(int name) {
         Rod* rod = FindRod(name);
         ASSERT_NE(rod, nullptr) << "rod " << name;
-        glm::vec3 s = app->game().camera->WorldToScreenPoint(
-            rod->transform().TransformPoint({0.0f, 0.0f, layout::kRodLength * 0.85f}));
+        glm::vec3 s =
+            app->game().camera->WorldToScreenPoint(rod->transform().TransformPoint(RodGeometry::kTapPoint));
         ASSERT_GT(s.z, 0.0f);
         Tap({s.x, s.y});
     }
@@ -571,7 +533,8 @@ TEST_P(Screens, LevelCompletePanelInEveryClaimLayout) {
 
 // Out of moves: the second chance with its ring, then "No thanks" to the level-failed screen.
 TEST_F(FirstSize, SecondChanceThenLevelFailed) {
-    WriteLevel("Level1", MakeLevel(0, 1, 1, {{-0.7f, 0.0f, {0}}, {0.0f, 0.0f, {}}, {0.7f, 0.0f, {0}}}));
+    WriteLevel("Level1",
+               SnapshotLevelJson(0, 1, 1, {{-0.7f, 0.0f, {0}}, {0.0f, 0.0f, {}}, {0.7f, 0.0f, {0}}}));
     Boot("coinx3");
     TapRod(0);
     Run(0.5);

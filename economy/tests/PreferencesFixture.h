@@ -14,6 +14,7 @@
 #include "platform/core/Scene.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "scene/testing/GameSession.h"
 
 class PreferencesFixture : public ::testing::Test {
 protected:
@@ -27,15 +28,7 @@ protected:
         pangolin::RemoteConfig::GetInstance().Clear();
     }
 
-    static void Remote(const std::vector<std::pair<std::string, std::string>>& pairs) {
-        nlohmann::json keys = nlohmann::json::array(), values = nlohmann::json::array();
-        for (auto& [k, v] : pairs) {
-            keys.push_back(k);
-            values.push_back(v);
-        }
-        pangolin::RemoteConfig::GetInstance().Init(
-            nlohmann::json{{"tag", "test"}, {"data", {{"keys", keys}, {"values", values}}}}.dump());
-    }
+    static void Remote(const scenetest::RemoteValues& pairs) { scenetest::AddRemoteConfig(pairs); }
 
     PlayerPreferences& Create() {
         scene = std::make_unique<tu::Scene>();

@@ -42,6 +42,7 @@
 #include "puzzle/RopeController.h"
 #include "puzzle/RopeSolver.h"
 #include "puzzle/TimeCountdownPanel.h"
+#include "scene/testing/GameSession.h"
 
 // The play screen while the flow is under test. The real play states check the level for a pass on
 // their own, which would end these rod-less levels at once; the puzzle's tests cover them.
@@ -94,13 +95,7 @@ protected:
 
     void Boot(bool menu) {
         remote.push_back({"challenge_mode", menu ? "true" : "false"});
-        nlohmann::json keys = nlohmann::json::array(), values = nlohmann::json::array();
-        for (auto& [k, v] : remote) {
-            keys.push_back(k);
-            values.push_back(v);
-        }
-        pangolin::RemoteConfig::GetInstance().Init(
-            nlohmann::json{{"tag", "test"}, {"data", {{"keys", keys}, {"values", values}}}}.dump());
+        scenetest::AddRemoteConfig(remote);
         store.SetInt(PreferenceKeys::LastLevel, lastLevel);
 
         engine = std::make_unique<tu::Engine>();

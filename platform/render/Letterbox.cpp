@@ -5,9 +5,10 @@
 
 namespace tu::render {
 
-Letterbox Letterbox::Fit(glm::ivec2 d, float aspect) {
+Letterbox Letterbox::Fit(glm::ivec2 d, float tallest, float widest) {
     Letterbox b;
-    if (d.x <= 0 || d.y <= 0 || !(aspect > 0.0f)) return b;
+    if (d.x <= 0 || d.y <= 0 || !(tallest > 0.0f) || !(widest >= tallest)) return b;
+    const float aspect = std::clamp(float(d.x) / float(d.y), tallest, widest);
     // Width-limited when the window is relatively taller than the layout, height-limited otherwise.
     int w = d.x, h = int(std::lround(float(d.x) / aspect));
     if (h > d.y) {

@@ -28,7 +28,7 @@ public:
     struct Settings {
         int msaaSamples = 4;  // 0 or 1: draw the 3D pass straight into the window
         std::string fontDir = "/usr/share/fonts/truetype/noto";
-        float aspect = 9.0f / 16.0f;
+        float tallestAspect = Letterbox::kTallest, widestAspect = Letterbox::kWidest;
     };
 
     Renderer();
@@ -40,7 +40,9 @@ public:
     bool Init() { return Init(Settings{}); }
     void Render(const Scene& scene, glm::ivec2 drawable, float stepAlpha);
 
-    Letterbox LetterboxFor(glm::ivec2 drawable) const { return Letterbox::Fit(drawable, mSettings.aspect); }
+    Letterbox LetterboxFor(glm::ivec2 drawable) const {
+        return Letterbox::Fit(drawable, mSettings.tallestAspect, mSettings.widestAspect);
+    }
     const SceneStats& sceneStats() const { return mScene.stats(); }
     const UiStats& uiStats() const { return mUi.stats(); }
 

@@ -66,13 +66,13 @@ Rod& PuzzleScene::AddRod(int name, glm::vec3 position) {
     Rod& rod = o.AddComponent<Rod>();
     for (int i = 0; i < kSlots; ++i) {
         tu::GameObject& a = scene.CreateObject("Anchor" + std::to_string(i), &o);
-        a.transform().localPosition = {0.0f, 0.0f, kFirstAnchor + kAnchorStep * float(i)};
+        a.transform().localPosition = RodGeometry::SlotAnchor(i);
         rod.Paths.emplace_back(&a);
     }
     SolverCollider& c = o.AddComponent<SolverCollider>();
     c.a = {0.0f, 0.0f, 0.0f};
     c.b = {0.0f, 0.0f, kRodLength};
-    c.radius = kRodRadius;
+    c.radius = RodGeometry::kRadius;
     rod.Initialize(gm, controller, name);
     levels->Rods.emplace_back(&rod);
     return rod;

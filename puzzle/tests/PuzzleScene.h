@@ -17,6 +17,7 @@
 #include "puzzle/EffectManager.h"
 #include "puzzle/InputManager.h"
 #include "puzzle/Rod.h"
+#include "puzzle/RodGeometry.h"
 #include "puzzle/Rope.h"
 #include "puzzle/RopeActor.h"
 #include "puzzle/RopeContactManager.h"
@@ -29,13 +30,10 @@
 
 namespace puzzletest {
 
-// The rod template's numbers (see puzzle/README.md).
-constexpr int kSlots = 4;
-constexpr float kFirstAnchor = 0.04f;
-constexpr float kAnchorStep = 0.08f;
-constexpr float kRodLength = 0.36f;
-constexpr float kRodRadius = 0.04f;
-constexpr float kRodBase = 0.033f;
+// The rod template's numbers (see puzzle/RodGeometry.h).
+constexpr int kSlots = RodGeometry::kSlots;
+constexpr float kRodLength = RodGeometry::kLength;
+constexpr float kRodBase = RodGeometry::kBaseHeight;
 constexpr float kRopeRadius = 0.025f;
 
 class PuzzleScene {

@@ -23,6 +23,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/time/Clock.h"
+#include "scene/testing/GameSession.h"
 
 struct FixedPangolinClock : pangolin::PangolinClock {
     double GameTime() const override { return 0; }
@@ -76,15 +77,7 @@ protected:
         std::filesystem::remove_all(profile);
     }
 
-    static void Remote(const std::vector<std::pair<std::string, std::string>>& pairs) {
-        nlohmann::json keys = nlohmann::json::array(), values = nlohmann::json::array();
-        for (auto& [k, v] : pairs) {
-            keys.push_back(k);
-            values.push_back(v);
-        }
-        pangolin::RemoteConfig::GetInstance().Init(
-            nlohmann::json{{"tag", "test"}, {"data", {{"keys", keys}, {"values", values}}}}.dump());
-    }
+    static void Remote(const scenetest::RemoteValues& pairs) { scenetest::AddRemoteConfig(pairs); }
 
     // Everything queued since the last call.
     std::vector<Queued> Take() {

@@ -94,6 +94,7 @@ TEST_F(FacadeFixture, EveryGetterReadsItsOwnKey) {
         {"first_chest_probability", "20,30", [] { return json(PC::GetFirstChestProbability()); }, "20,30"},
         {"rest_of_chest_probability", "5,6", [] { return json(PC::GetRestOfChestProbability()); }, "5,6"},
         {"show_rate_us_android", "true", [] { return json(PC::GetShowRateUsAndroid()); }, true},
+        {"theme", "christmast", [] { return json(PC::GetTheme()); }, "christmast"},
     };
     for (const Case& c : cases) {
         pangolin::RemoteConfig::GetInstance().Clear();

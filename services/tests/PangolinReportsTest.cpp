@@ -128,6 +128,13 @@ const std::vector<Report>& AllEvents() {
          {}},
         {PC::SecondChestSkipped, "second_chest_skipped", {{"LevelID", kLevel}}, {}, {}},
         {PC::ThirdChestSkipped, "third_chest_skipped", {{"LevelID", kLevel}}, {}, {}},
+        {PC::AdWaitTimedOut,
+         "ad_failed_to_load",
+         {{"placement_name", "unknown"},
+          {"error_code", "countdown_timeout"},
+          {"description", "countdown_timeout"}},
+         {},
+         {}},
 
         // Challenges: here "LevelID" is the challenge level's id index + 1, an integer.
         {[] { PC::ChallengeReached(2, 41, "move"); },

@@ -1,17 +1,13 @@
 #include "tools/levelgen/Harness.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "analytics/RemoteConfig.h"
 #include "economy/PlayerPreferences.h"
 #include "economy/PreferenceKeys.h"
 #include "game/Extensions.h"
@@ -21,11 +17,8 @@
 #include "game/LevelManager.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Scene.h"
-#include "platform/input/Pointer.h"
 #include "platform/log/Log.h"
-#include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
-#include "platform/ui/Screen.h"
 #include "puzzle/InputManager.h"
 #include "puzzle/Path.h"
 #include "puzzle/Rod.h"
@@ -36,7 +29,7 @@
 #include "puzzle/RopeResizer.h"
 #include "puzzle/RopeSolver.h"
 #include "scene/GameScene.h"
-#include "scene/SceneLayout.h"
+#include "scene/testing/GameSession.h"
 
 namespace levelgen {
 
@@ -53,70 +46,29 @@ double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-fs::path MakeTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "levelgen-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return {};
-    return pattern;
+scenetest::GameSessionOptions SessionOptions(const std::vector<std::pair<std::string, json>>& files,
+                                             bool animation) {
+    scenetest::GameSessionOptions o;
+    o.levelFiles = files;
+    o.remote = {{"challenge_mode", "false"},
+                {"animation", animation ? "true" : "false"},
+                {"level_index", "1,1"},
+                {"repeat_max_level", "1"},
+                {"move_levels", "false"}};
+    o.prefs = {{PreferenceKeys::LastLevel, 1}, {"KnodeTutorial", 1}, {"LockTutorial", 1}};
+    return o;
 }
 
 // One boot of the game scene with a folder holding just the level under test. The level is stored
 // as id 0 and the order list names it at progress 1 (past the first-level tutorial), so the game
 // reaches it through its own order and repeat rules.
-struct Session {
-    fs::path dir;
-    tu::PreferenceStore store;
-    std::unique_ptr<tu::Engine> engine;
-    GameSceneRefs g;
+struct Session : scenetest::GameSession {
+    GameSceneRefs& g = game;
 
-    Session(const std::vector<std::pair<std::string, json>>& files, bool animation) {
-        dir = MakeTempDir();
-        for (const auto& [name, j] : files) std::ofstream(dir / (name + ".json")) << j.dump();
-        json keys =
-            json::array({"challenge_mode", "animation", "level_index", "repeat_max_level", "move_levels"});
-        json values = json::array({"false", animation ? "true" : "false", "1,1", "1", "false"});
-        pangolin::RemoteConfig::GetInstance().Clear();
-        pangolin::RemoteConfig::GetInstance().Init(
-            json{{"tag", "levelgen"}, {"data", {{"keys", keys}, {"values", values}}}}.dump());
-        tu::Screen::Set(540, 960, tu::Screen::kDefaultDpi);
-        tu::Pointer::Main().Reset();
-        InputManager::ResetQueue();
-        store.SetInt(PreferenceKeys::LastLevel, 1);
-        store.SetInt("KnodeTutorial", 1);
-        store.SetInt("LockTutorial", 1);
-        engine = std::make_unique<tu::Engine>();
-        engine->AddHook(tu::Engine::Phase::Input, [] { tu::Pointer::Main().BeginFrame(); });
-        engine->AddHook(tu::Engine::Phase::EndFrame, [this] { store.EndFrame(); });
-        engine->LoadScene([this](tu::Scene& scene) {
-            GameSceneOptions o;
-            o.levelsDir = dir;
-            o.store = &store;
-            g = BuildGameScene(scene, o);
-        });
-    }
-    ~Session() {
-        engine.reset();
-        PlayerPreferences::SetPreferenceStore(nullptr);
-        pangolin::RemoteConfig::GetInstance().Clear();
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
+    Session(const std::vector<std::pair<std::string, json>>& files, bool animation)
+        : GameSession(SessionOptions(files, animation)) {}
 
-    std::string State() const {
-        tu::GameObject* s = g.stateMachine ? g.stateMachine->currentState() : nullptr;
-        return s ? s->name : "";
-    }
     LevelManager& levels() { return *g.levelManager; }
-
-    // Frames until `done` or `seconds` of game time; false on time-out.
-    template <typename F>
-    bool AdvanceUntil(F done, double seconds, const std::function<void()>& perFrame = {}) {
-        for (double t = 0; t < seconds; t += kFrame) {
-            if (done()) return true;
-            engine->Advance(kFrame);
-            if (perFrame) perFrame();
-        }
-        return done();
-    }
 
     bool WaitForPlay(double seconds) {
         // A timed level takes input away for its get-ready count on the first step after building.
@@ -128,25 +80,6 @@ struct Session {
                        g.gameManager->InputManager->InputEnabled;
             },
             seconds);
-    }
-
-    Rod* FindRod(int name) {
-        for (auto& r : levels().Rods)
-            if (r && r->RodName == name && r->gameObject().activeInHierarchy()) return r.get();
-        return nullptr;
-    }
-
-    // Where a finger taps a rod: just below its top, where it is widest on screen.
-    bool Tap(int rodName) {
-        Rod* rod = FindRod(rodName);
-        if (!rod || !g.camera) return false;
-        glm::vec3 top = rod->transform().TransformPoint({0.0f, 0.0f, layout::kRodLength * 0.85f});
-        glm::vec3 s = g.camera->WorldToScreenPoint(top);
-        if (s.z <= 0) return false;
-        tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, {s.x, s.y});
-        tu::Pointer::Main().Queue(tu::Pointer::Phase::Down, {s.x, s.y});
-        tu::Pointer::Main().Queue(tu::Pointer::Phase::Up, {s.x, s.y});
-        return true;
     }
 
     // Sorted, distinct pairs of the ropes the contact manager found wound round each other.

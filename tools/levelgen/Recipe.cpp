@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "puzzle/RodGeometry.h"
 #include "puzzle/RopeContactManager.h"
 #include "scene/SceneLayout.h"
 
@@ -203,9 +204,7 @@ std::vector<Recipe> ParseRecipes(const json& j, std::vector<std::string>& errors
 }
 
 glm::vec3 SlotPoint(glm::ivec2 cell, int slot) {
-    return {float(cell.x) * 0.7f - 0.7f,
-            layout::kRodBaseHeight + layout::kFirstAnchor + layout::kAnchorStep * float(slot),
-            float(cell.y) * 0.7f - 0.7f};
+    return {float(cell.x) * 0.7f - 0.7f, RodGeometry::SlotHeight(slot), float(cell.y) * 0.7f - 0.7f};
 }
 
 float StretchLimit(int ends) {

@@ -214,14 +214,16 @@ TEST(Effects, SameSeedAndTimeGiveTheSameParticlesAndEachKindFades) {
     EXPECT_EQ(seen.size(), 100u) << "hash values spread over the unit interval";
 }
 
-TEST(Letterbox, FitsThePortraitAspectAndMapsThePointer) {
+TEST(Letterbox, UsesPhoneAndTabletShapesWholeAndBarsTheRest) {
     struct Case {
         glm::ivec2 drawable, size, origin;
     };
     const Case cases[] = {
-        {{540, 960}, {540, 960}, {0, 0}},    {{1080, 1920}, {1080, 1920}, {0, 0}},
-        {{1000, 960}, {540, 960}, {230, 0}},  // wide window: bars left and right
-        {{540, 1200}, {540, 960}, {0, 120}},  // tall window: bars above and below
+        {{540, 960}, {540, 960}, {0, 0}},     {{1080, 1920}, {1080, 1920}, {0, 0}},
+        {{1080, 2340}, {1080, 2340}, {0, 0}},  // 9:19.5 phone
+        {{1536, 2048}, {1536, 2048}, {0, 0}},  // 3:4 tablet
+        {{1000, 960}, {720, 960}, {140, 0}},   // wide window: 3:4 with bars left and right
+        {{300, 960}, {300, 700}, {0, 130}},    // taller than any phone: bars above and below
         {{0, 100}, {0, 0}, {0, 0}},
     };
     for (const Case& c : cases) {
@@ -232,7 +234,7 @@ TEST(Letterbox, FitsThePortraitAspectAndMapsThePointer) {
     // A high-DPI window of 500 × 480 logical pixels with a 1000 × 960 drawable.
     Letterbox b = Letterbox::Fit({1000, 960});
     glm::vec2 p = b.WindowToLayout({250, 240}, {500, 480}, {1000, 960});
-    EXPECT_EQ(p, glm::vec2(270, 480));
+    EXPECT_EQ(p, glm::vec2(360, 480));
 }
 
 TEST(Sprites, IconsComeFromEmojiAndShapesFromTheTable) {

@@ -302,7 +302,9 @@ TEST_F(RenderTest, LetterboxKeepsThePortraitLayoutInWideAndTallWindows) {
         SCOPED_TRACE(c.name);
         Picture img = Shot(c.name, 1.0f, c.size);
         Letterbox box = sRenderer->LetterboxFor(c.size);
-        EXPECT_NEAR(float(box.size.x) / float(box.size.y), 9.0f / 16.0f, 0.01f);
+        const bool wideCase = c.size.x > c.size.y;
+        EXPECT_NEAR(float(box.size.x) / float(box.size.y),
+                    wideCase ? Letterbox::kWidest : Letterbox::kTallest, 0.01f);
         // Outside the box: the bar colour; inside: the picture.
         bool wide = box.origin.x > 0;
         Rgb bar = wide ? At(img, 1, c.size.y / 2) : At(img, c.size.x / 2, 1);

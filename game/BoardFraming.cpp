@@ -1,0 +1,141 @@
+#include "game/BoardFraming.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include "game/CameraManager.h"
+#include "game/LevelManager.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Screen.h"
+#include "puzzle/Rod.h"
+
+namespace {
+
+// The camera's frame for a pose that looks straight ahead along +Z, pitched down: right is +X, and a
+// point's viewport position follows from its depth along the view, as the engine's camera does it.
+struct View {
+    glm::vec3 eye, forward, right, up;
+    float tanX, tanY;  // tangents of the half fields of view across and up
+
+    View(const FramingPose& pose, float aspect, float horizontalFoV) : eye(pose.position) {
+        forward = glm::normalize(pose.target - pose.position);
+        right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), forward));
+        up = glm::cross(forward, right);
+        tanX = std::tan(glm::radians(horizontalFoV) * 0.5f);
+        tanY = tanX / aspect;
+    }
+    // Viewport fractions: x 0..1 left to right, y 0..1 top to bottom.
+    glm::vec2 Project(glm::vec3 p) const {
+        glm::vec3 d = p - eye;
+        float z = std::max(1e-4f, glm::dot(d, forward));
+        return {0.5f + 0.5f * glm::dot(d, right) / (z * tanX), 0.5f - 0.5f * glm::dot(d, up) / (z * tanY)};
+    }
+};
+
+}  // namespace
+
+FramingFigures MeasureFraming(const std::vector<glm::vec3>& rodBases, const FramingPose& pose, float aspect,
+                              float horizontalFoV, const RodShape& shape) {
+    FramingFigures f;
+    if (rodBases.empty()) return f;
+    const View view(pose, aspect, horizontalFoV);
+    f.left = f.top = 1e9f;
+    f.right = f.bottom = -1e9f;
+    for (const glm::vec3& base : rodBases) {
+        // The column's silhouette: the ends of its footprint circle at the floor and at the cap.
+        for (float y : {0.0f, shape.top})
+            for (float a = 0.0f; a < 6.283f; a += 0.7854f) {
+                glm::vec3 p{base.x + shape.radius * std::cos(a), y, base.z + shape.radius * std::sin(a)};
+                glm::vec2 s = view.Project(p);
+                f.left = std::min(f.left, s.x), f.right = std::max(f.right, s.x);
+                f.top = std::min(f.top, s.y), f.bottom = std::max(f.bottom, s.y);
+            }
+        // Lean: the angle of the rod's axis on screen, measured in pixels (a viewport unit across is
+        // `aspect` times a unit down).
+        glm::vec2 foot = view.Project({base.x, base.y, base.z});
+        glm::vec2 cap = view.Project({base.x, shape.top, base.z});
+        float dx = (cap.x - foot.x) * aspect, dy = foot.y - cap.y;
+        f.leanDegrees = std::max(f.leanDegrees, glm::degrees(std::atan2(std::abs(dx), std::abs(dy))));
+    }
+    return f;
+}
+
+FramingPose SolveFraming(const std::vector<glm::vec3>& rodBases, float aspect, float horizontalFoV,
+                         const FramingGoal& goal, const RodShape& shape) {
+    if (rodBases.empty() || !(aspect > 0.0f)) return {};
+    glm::vec3 lo = rodBases.front(), hi = rodBases.front();
+    for (const glm::vec3& b : rodBases) lo = glm::min(lo, b), hi = glm::max(hi, b);
+    const float pitch = glm::radians(std::clamp(goal.pitchDegrees, 5.0f, 85.0f));
+    const glm::vec3 forward{0.0f, -std::sin(pitch), std::cos(pitch)};
+    const float bandTop = std::clamp(goal.bandTop, 0.0f, 0.9f);
+    const float bandBottom = std::clamp(goal.bandBottom, bandTop + 0.1f, 1.0f);
+    const float bandCentre = 0.5f * (bandTop + bandBottom), bandHeight = bandBottom - bandTop;
+
+    // The camera looks along `forward` at a point above the board's middle, from some distance. The
+    // picture shrinks as the distance grows and slides down the screen as the aim moves away along the
+    // floor, both monotonically, so two nested bisections find the pair that fills and centres it.
+    const float aimHeight = 0.5f * shape.top;
+    auto poseFor = [&](float aimZ, float distance) {
+        glm::vec3 aim{0.5f * (lo.x + hi.x), aimHeight, aimZ};
+        return FramingPose{aim - forward * distance, aim};
+    };
+    auto fitDistance = [&](float aimZ) {
+        float nearD = 0.2f, farD = 50.0f;
+        for (int i = 0; i < 30; ++i) {
+            float d = 0.5f * (nearD + farD);
+            FramingFigures f = MeasureFraming(rodBases, poseFor(aimZ, d), aspect, horizontalFoV, shape);
+            bool tooBig = f.width() > goal.fill || f.height() > goal.fill * bandHeight;
+            (tooBig ? nearD : farD) = d;
+        }
+        return farD;
+    };
+    float nearZ = lo.z - 10.0f, farZ = hi.z + 10.0f;
+    for (int i = 0; i < 30; ++i) {
+        float z = 0.5f * (nearZ + farZ);
+        FramingFigures f = MeasureFraming(rodBases, poseFor(z, fitDistance(z)), aspect, horizontalFoV, shape);
+        (0.5f * (f.top + f.bottom) > bandCentre ? farZ : nearZ) = z;
+    }
+    const float aimZ = 0.5f * (nearZ + farZ);
+    return poseFor(aimZ, fitDistance(aimZ));
+}
+
+void BoardFraming::LateUpdate() {
+    const tu::Screen& screen = tu::Screen::Main();
+    std::vector<glm::vec3> bases;
+    if (Levels)
+        for (const auto& rod : Levels->Rods)
+            if (rod && rod->gameObject().activeInHierarchy()) bases.push_back(rod->transform().position());
+    // Between levels the rod list is empty: keep the last framing until the next level stands.
+    if (bases.empty()) return;
+    if (bases == mBases && screen.width == mWidth && screen.height == mHeight) return;
+    mBases = std::move(bases);
+    mWidth = screen.width;
+    mHeight = screen.height;
+    Refresh();
+}
+
+void BoardFraming::Refresh() {
+    if (mBases.empty() || !Camera || mWidth <= 0 || mHeight <= 0) return;
+    const float aspect = float(mWidth) / float(mHeight);
+    // The bands are kept in canvas units, so they match the interface at any scale.
+    const float canvasHeight = Canvas ? Canvas->size().y : 1920.0f;
+    auto band = [&](FramingGoal goal, float top, float bottom) {
+        goal.bandTop = top / canvasHeight;
+        goal.bandBottom = 1.0f - bottom / canvasHeight;
+        return goal;
+    };
+    const float fov = Camera->horizontalFoV;
+    auto place = [&](tu::Ref<tu::GameObject>& point, const FramingGoal& goal) {
+        if (!point) return;
+        FramingPose pose = SolveFraming(mBases, aspect, fov, goal, Shape);
+        point->transform().SetPosition(pose.position);
+        point->transform().LookAt(pose.target);
+    };
+    place(Camera->NormalPoint, band(Gameplay, HudTop, BottomStrip));
+    place(Camera->TapToStartPoint, band(TapToStart, MenuTop, MenuBottom));
+    // The camera follows its viewpoint: at once between levels, gliding if it was on its way there.
+    if (Camera->State == CameraStates::Gameplay || Camera->State == CameraStates::TapToStart)
+        Camera->SetCameraState(Camera->State, !Camera->IsGliding());
+}
