@@ -43,9 +43,8 @@ tu::mediation::FullScreenAdView& BuildAdOverlay(Scene& scene, GameObject& canvas
     view.braidHeight = 820.0f;
     for (int s = 0; s < 3; ++s) {
         for (int k = 0; k < kBeads; ++k) {
-            tu::Image& bead =
-                ui::CreateImage(scene, "Bead" + std::to_string(s) + "_" + std::to_string(k), braid, {78, 78},
-                                strands[s], "circle");
+            tu::Image& bead = ui::CreateImage(scene, "Bead" + std::to_string(s) + "_" + std::to_string(k),
+                                              braid, {78, 78}, strands[s], "circle");
             bead.raycastTarget = false;
             view.beads.emplace_back(&Rect(bead.gameObject()));
         }
@@ -82,7 +81,8 @@ tu::mediation::FullScreenAdView& BuildAdOverlay(Scene& scene, GameObject& canvas
     close.gameObject().GetComponent<tu::Image>()->color = kHudChipSolid;
     Place(close.gameObject(), {1.0f, 1.0f}, {-30, -80}, {kMinTap, kMinTap}, {1.0f, 0.5f});
     tu::Button& skip = QuietButton(scene, "AdSkipButton", content, "Skip video (no reward)");
-    if (GameObject* t = skip.gameObject().Find("Text")) t->GetComponent<tu::Text>()->color = Ui(0xffffff, 0.8f);
+    if (GameObject* t = skip.gameObject().Find("Text"))
+        t->GetComponent<tu::Text>()->color = Ui(0xffffff, 0.8f);
     Place(skip.gameObject(), {0.5f, 0.0f}, {0, 160}, {700, kMinTap});
 
     view.content = &content;

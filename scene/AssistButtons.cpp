@@ -17,8 +17,8 @@ namespace ui = tu::ui;
 namespace {
 
 // A pill-shaped assist with the film mark and an icon: it pays by video, so it says so.
-tu::Button& AssistButton(Scene& scene, GameObject& parent, const std::string& name, const std::string& caption,
-                         const std::string& icon, glm::vec4 color) {
+tu::Button& AssistButton(Scene& scene, GameObject& parent, const std::string& name,
+                         const std::string& caption, const std::string& icon, glm::vec4 color) {
     using namespace look;
     tu::Button& b = ActionButton(scene, name, parent, {400, 150}, caption, color, kCaption);
     AdMark(scene, b);

@@ -36,16 +36,20 @@ tu::RectTransform& BuildBannerStrip(Scene& scene, GameObject& canvas) {
     ad.sprite = "rounded";
     ad.raycastTarget = false;
     Place(ad.gameObject(), {0.5f, 0.5f}, {0, 0}, {640, 100});
-    tu::Image& shine = ui::CreateImage(scene, "Shine", ad.gameObject(), {120, 100}, Ui(0xffffff, 0.18f), "glow");
+    tu::Image& shine =
+        ui::CreateImage(scene, "Shine", ad.gameObject(), {120, 100}, Ui(0xffffff, 0.18f), "glow");
     shine.raycastTarget = false;
     Place(shine.gameObject(), {0.5f, 0.5f}, {0, 0}, {120, 100});
     const glm::vec4 beads[] = {Ui(0xff595e), Ui(0xffca3a), Ui(0x36c5f0)};
     for (int i = 0; i < 3; ++i) {
-        tu::Image& b = ui::CreateImage(scene, "Bead" + std::to_string(i), ad.gameObject(), {44, 44}, beads[i], "circle");
+        tu::Image& b =
+            ui::CreateImage(scene, "Bead" + std::to_string(i), ad.gameObject(), {44, 44}, beads[i], "circle");
         b.raycastTarget = false;
-        Place(b.gameObject(), {0.0f, 0.5f}, {44.0f + 30.0f * float(i), float(i % 2) * 16.0f - 8.0f}, {44, 44});
+        Place(b.gameObject(), {0.0f, 0.5f}, {44.0f + 30.0f * float(i), float(i % 2) * 16.0f - 8.0f},
+              {44, 44});
     }
-    tu::Text& text = Label(scene, "Text", ad.gameObject(), "TWISTUP 3D  ·  Play free", kCaption * 0.9f, kWhite);
+    tu::Text& text =
+        Label(scene, "Text", ad.gameObject(), "TWISTUP 3D  ·  Play free", kCaption * 0.9f, kWhite);
     Place(text.gameObject(), {0.5f, 0.5f}, {50, 0}, {480, 80});
     tu::Text& tag = Label(scene, "AdTag", ad.gameObject(), "AD", kCaption * 0.55f, kGold);
     Place(tag.gameObject(), {1.0f, 1.0f}, {-28, -18}, {50, 30});

@@ -31,8 +31,9 @@ namespace {
 json RowLevel(int id, int mode, int budget, const std::vector<std::vector<int>>& ends, int lockedRod = -1) {
     const float slotHeights[] = {0.073f, 0.153f, 0.233f, 0.313f};
     json particles;
-    for (const char* k : {"Positions", "RestPositions", "Orientations", "RestOrientations", "Velocities",
-                          "AngularVelocities", "InvMasses", "InvRotationalMasses", "Phases", "PrincipalRadii", "Colors"})
+    for (const char* k :
+         {"Positions", "RestPositions", "Orientations", "RestOrientations", "Velocities", "AngularVelocities",
+          "InvMasses", "InvRotationalMasses", "Phases", "PrincipalRadii", "Colors"})
         particles[k] = json::array();
     std::map<int, json> handles;
     json rods = json::array();
@@ -44,7 +45,10 @@ json RowLevel(int id, int mode, int budget, const std::vector<std::vector<int>>&
             paths.push_back({{"IsFull", rope >= 0}, {"RopeIndex", rope}});
             if (rope >= 0) handles[rope].push_back({x, slotHeights[s], 0.0f});
         }
-        rods.push_back({{"RodPosition", {x, 0.033f, 0.0f}}, {"IsLocked", int(r) == lockedRod}, {"RodName", int(r)}, {"Paths", paths}});
+        rods.push_back({{"RodPosition", {x, 0.033f, 0.0f}},
+                        {"IsLocked", int(r) == lockedRod},
+                        {"RodName", int(r)},
+                        {"Paths", paths}});
     }
     json ropes = json::array();
     for (auto& [index, positions] : handles) {
@@ -81,7 +85,8 @@ protected:
     }
     void Level(const std::string& name, const json& level, bool moveVariant = false) {
         std::ofstream(root / "assets" / "levels" / (name + ".json")) << level.dump();
-        if (moveVariant) std::ofstream(root / "assets" / "levels" / "move_ab" / (name + ".json")) << level.dump();
+        if (moveVariant)
+            std::ofstream(root / "assets" / "levels" / "move_ab" / (name + ".json")) << level.dump();
     }
     void Boot(const std::string& remoteKeys = "", const std::string& remoteValues = "") {
         GameAppOptions o;
@@ -89,8 +94,8 @@ protected:
         o.assetsDir = root / "assets";
         o.configDir = root / "config";
         if (!remoteKeys.empty()) {
-            std::ofstream(root / "remote.json")
-                << R"({"tag": "t", "data": {"keys": [)" + remoteKeys + R"(], "values": [)" + remoteValues + "]}}";
+            std::ofstream(root / "remote.json") << R"({"tag": "t", "data": {"keys": [)" + remoteKeys +
+                                                       R"(], "values": [)" + remoteValues + "]}}";
             o.remoteConfigPath = root / "remote.json";
         }
         app = std::make_unique<GameApp>(o);
@@ -120,7 +125,8 @@ protected:
         const json state = State();
         for (const json& e : state["ui"]) {
             const std::string path = e["path"];
-            if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0) return e;
+            if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
+                return e;
         }
         return nullptr;
     }
@@ -167,7 +173,8 @@ TEST_F(AdScenario, TheTripledClaimPaysFifteenCoinsForAWatchedVideo) {
     Advance(1.0);
     Move(0, 1);
     ASSERT_EQ(State()["state"], "GameOverState");
-    ASSERT_TRUE(AdvanceUntil([&] { return Interactable("AdsCoinButton"); }, 10)) << "a video loads within seconds";
+    ASSERT_TRUE(AdvanceUntil([&] { return Interactable("AdsCoinButton"); }, 10))
+        << "a video loads within seconds";
     Click("AdsCoinButton");
     Advance(0.2);
     WatchToTheEnd();
@@ -265,7 +272,8 @@ TEST_F(AdScenario, WithoutFillEveryVideoButtonStaysDisabledAndItsBadgeKeepsWaiti
     EXPECT_GE(counts.size(), 5u);
     json last = Ui("AdsCoinButtonCountDown/CountText");
     Advance(2.0);
-    EXPECT_NE(Ui("AdsCoinButtonCountDown/CountText")["text"], last["text"]) << "the badge does not freeze at 0";
+    EXPECT_NE(Ui("AdsCoinButtonCountDown/CountText")["text"], last["text"])
+        << "the badge does not freeze at 0";
     EXPECT_FALSE(State()["ads"]["rewardedReady"].get<bool>());
     EXPECT_GE(Count("ad_failed_to_load"), 2u);
 }
@@ -280,8 +288,10 @@ TEST_F(AdScenario, AdRevenueReachesTheAnalyticsServiceSigned) {
     so.gameSecret = "dev-secret";
     tu::devserver::DevServer server(so);
     ASSERT_TRUE(server.Start());
-    std::ofstream(root / "config" / "settings.json")
-        << json{{"analytics_host", server.Url()}, {"game_id", "dev-game"}, {"game_secret", "dev-secret"}}.dump();
+    std::ofstream(root / "config" / "settings.json") << json{
+        {"analytics_host", server.Url()},
+        {"game_id", "dev-game"},
+        {"game_secret", "dev-secret"}}.dump();
     fs::permissions(root / "config" / "settings.json", fs::perms::owner_read | fs::perms::owner_write);
     Level("Level1", RowLevel(0, 0, 0, {{0}, {0}}));
     Level("Level2", RowLevel(1, 0, 0, {{0}, {0}}));
@@ -296,7 +306,8 @@ TEST_F(AdScenario, AdRevenueReachesTheAnalyticsServiceSigned) {
         Advance(0.05);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         auto counts = server.Counts().byPath;
-        arrived = counts.count("/v2/adrevenue") && counts["/v2/adrevenue"] >= 2;  // the banner's and the video's
+        arrived =
+            counts.count("/v2/adrevenue") && counts["/v2/adrevenue"] >= 2;  // the banner's and the video's
     }
     ASSERT_TRUE(arrived) << "the impression's revenue is delivered";
     EXPECT_EQ(server.Counts().rejected, 0u);
@@ -309,7 +320,7 @@ TEST_F(AdScenario, AdRevenueReachesTheAnalyticsServiceSigned) {
         json revenue = json::parse(r["data"]["mediationRevenueData"].get<std::string>());
         EXPECT_GT(revenue["ilrd"]["ad_revenue"].get<double>(), 0.0);
         signedVideoRevenue = signedVideoRevenue || (revenue["placementName"] == "TwistUp3D_drd_RW" &&
-                                                     r["signature_ok"].get<bool>());
+                                                    r["signature_ok"].get<bool>());
     }
     EXPECT_TRUE(signedVideoRevenue) << "the rewarded video's impression, signed";
     // The same impression went to the attribution and app-analytics stand-ins in the profile.
@@ -340,7 +351,8 @@ TEST_F(AdScenario, InterstitialsWaitForTheIntervalAndTheStartLevel) {
     Advance(30.5 - app->engine().clock().realtimeSinceStartup());
     EXPECT_TRUE(shows());
     EXPECT_EQ(Count("int_ad_impression"), 1u);
-    ASSERT_TRUE(AdvanceUntil([&] { return State()["ads"]["interstitialReady"] == true; }, 5)) << "reloaded at once";
+    ASSERT_TRUE(AdvanceUntil([&] { return State()["ads"]["interstitialReady"] == true; }, 5))
+        << "reloaded at once";
     EXPECT_FALSE(shows()) << "30 s from the last one";
     Advance(31.0);
     ads.interstitialStartLevel = 3;
@@ -385,7 +397,8 @@ TEST_F(AdScenario, TheBannerAreaFollowsTheScreensWishesAndTheWindowFocus) {
 TEST_F(AdScenario, EachPurposePaysOncePerFinishedVideoAndNothingOnASkip) {
     std::ofstream(root / "profile" / "preferences.json")
         << R"({"format": 1, "ints": {"LastLevel": 1}, "floats": {}, "strings": {}})";
-    for (int i = 1; i <= 4; ++i) Level("Level" + std::to_string(i), RowLevel(i - 1, 0, 0, {{0, 1}, {1, 0}}, 0));
+    for (int i = 1; i <= 4; ++i)
+        Level("Level" + std::to_string(i), RowLevel(i - 1, 0, 0, {{0, 1}, {1, 0}}, 0));
     Boot();
     Advance(1.0);
     if (State()["state"] == "TapToStartState") Click("TapToStartButton");
