@@ -24,7 +24,7 @@ std::string LanguageFromEnvironment() {
 }
 
 std::string AppSpecificId() {
-    auto id = tu::files::Read("/etc/machine-id");
+    auto id = tu::files::Read("/etc/machine-id", 4096);
     if (!id || id->size() < 8) return {};
     std::string seed = "com.taviro.twistup3d:" + *id;
     unsigned char md[EVP_MAX_MD_SIZE];
@@ -50,7 +50,7 @@ DeviceInfo DeviceInfo::FromSystem(std::string appVersion, std::string buildNumbe
         d.osVersion = std::string(u.sysname) + " " + u.release;
         d.deviceModel = u.machine;
     }
-    if (auto product = tu::files::Read("/sys/class/dmi/id/product_name")) {
+    if (auto product = tu::files::Read("/sys/class/dmi/id/product_name", 4096)) {
         while (!product->empty() && std::isspace(static_cast<unsigned char>(product->back())))
             product->pop_back();
         if (!product->empty()) d.deviceModel = *product;

@@ -156,7 +156,7 @@ void PangolinCore::Queue(const char* url, ReportRecord record) {
     report->url = url;
     report->record = std::make_unique<ReportRecord>(std::move(record));
     mQueue.push_back(report);
-    if (mSettings.keepJournal) mJournal.push_back(std::move(report));
+    if (mSettings.keepJournal) mReadOut.push_back(std::move(report));
     ++mStats.queued;
     mQueueDirty = true;
 }
@@ -171,7 +171,7 @@ Record& PangolinCore::NewReport(const char* url) {
     Record& record = std::get<Record>(*report->record);
     FillBaseData(record);
     mQueue.push_back(report);
-    if (mSettings.keepJournal) mJournal.push_back(std::move(report));
+    if (mSettings.keepJournal) mReadOut.push_back(std::move(report));
     ++mStats.queued;
     mQueueDirty = true;
     return record;
@@ -226,7 +226,7 @@ void PangolinCore::ReportLastCrash(const std::string& time, const std::string& t
 
 std::vector<QueuedReport> PangolinCore::QueuedSince(size_t since) const {
     std::vector<QueuedReport> out;
-    for (size_t i = since; i < mJournal.size(); ++i) out.push_back({mJournal[i]->url, mJournal[i]->Data()});
+    for (size_t i = since; i < mReadOut.size(); ++i) out.push_back({mReadOut[i]->url, mReadOut[i]->Data()});
     return out;
 }
 
@@ -235,6 +235,7 @@ std::vector<QueuedReport> PangolinCore::QueuedSince(size_t since) const {
 
 void PangolinCore::ProcessQueues(bool force) {
     if (!force && !(mProcessQueues && mSdkIsReady)) return;
+    if (mCredentialsRefused) return;  // every request would be refused the same way
     // Offline: nothing would arrive, and failures beyond the failed list's cap would be lost. Reports
     // wait in the queue (and the queue file) for a run that has a host.
     if (mSettings.host.empty()) return;
@@ -268,7 +269,8 @@ void PangolinCore::ProcessQueues(bool force) {
 void PangolinCore::Post(PangolinRequest request) {
     std::int64_t now = mClock.UnixTimeMs();
     if (debugLog && tu::Log::GetLevel() <= tu::LogLevel::Debug)
-        Debug(request.tryCount, " - ", now - request.lastTryTS, " -> ", request.url, " : ", request.data);
+        Debug(request.tryCount, " - ", now - request.lastTryTS, " -> ", request.url, " : ",
+              request.data.size(), " bytes: ", tu::LogPrefix(request.data));
     if (request.tryCount > 0) ++mStats.retried;
     request.tryCount += 1;
     request.lastTryTS = now;
@@ -294,6 +296,14 @@ void PangolinCore::OnPostDone(std::uint64_t id, const tu::net::HttpResponse& r) 
     PangolinRequest request = std::move(it->second);
     mInFlight.erase(it);
     mQueueDirty = true;
+    if (r.status == 401 || r.status == 403) {
+        // The service refuses who we are, not what we sent: every report would get the same answer.
+        // Keep them all and stop sending until the credentials change (or the next start).
+        ++mStats.refused;
+        RefuseCredentials(r.status);
+        Keep(std::move(request));
+        return;
+    }
     switch (r.outcome) {
         case tu::net::HttpOutcome::Ok:
             ++mStats.delivered;
@@ -327,15 +337,38 @@ void PangolinCore::FailedRequest(const std::string& reqJson) {
     request->lastTryTS = mClock.UnixTimeMs();
     if (auto envelope = PangolinData::FromJsonText(request->data)) request->data = std::move(envelope->data);
     mQueueDirty = true;
+    if (mFailedQueue.size() >= MAX_FAILED_COUNT) Info("Failed Queue size -> ", mFailedQueue.size());
+    Keep(std::move(*request));
+}
+
+void PangolinCore::Keep(PangolinRequest request) {
     if (mFailedQueue.size() < MAX_FAILED_COUNT) {
-        mFailedQueue.push_back(std::move(*request));
+        mFailedQueue.push_back(std::move(request));
         return;
     }
     // The retry list stays bounded, but a report is not thrown away for it: it waits behind the list
     // (and in the queue file) and moves up as retries succeed.
     ++mStats.parked;
-    Info("Failed Queue size -> ", mFailedQueue.size());
-    mParked.push_back(std::move(*request));
+    mParked.push_back(std::move(request));
+}
+
+void PangolinCore::RefuseCredentials(int status) {
+    if (mCredentialsRefused) return;  // one line, however many answers say so
+    mCredentialsRefused = true;
+    // Names the settings to check; never their values.
+    Error("[Pangolin SDK] The analytics service refused the game's credentials (HTTP ", status,
+          "): check the settings game_id and game_secret (TWISTUP_GAME_ID, TWISTUP_GAME_SECRET). "
+          "Reports are kept and sending stops until the next start or a change of those settings");
+}
+
+void PangolinCore::SetCredentials(std::string gameId, std::string gameSecret) {
+    bool changed = gameId != mSettings.gameId || gameSecret != mSettings.gameSecret;
+    mSettings.gameId = std::move(gameId);
+    mSettings.gameSecret = std::move(gameSecret);
+    if (changed && mCredentialsRefused) {
+        mCredentialsRefused = false;
+        Info("[Pangolin SDK] Credentials changed; sending again");
+    }
 }
 
 void PangolinCore::SaveQueues() {
@@ -348,7 +381,8 @@ void PangolinCore::SaveQueues() {
     for (const auto& [id, r] : mInFlight) q.queue.push_back(r);
     for (const auto& report : mQueue) q.queue.push_back({report->url, report->Data(), 0, 0});
     std::string text = q.ToJsonText();
-    if (debugLog && tu::Log::GetLevel() <= tu::LogLevel::Debug) Debug("QUEUE -> ", text);
+    if (debugLog && tu::Log::GetLevel() <= tu::LogLevel::Debug)
+        Debug("QUEUE -> ", text.size(), " bytes: ", tu::LogPrefix(text));
     std::string error;
     if (!tu::files::WriteAtomic(File(kQueueFile), text, &error)) {
         Error("[Pangolin SDK] Cannot save the queue (", error, "); ", q.queue.size(),
@@ -370,7 +404,8 @@ void PangolinCore::RebuildQueue() {
         SetAside(kQueueFile, "queue file " + why);
         return;
     }
-    if (debugLog && tu::Log::GetLevel() <= tu::LogLevel::Debug) Debug("QUEUE <- ", *text);
+    if (debugLog && tu::Log::GetLevel() <= tu::LogLevel::Debug)
+        Debug("QUEUE <- ", text->size(), " bytes: ", tu::LogPrefix(*text));
     if (skipped) Error("[Pangolin SDK] Queue file had ", skipped, " unreadable entries; the others are kept");
     // Every saved request is retried one second after it is read back, whatever its former try count.
     for (auto& r : q->queue) {
@@ -452,7 +487,7 @@ void PangolinCore::OnApplicationQuit() {
 
 void PangolinCore::Update() {
     if (mStage == Stage::WaitingOpen &&
-        (!mOpenRequestWaiting || mClock.GameTime() - mOpenStartGameTime >= mSettings.openWaitSeconds))
+        (!mOpenRequestWaiting || mClock.RealTime() - mOpenStartRealTime >= mSettings.openWaitSeconds))
         FinishStartup();
     if (mOpenResponse.internal_config.monitoring_enabled) SampleMonitoring();
     ProcessQueues(false);
@@ -502,8 +537,20 @@ void PangolinCore::Init(bool isOldUser, bool gdprSupported) {
     StartOpenRequest(isOldUser);
 }
 
+size_t PangolinCore::MaxFileBytes(const char* name) {
+    std::string_view n = name;
+    if (n == kQueueFile) return kMaxQueueFileBytes;
+    if (n == kUserIdFile) return 4 << 10;
+    return kMaxAnswerBytes;  // remote configuration and cached open answer: one answer's worth
+}
+
 std::optional<std::string> PangolinCore::ReadClientFile(const char* name) const {
-    return tu::files::Read(File(name));
+    tu::files::ReadResult read = tu::files::ReadCapped(File(name), MaxFileBytes(name));
+    if (read) return std::move(read.text);
+    // A missing file is the normal first run; anything else is named once and the file left alone.
+    if (read.status != tu::files::ReadStatus::Missing)
+        Error("[Pangolin SDK] ", File(name).string(), " ", read.error, "; ignored and kept as it is");
+    return std::nullopt;
 }
 
 void PangolinCore::WriteClientFile(const char* name, const std::string& text) {
@@ -614,7 +661,10 @@ void PangolinCore::OnOpenAnswer(const tu::net::HttpResponse& r) {
         return;
     }
     Info("Status Code: ", r.status);
-    Info("Body: ", r.body);
+    if (r.status == 401 || r.status == 403) RefuseCredentials(r.status);
+    // Only the size and a short prefix: an answer can be large, and it is the service's text, not ours.
+    if (debugLog && tu::Log::GetLevel() <= tu::LogLevel::Debug)
+        Debug("Body: ", r.body.size(), " bytes: ", tu::LogPrefix(r.body));
     if (r.status == 200) {
         std::string why;
         if (auto answer = OpenResponse::FromJsonText(r.body, &why)) {
@@ -635,7 +685,10 @@ void PangolinCore::OnOpenAnswer(const tu::net::HttpResponse& r) {
 }
 
 void PangolinCore::FinishStartup() {
-    Debug(mOpenResponse.ToJsonText());
+    if (debugLog && tu::Log::GetLevel() <= tu::LogLevel::Debug) {
+        std::string answer = mOpenResponse.ToJsonText();
+        Debug("Open response: ", answer.size(), " bytes: ", tu::LogPrefix(answer));
+    }
     {
         double wallMs = double(mClock.UnixTimeMs() - mOpenStartWallMs);
         double gameMs = (mClock.GameTime() - mOpenStartGameTime) * 1000.0;

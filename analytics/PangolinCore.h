@@ -44,10 +44,14 @@ struct PangolinCoreSettings {
     std::string gameId;
     std::string gameSecret;  // signs requests; never logged or written
     DeviceInfo device;
-    double openWaitSeconds = 5.0;   // game time the start-up waits for the open answer
+    // Real time the start-up waits for the open answer: the wait exists to give the server time, so
+    // it is not cut short when game time runs virtual (headless, automation).
+    double openWaitSeconds = 5.0;
     int maxSendsPerFrame = 128;     // keeps a backlog of thousands from stalling one frame
     double quitGraceSeconds = 1.0;  // how long quitting waits for requests in flight
-    bool keepJournal = true;        // keep every queued request for QueuedSince (tests, automation)
+    // Keep every queued request for QueuedSince, for a reader that asked (automation "events", tests).
+    // Off in a normal run: it would hold every report of the session in memory.
+    bool keepJournal = false;
 };
 
 // One request as the client queued it: the endpoint path and the record's JSON text.
@@ -63,7 +67,8 @@ struct PangolinStats {
     std::uint64_t retried = 0;    // of those, attempts after a failure
     std::uint64_t delivered = 0;  // answered 2xx
     std::uint64_t failed = 0;     // came back through FailedRequest
-    std::uint64_t rejected = 0;   // dropped on a 4xx answer
+    std::uint64_t rejected = 0;   // dropped on a 4xx answer (other than 401 and 403)
+    std::uint64_t refused = 0;    // answered 401 or 403: kept, and sending stopped
     std::uint64_t parked = 0;     // failures that found the failed list full and waited behind it
     std::uint64_t restored = 0;   // read back from the queue file
 };
@@ -80,6 +85,10 @@ public:
     static constexpr const char* kCachedOpenResponseFile = "CACHED_OPEN_RESPONSE";
     static constexpr const char* kUserIdFile = "USER_DB_ID";
     static constexpr const char* kOldDataFile = "pangolin.json";
+    // Caps on what is read: an open answer (over the network, or its cached copy and saved
+    // configuration on disk), and the queue file.
+    static constexpr size_t kMaxAnswerBytes = 1 << 20;
+    static constexpr size_t kMaxQueueFileBytes = 64 << 20;
     // Endpoint paths; the host is a setting.
     static constexpr const char* kOpenPath = "/v2/open";
     static constexpr const char* kEventPath = "/v2/event";
@@ -102,7 +111,7 @@ public:
     static PangolinCore* Instance();
 
     // Checks the game id and secret and starts the start-up task: saved configuration, the open
-    // request, at most openWaitSeconds of game time for its answer, then ready (or force update).
+    // request, at most openWaitSeconds of real time for its answer, then ready (or force update).
     void Init(bool isOldUser, bool gdprSupported);
 
     // Once per frame, after HttpClient::Deliver(): the start-up wait, monitoring samples, delivery.
@@ -129,6 +138,10 @@ public:
     // Delivery steps, public for the transport and for tests.
     void ProcessQueues(bool force);
     void FailedRequest(const std::string& reqJson);
+    // New credentials (the settings changed): sending resumes if the service had refused the old ones.
+    void SetCredentials(std::string gameId, std::string gameSecret);
+    // The service answered 401 or 403: nothing is sent until SetCredentials or the next start.
+    bool CredentialsRefused() const { return mCredentialsRefused; }
     void SaveQueues();
     void RebuildQueue();
 
@@ -152,7 +165,7 @@ public:
     const PangolinCoreSettings& Settings() const { return mSettings; }
 
     // Every request queued since start, in order (needs keepJournal).
-    size_t QueuedTotal() const { return mJournal.size(); }
+    size_t QueuedTotal() const { return mReadOut.size(); }
     std::vector<QueuedReport> QueuedSince(size_t since) const;
 
     size_t NewCount() const { return mQueue.size(); }
@@ -174,12 +187,15 @@ private:
     Record& NewReport(const char* url);
     void Post(PangolinRequest request);
     void OnPostDone(std::uint64_t id, const tu::net::HttpResponse& r);
+    void Keep(PangolinRequest request);
+    void RefuseCredentials(int status);  // into the failed list, or behind it when it is full
     void StartSession();
     void StartOpenRequest(bool isOldUser);
     void OnOpenAnswer(const tu::net::HttpResponse& r);
     void FinishStartup();
     void SampleMonitoring();
     std::filesystem::path File(const char* name) const { return mSettings.profileDir / name; }
+    static size_t MaxFileBytes(const char* name);
     std::optional<std::string> ReadClientFile(const char* name) const;
     void WriteClientFile(const char* name, const std::string& text);
     void SetAside(const char* name, const std::string& why);
@@ -195,7 +211,7 @@ private:
     std::deque<PangolinRequest> mParked;                 // failed while the failed list was full
     std::map<std::uint64_t, PangolinRequest> mInFlight;  // handed to the transport, no answer yet
     std::uint64_t mNextPostId = 1;
-    std::vector<std::shared_ptr<Report>> mJournal;
+    std::vector<std::shared_ptr<Report>> mReadOut;
     PangolinStats mStats;
 
     bool mProcessQueues = false;
@@ -204,6 +220,7 @@ private:
     bool mOpenRequestSucceded = false;
     bool mFocused = true;
     bool mSessionStarted = false;
+    bool mCredentialsRefused = false;
     bool mQueueDirty = false;  // the lists changed since the queue file was written
     size_t mFileEntries = 0;   // entries the queue file holds now
     double mLastSaveRealTime = 0;

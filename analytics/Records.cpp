@@ -1,11 +1,24 @@
 #include "analytics/Records.h"
 
+#include <charconv>
+
 #include "analytics/JsonText.h"
 
 namespace pangolin {
 namespace {
 
 using json::Json;
+
+// A float goes out as the shortest decimal that reads back as the same float: 59.9f is sent as 59.9,
+// not as the double 59.900001525878906 it widens to. The double nearest that decimal is what the
+// JSON writer then prints (it writes doubles in their shortest form).
+double Wire(float value) {
+    char buf[32];
+    auto written = std::to_chars(buf, buf + sizeof buf, value);
+    double d = value;
+    std::from_chars(buf, written.ptr, d);
+    return d;
+}
 
 void Base(Json& j, const BaseData& b) {
     j["platform"] = b.platform;
@@ -23,7 +36,7 @@ void Base(Json& j, const BaseData& b) {
     j["create_date"] = b.create_date;
     j["session_id"] = b.session_id;
     j["real_session_id"] = b.real_session_id;
-    j["real_time_since_start_up"] = b.real_time_since_start_up;
+    j["real_time_since_start_up"] = Wire(b.real_time_since_start_up);
     j["timezone_offset"] = b.timezone_offset;
     j["user_id"] = b.user_id;
     j["consent_status"] = b.consent_status;
@@ -67,7 +80,9 @@ void Fields(Json& j, const SessionData& s) {
 }
 
 void Fields(Json& j, const MonitoringData& m) {
-    j["fpsLogs"] = m.fpsLogs;
+    Json fps = Json::array();
+    for (float f : m.fpsLogs) fps.push_back(Wire(f));
+    j["fpsLogs"] = std::move(fps);
     j["currentLevelLog"] = m.currentLevelLog;
     j["systemMemory"] = m.systemMemory;
 }

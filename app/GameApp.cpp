@@ -8,6 +8,7 @@
 #include "analytics/PangolinSetup.h"
 #include "analytics/loader/EnginePangolinClock.h"
 #include "analytics/loader/LoaderScene.h"
+#include "game/LevelAssets.h"
 #include "platform/appanalytics/AppAnalytics.h"
 #include "platform/attribution/Attribution.h"
 #include "platform/audio/AudioMixer.h"
@@ -36,13 +37,22 @@ struct GameApp::Impl {
     tu::Engine engine;
     tu::PreferenceStore prefs;
     tu::net::HttpClient http;
-    // The client waits on game time and dates its records from the runtime clock, so under
-    // automation every wait (the open request's 5 s, retry pauses) runs on virtual time.
-    pangolin::loader::EnginePangolinClock clock{engine.clock()};
+    // The client's real time and wall clock are the machine's, also when the runtime runs on virtual
+    // time (headless, automation): a real server gets its real seconds, records their true dates.
+    pangolin::loader::EnginePangolinClock clock{engine.clock(), -1,
+                                                pangolin::loader::EnginePangolinClock::Source::Host};
     std::unique_ptr<pangolin::PangolinCore> core;
 
     explicit Impl(const std::filesystem::path& profile) : prefs(profile) {}
 };
+
+std::string GameApp::CheckLevels(const std::filesystem::path& assetsDir) {
+    const std::filesystem::path folder = assetsDir / "levels";
+    LevelAssets::Catalogue c = LevelAssets::ReadFolder(folder, LevelAssets::Depth::Heads);
+    if (!c.loadedLevels.empty() || !c.levels.empty()) return {};
+    return "no playable levels in " + folder.string() +
+           " (missing, empty or every file unreadable); nothing was started and the save is untouched";
+}
 
 GameApp::GameApp(GameAppOptions options) : mOptions(std::move(options)) {
     std::error_code ec;
@@ -82,10 +92,10 @@ GameApp::GameApp(GameAppOptions options) : mOptions(std::move(options)) {
     tu::appanalytics::AppAnalytics::Main().Open(mOptions.profileDir);
     mAdAppId = maker.adAppId;
     mAdAppSignature = maker.adAppSignature;
-    m.core = std::make_unique<pangolin::PangolinCore>(
-        pangolin::CoreSettingsFrom(maker, mOptions.profileDir,
-                                   pangolin::DeviceInfo::FromSystem(kAppVersion, kBuildNumber)),
-        m.clock, m.http);
+    pangolin::PangolinCoreSettings coreSettings = pangolin::CoreSettingsFrom(
+        maker, mOptions.profileDir, pangolin::DeviceInfo::FromSystem(kAppVersion, kBuildNumber));
+    coreSettings.keepJournal = mOptions.keepReadOut;
+    m.core = std::make_unique<pangolin::PangolinCore>(std::move(coreSettings), m.clock, m.http);
 
     // The application opens in the loader scene: the client's open request, then consent, a forced
     // update or the game, which is built once the remote configuration is in place.

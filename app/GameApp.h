@@ -20,10 +20,14 @@ struct GameAppOptions {
     std::filesystem::path remoteConfigPath;  // optional --remote-config file
     std::filesystem::path configDir;         // maker settings; empty: the XDG config folder
     int screenWidth = 540, screenHeight = 960;
+    bool keepReadOut = false;  // keep every queued analytics report for a reader (automation "events")
 };
 
 class GameApp {
 public:
+    // Empty when the assets hold at least one playable level; else the error to show at start-up.
+    static std::string CheckLevels(const std::filesystem::path& assetsDir);
+
     explicit GameApp(GameAppOptions options);
     ~GameApp();
     GameApp(const GameApp&) = delete;

@@ -31,6 +31,10 @@ using nlohmann::json;
 
 namespace {
 
+// Bounds of the numbers commands take; anything past them is a caller's mistake, answered as such.
+constexpr std::int64_t kMaxIndex = std::int64_t(1) << 40;
+constexpr std::int64_t kMaxRodName = 1000;
+
 // A rod is finished when nothing sits on it any more or everything on it belongs to finished ropes.
 bool RodFinished(const Rod& rod) {
     for (const Path& p : rod.Paths)
@@ -150,7 +154,7 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
     });
 
     automation.Register("events", [](const json& c) {
-        size_t since = c.value("since", size_t(0));
+        size_t since = size_t(tu::Automation::Int(c, "since", 0, kMaxIndex, 0));
         json events = json::array();
         for (const auto& q : pangolin::Pangolin::QueuedSince(since))
             events.push_back({{"url", q.url}, {"data", json::parse(q.data, nullptr, false)}});
@@ -169,7 +173,7 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
 
     automation.Register("rod_point", [this](const json& c) {
         glm::vec2 p;
-        if (!RodScreenPoint(game(), c.at("rod").get<int>(), p))
+        if (!RodScreenPoint(game(), int(tu::Automation::Int(c, "rod", 0, kMaxRodName)), p))
             return tu::Automation::Error("no such rod on screen");
         return json{{"x", p.x}, {"y", p.y}};
     });
@@ -178,7 +182,7 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
     // the next advance, as a finger's quick tap arrives.
     automation.Register("tap_rod", [this](const json& c) {
         glm::vec2 p;
-        if (!RodScreenPoint(game(), c.at("rod").get<int>(), p))
+        if (!RodScreenPoint(game(), int(tu::Automation::Int(c, "rod", 0, kMaxRodName)), p))
             return tu::Automation::Error("no such rod on screen");
         tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, p);
         tu::Pointer::Main().Queue(tu::Pointer::Phase::Down, p);

@@ -1,5 +1,7 @@
 // twistup: the game executable. Windowed by default; --headless runs the same loop without a window.
 #include <SDL2/SDL.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -28,6 +30,17 @@ void OnSignal(int) {
     gQuitRequested = 1;
 }
 
+// Without SA_RESTART, so a blocking call returns at once; every loop then sees the request, quits
+// cleanly and saves.
+void InstallQuitSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
 int RunHeadless(tu::Engine& engine, const tu::Options& o) {
     const double frame = 1.0 / 60;
     for (long i = 0; !gQuitRequested && (!o.frames || i < *o.frames); ++i) engine.Frame(frame);
@@ -39,9 +52,7 @@ void RegisterPlatformCommands(tu::Automation& automation, tu::Engine& engine, tu
                               DesktopFrontEnd* window) {
     using nlohmann::json;
     automation.Register("advance", [&engine, window](const json& c) {
-        double seconds = c.at("seconds").get<double>();
-        if (!(seconds >= 0) || seconds > 3600)
-            return tu::Automation::Error("seconds must be within 0 and 3600");
+        double seconds = tu::Automation::Number(c, "seconds", 0, 3600);
         if (window) {
             // With a window every frame is drawn and shown, as a player would see it.
             long frames = long(seconds * 60.0 + 0.01);
@@ -57,7 +68,10 @@ void RegisterPlatformCommands(tu::Automation& automation, tu::Engine& engine, tu
     });
     automation.Register("pointer", [](const json& c) {
         const std::string phase = c.at("phase").get<std::string>();
-        glm::vec2 p{c.at("x").get<float>(), c.at("y").get<float>()};
+        // Far outside any screen, but always a finite float.
+        constexpr double kFar = 1e6;
+        glm::vec2 p{float(tu::Automation::Number(c, "x", -kFar, kFar)),
+                    float(tu::Automation::Number(c, "y", -kFar, kFar))};
         if (phase == "down")
             tu::Pointer::Main().Queue(tu::Pointer::Phase::Down, p);
         else if (phase == "move")
@@ -89,7 +103,7 @@ int RunAutomation(GameApp& app, DesktopFrontEnd* window) {
     tu::Automation automation;
     RegisterPlatformCommands(automation, app.engine(), app.prefs(), window);
     app.RegisterAutomation(automation);
-    automation.Run(std::cin, std::cout);
+    automation.Run(STDIN_FILENO, std::cout, [] { return gQuitRequested != 0; });
     return 0;
 }
 
@@ -121,12 +135,33 @@ int main(int argc, char** argv) {
         return 2;
     }
     const tu::Options& o = parsed.options;
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    InstallQuitSignals();
     if (o.seed) tu::Random::Global().Seed(*o.seed);
 
     std::filesystem::path profile =
         o.profileDir.empty() ? tu::files::DefaultProfileDir() : std::filesystem::path(o.profileDir);
+    std::filesystem::path assets =
+        o.assetsDir.empty() ? std::filesystem::path(TWISTUP_ASSETS_DIR) : std::filesystem::path(o.assetsDir);
+
+    // Before the profile is opened: without a level to play the game would run empty levels that
+    // "complete" at once and pay out into the player's real save.
+    if (std::string error = GameApp::CheckLevels(assets); !error.empty()) {
+        std::fprintf(stderr, "twistup: %s\n", error.c_str());
+        return 1;
+    }
+    // A second instance on the same profile stops here: both would save, and the older state would
+    // overwrite the newer one (coins and levels going backwards).
+    bool inUse = false;
+    std::string lockError;
+    tu::files::ProfileLock lock = tu::files::ProfileLock::Acquire(profile, &inUse, &lockError);
+    if (!lock.Held()) {
+        if (inUse) {
+            std::fprintf(stderr, "twistup: profile in use: %s is open in another twistup; close it first\n",
+                         profile.c_str());
+            return 3;
+        }
+        tu::Log::Warning("Cannot lock the profile (", lockError, "); going on without the lock");
+    }
 
     int rc = 0;
     {
@@ -138,8 +173,8 @@ int main(int argc, char** argv) {
         }
         GameAppOptions appOptions;
         appOptions.profileDir = profile;
-        appOptions.assetsDir = o.assetsDir.empty() ? std::filesystem::path(TWISTUP_ASSETS_DIR)
-                                                   : std::filesystem::path(o.assetsDir);
+        appOptions.assetsDir = assets;
+        appOptions.keepReadOut = o.automation;  // the "events" command reads every queued report
         appOptions.remoteConfigPath = o.remoteConfigPath;
         appOptions.screenWidth = o.width;
         appOptions.screenHeight = o.height;

@@ -35,8 +35,7 @@ pangolin::PangolinCoreSettings Settings(const std::filesystem::path& profile, st
     return s;
 }
 
-// What the game does for a won level: a three-parameter report through the static facade, with the
-// client keeping its read-out journal as it does in the game.
+// What the game does for a won level: a three-parameter report through the static facade.
 void BM_QueueOneReport(benchmark::State& state) {
     pangolin::PangolinCore::debugLog = false;
     auto profile = FreshProfile("queue");

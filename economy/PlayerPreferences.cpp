@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "economy/PreferenceKeys.h"
 #include "game/GameManager.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -140,10 +141,38 @@ tu::PreferenceStore& PlayerPreferences::Prefs() {
     return fallback;
 }
 
+void PlayerPreferences::ClampSavedValues() {
+    tu::PreferenceStore& prefs = Prefs();
+    auto clampInt = [&](const char* key, int lo, int hi) {
+        if (!prefs.HasKey(key)) return;
+        int v = prefs.GetInt(key, lo);
+        int c = std::clamp(v, lo, hi);
+        if (c == v) return;
+        tu::Log::Warning("Saved \"", key, "\" was ", v, ", outside ", lo, "..", hi, "; clamped to ", c);
+        prefs.SetInt(key, c);
+    };
+    clampInt(PreferenceKeys::LastLevel, 0, MaxLastLevel);
+    clampInt(giftExpString, 0, std::max(0, totalGiftExperience));
+    clampInt(chestExpString, 0, MaxExperience);
+    clampInt(totalChestBarSize, 0, MaxExperience);
+    if (prefs.HasKey(coinString)) {
+        float v = prefs.GetFloat(coinString, 0.0f);
+        float c = std::clamp(v, 0.0f, MaxCoins);
+        if (c != v) {
+            tu::Log::Warning("Saved \"", coinString, "\" was ", v, ", outside 0..", MaxCoins, "; clamped to ",
+                             c);
+            prefs.SetFloat(coinString, c);
+        }
+    }
+}
+
 void PlayerPreferences::OnCreate() {
     if (instance && instance != this)
         tu::Log::Warning("A second PlayerPreferences was created; it replaces the first as the instance");
     instance = this;
+    // Before anyone reads them: a hand-edited or damaged save must not feed arithmetic that overflows
+    // ("LastLevel" + 1 in every report) or a balance no play could reach.
+    ClampSavedValues();
     giftExperience = PangolinConnection::GetGiftExperience();
     if (giftExperience < 0) {
         tu::Log::Warning("Remote gift_experience ", giftExperience, " is negative; using 0");

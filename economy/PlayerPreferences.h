@@ -46,6 +46,13 @@ public:
     // The chest bar sizes used when the remote list has no usable entry.
     static constexpr const char* DefaultBarSizes = "10,15,20,30,40,50,60";
 
+    // Valid ranges of the saved numbers, applied when the store is first read (ClampSavedValues). Far
+    // beyond any real play, and far enough from the type's limits that the game's own arithmetic
+    // (the level number + 1, a tripled reward) cannot overflow.
+    static constexpr int MaxLastLevel = 1'000'000;
+    static constexpr int MaxExperience = 1'000'000;
+    static constexpr float MaxCoins = 1e9f;
+
     static PlayerPreferences* instance;
 
     // The store that holds the player's state. Without one, an in-memory store is used (and an error
@@ -117,5 +124,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Brings every saved number back into its range, with one log line per value changed.
+    void ClampSavedValues();
+
     bool mActivatedOnce = false;
 };

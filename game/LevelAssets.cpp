@@ -166,13 +166,16 @@ json SolverDataJson(const tu::physics::RopeSolverData& d) {
 }
 
 constexpr size_t kMaxRods = 9;  // the rod pool's size
+// The largest shipped level is about 260 KB; anything far beyond that is not a level.
+constexpr size_t kMaxLevelFileBytes = 4 << 20;
 
 std::optional<json> ParseFile(const std::filesystem::path& file) {
-    auto text = tu::files::Read(file);
-    if (!text) {
-        tu::Log::Error("Level asset ", file.string(), " cannot be read; that level is absent");
+    auto read = tu::files::ReadCapped(file, kMaxLevelFileBytes);
+    if (!read) {
+        tu::Log::Error("Level asset ", file.string(), " ", read.error, "; that level is absent");
         return std::nullopt;
     }
+    auto text = std::optional<std::string>(std::move(read.text));
     json j = json::parse(*text, nullptr, false);
     if (j.is_discarded()) {
         tu::Log::Error("Level asset ", file.string(), " is not valid JSON; that level is absent");
@@ -464,11 +467,12 @@ LevelAssets::Catalogue LevelAssets::ReadFolder(const std::filesystem::path& fold
     Catalogue out;
     for (auto& file : LevelFiles(folder)) {
         const std::string where = file.string();
-        std::optional<std::string> text = tu::files::Read(file);
-        if (!text) {
-            tu::Log::Error("Level asset ", where, " cannot be read; that level is absent");
+        auto read = tu::files::ReadCapped(file, kMaxLevelFileBytes);
+        if (!read) {
+            tu::Log::Error("Level asset ", where, " ", read.error, "; that level is absent");
             continue;
         }
+        std::optional<std::string> text = std::move(read.text);
         std::optional<Span> ropes;
         if (depth == Depth::Heads) ropes = TopLevelValue(*text, "Ropes");
         // The head is the document with its ropes stepped over; the whole read parses everything.

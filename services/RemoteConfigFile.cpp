@@ -18,14 +18,9 @@ RemoteConfigFile::Result Fail(const std::filesystem::path& file, const std::stri
 }  // namespace
 
 RemoteConfigFile::Result RemoteConfigFile::Read(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return Fail(file, "does not exist");
-    if (!std::filesystem::is_regular_file(file, ec)) return Fail(file, "is not a regular file");
-    auto size = std::filesystem::file_size(file, ec);
-    if (ec) return Fail(file, "cannot be read (" + ec.message() + ")");
-    if (size > kMaxBytes) return Fail(file, "is larger than " + std::to_string(kMaxBytes) + " bytes");
-    std::optional<std::string> text = tu::files::Read(file);
-    if (!text) return Fail(file, "cannot be read");
+    tu::files::ReadResult read = tu::files::ReadCapped(file, kMaxBytes);
+    if (!read) return Fail(file, read.error);
+    const std::string* text = &read.text;
 
     nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded()) return Fail(file, "is not valid JSON");

@@ -49,6 +49,7 @@ protected:
         clock.engine = &engine;
         pangolin::PangolinCoreSettings s;
         s.profileDir = profile;
+        s.keepJournal = true;
         core = std::make_unique<pangolin::PangolinCore>(s, clock, http);
         attribution.Open(profile);
         engine.AddHook(tu::Engine::Phase::Delivery,

@@ -7,8 +7,8 @@
 
 namespace pangolin::loader {
 
-EnginePangolinClock::EnginePangolinClock(const tu::Clock& clock, std::int64_t startWallMs)
-    : mClock(clock), mStartWallMs(startWallMs) {
+EnginePangolinClock::EnginePangolinClock(const tu::Clock& clock, std::int64_t startWallMs, Source source)
+    : mClock(clock), mStartWallMs(startWallMs), mSource(source) {
     if (mStartWallMs < 0) {
         using namespace std::chrono;
         mStartWallMs = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -19,6 +19,8 @@ double EnginePangolinClock::GameTime() const {
     return mClock.time();
 }
 double EnginePangolinClock::RealTime() const {
+    if (mSource == Source::Host)
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - mStart).count();
     return mClock.realtimeSinceStartup();
 }
 double EnginePangolinClock::UnscaledDeltaTime() const {
@@ -26,6 +28,9 @@ double EnginePangolinClock::UnscaledDeltaTime() const {
 }
 
 std::int64_t EnginePangolinClock::UnixTimeMs() const {
+    using namespace std::chrono;
+    if (mSource == Source::Host)
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     return mStartWallMs + std::int64_t(std::llround(mClock.realtimeSinceStartup() * 1000.0));
 }
 

@@ -96,6 +96,7 @@ protected:
         s.device.buildNumber = "77";
         s.device.osVersion = "Linux test";
         s.device.systemMemoryMb = 4096;
+        s.keepJournal = true;
         return s;
     }
     void MakeCore(PangolinCoreSettings s) {

@@ -79,16 +79,26 @@ TEST_F(DeliveryTest, EveryFaultComesBackWaitsItsPauseAndArrivesAfterRecovery) {
     } cases[] = {{"500", Fault::Status500, false}, {"closed", Fault::CloseConnection, false},
                  {"stall", Fault::Stall, false},   {"server down", Fault::None, true},
                  {"408", Fault::Status408, false}, {"429", Fault::Status429, false}};
+    // Timeouts matter only while the fault is on (a stall must fail fast). A healthy answer is given a
+    // patient transport: on a machine loaded by parallel tests a healthy request can take longer than the
+    // stall's cut-off, and it would then come back as a failure (or, answered late, arrive twice), which
+    // is the machine's doing, not the client's.
+    auto patient = [&] { http->SetTimeouts(5.0, 5.0); };
+    auto quick = [&] { http->SetTimeouts(0.25, 0.25); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh();
+        patient();
         StartReady();
         ASSERT_TRUE(Pump([&] { return server->Accepted().size() == 2; }));  // start-up events
         const int n = 20;
         c.down ? server->Down() : server->SetFault(c.fault);
+        quick();
         QueueEvents(n);
         ASSERT_TRUE(Pump([&] { return core->FailedCount() == size_t(n); }));
         EXPECT_EQ(core->InFlightCount(), 0u);
+        // A request cut off by the client may still reach the handler a moment later.
+        if (!c.down) ASSERT_TRUE(Pump([&] { return server->Attempts() >= 2 + size_t(n); }));
         size_t attempts = server->Attempts();
 
         // Nothing is retried before its pause (two seconds after the first failure), everything after it.
@@ -99,10 +109,12 @@ TEST_F(DeliveryTest, EveryFaultComesBackWaitsItsPauseAndArrivesAfterRecovery) {
         EXPECT_EQ(core->InFlightCount(), size_t(n));
         ASSERT_TRUE(Pump([&] { return core->FailedCount() == size_t(n); }));
         if (!c.down) {
+            ASSERT_TRUE(Pump([&] { return server->Attempts() >= attempts + n; }));
             EXPECT_EQ(server->Attempts(), attempts + n);
         }
 
         c.down ? (void)server->Up() : server->SetFault(Fault::None);
+        patient();
         Frame(4.1);  // after the second failure: four seconds
         ASSERT_TRUE(Pump([&] { return server->Unique(PangolinCore::kEventPath) == size_t(n + 2); }));
         ASSERT_TRUE(Settle());
@@ -146,6 +158,49 @@ TEST_F(DeliveryTest, RejectedRequestsAreDroppedWithALineNamingThem) {
     EXPECT_EQ(server->Attempts(), 3u);  // the refused one was never sent again
 }
 
+// 401 and 403 say the game's id or secret is wrong: every report would get the same answer, so none is
+// thrown away. Sending stops at once (one error naming the settings, never their values) and resumes,
+// with every report, once the credentials are right.
+TEST_F(DeliveryTest, RefusedCredentialsKeepEveryReportAndStopSendingUntilTheyChange) {
+    for (Fault fault : {Fault::None, Fault::Status403}) {  // None: the wrong secret itself earns a 401
+        SCOPED_TRACE(fault == Fault::None ? "401" : "403");
+        Fresh();
+        tu::LogCapture caseLog;
+        auto s = Settings();
+        s.gameSecret = "not-the-secret";
+        MakeCore(s);
+        core->Init(false, true);
+        ASSERT_TRUE(Pump([&] { return core->StartupFinished(); }));
+        server->SetFault(fault);
+        const int n = 30;
+        QueueEvents(n);
+        ASSERT_TRUE(Pump([&] { return core->CredentialsRefused() && core->InFlightCount() == 0; }));
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(core->Stats().rejected, 0u);
+        EXPECT_EQ(core->FailedCount() + core->ParkedCount() + core->NewCount(), size_t(n + 2));
+        EXPECT_EQ(caseLog.Count("refused the game's credentials"), 1u);
+        EXPECT_EQ(caseLog.Count("game_id and game_secret"), 1u);
+        for (const auto& line : caseLog.Lines())
+            EXPECT_EQ(line.text.find("not-the-secret"), std::string::npos);
+
+        size_t attempts = server->Attempts();
+        for (int i = 0; i < 5; ++i) Frame(40);  // past every retry pause
+        EXPECT_EQ(server->Attempts(), attempts) << "nothing is sent while the credentials are refused";
+
+        server->SetFault(Fault::None);
+        core->SetCredentials(kGameId, kSecret);
+        ASSERT_TRUE(Pump([&] { return server->Unique(PangolinCore::kEventPath) == size_t(n + 2); }, 10, 1.0));
+        ASSERT_TRUE(Settle());
+        // The server also lists the refused attempts; each report was taken once.
+        std::multiset<std::string> taken;
+        for (const auto& r : server->Accepted(PangolinCore::kEventPath))
+            if (r.signatureOk) taken.insert(r.data);
+        EXPECT_EQ(taken.size(), size_t(n + 2));
+        for (const auto& d : taken) EXPECT_EQ(taken.count(d), 1u);
+        EXPECT_EQ(core->FailedCount() + core->ParkedCount(), 0u);
+    }
+}
+
 TEST_F(DeliveryTest, FailedListStopsAtOneHundredAndTheRestWaitsBehindIt) {
     StartReady();
     ASSERT_TRUE(Pump([&] { return server->Accepted().size() == 2; }));
@@ -176,7 +231,7 @@ TEST_F(DeliveryTest, FocusLossReportsTheSessionAndSavesWhatIsUnsent) {
     Frame(3);
     core->OnApplicationFocus(false);
     // Focus loss forces delivery and writes the file at once: failed, in flight and new requests.
-    auto saved = QueueData::FromJsonText(*tu::files::Read(profile / PangolinCore::kQueueFile));
+    auto saved = QueueData::FromJsonText(*tu::files::Read(profile / PangolinCore::kQueueFile, 1 << 26));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->queue.size(), 7u);  // five events, the session, the monitoring sample
     std::set<std::string> urls;
@@ -193,7 +248,7 @@ TEST_F(DeliveryTest, FocusLossReportsTheSessionAndSavesWhatIsUnsent) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(core->NewCount(), 1u);
     Frame(1.5);
-    auto resaved = QueueData::FromJsonText(*tu::files::Read(profile / PangolinCore::kQueueFile));
+    auto resaved = QueueData::FromJsonText(*tu::files::Read(profile / PangolinCore::kQueueFile, 1 << 26));
     ASSERT_TRUE(resaved);
     EXPECT_EQ(resaved->queue.size(), 8u);
 
@@ -205,8 +260,9 @@ TEST_F(DeliveryTest, FocusLossReportsTheSessionAndSavesWhatIsUnsent) {
     ASSERT_TRUE(Settle());
     Frame();
     // Everything it held was delivered, so the file no longer replays anything after a crash.
-    EXPECT_EQ(QueueData::FromJsonText(*tu::files::Read(profile / PangolinCore::kQueueFile))->queue.size(),
-              0u);
+    EXPECT_EQ(
+        QueueData::FromJsonText(*tu::files::Read(profile / PangolinCore::kQueueFile, 1 << 26))->queue.size(),
+        0u);
 }
 
 TEST_F(DeliveryTest, RealSessionChangesOnlyAfterTheConfiguredTimeAway) {
@@ -328,7 +384,7 @@ TEST_F(DeliveryTest, TheSecretNeverReachesALogLineOrAFile) {
         for (const auto& a : authorizations) EXPECT_EQ(line.text.find(a), std::string::npos) << line.text;
     }
     for (auto& e : std::filesystem::directory_iterator(profile)) {
-        auto text = tu::files::Read(e.path()).value_or("");
+        auto text = tu::files::Read(e.path(), 1 << 26).value_or("");
         EXPECT_EQ(text.find(kSecret), std::string::npos) << e.path();
         for (const auto& a : authorizations) EXPECT_EQ(text.find(a), std::string::npos) << e.path();
     }

@@ -178,6 +178,31 @@ TEST(RecordsTest, EventJsonHasEveryFieldInOrderBaseFirst) {
     EXPECT_NE(ToJsonText(e).find("custom_data"), std::string::npos);
 }
 
+// The two float fields go out as the shortest decimal that reads back as the same float, so the
+// service sees the rounded value it was given (59.9), not the float's widening (59.900001525878906).
+TEST(RecordsTest, FloatFieldsGoOutAsTheirShortestDecimal) {
+    struct Case {
+        float value;
+        const char* wire;
+    } cases[] = {{59.9f, "59.9"},      {0.1f, "0.1"},          {60.0f, "60.0"}, {12.3f, "12.3"},
+                 {1234.5f, "1234.5"},  {16.7f, "16.7"},        {0.0f, "0.0"},   {1e-3f, "0.001"},
+                 {3.4e38f, "3.4e+38"}, {123456.7f, "123456.7"}};
+    for (const Case& c : cases) {
+        MonitoringData m;
+        m.real_time_since_start_up = c.value;
+        m.fpsLogs = {c.value, 30.0f};
+        std::string text = ToJsonText(ReportRecord(m));
+        EXPECT_NE(text.find(std::string("\"real_time_since_start_up\":") + c.wire + ","), std::string::npos)
+            << c.wire << " in " << text;
+        EXPECT_NE(text.find(std::string("\"fpsLogs\":[") + c.wire + ",30.0]"), std::string::npos)
+            << c.wire << " in " << text;
+        // And the service reads back exactly the float that was rounded.
+        auto j = nlohmann::json::parse(text);
+        EXPECT_EQ(j["real_time_since_start_up"].get<float>(), c.value);
+        EXPECT_EQ(j["fpsLogs"][0].get<float>(), c.value);
+    }
+}
+
 TEST(RecordsTest, QueueAndOpenTextsReadBackOrFailCleanly) {
     QueueData q{{{"/v2/event", "{\"a\":1}", 3, 17}, {"/v2/session", "{}", 0, 0}}};
     auto back = QueueData::FromJsonText(q.ToJsonText());

@@ -71,6 +71,7 @@ void ReportServer::Handle(const httplib::Request& req, httplib::Response& res) {
             status = mOpenStatus;
             body = mOpenBody;
         }
+        if (mOpenDelay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(mOpenDelay.load()));
         if (status < 0) {
             std::this_thread::sleep_for(std::chrono::duration<double>(mStallSeconds));
             status = 503;
@@ -89,6 +90,9 @@ void ReportServer::Handle(const httplib::Request& req, httplib::Response& res) {
             return;
         case Fault::Status400:
             res.status = 400;
+            return;
+        case Fault::Status403:
+            res.status = 403;
             return;
         case Fault::Status408:
             res.status = 408;

@@ -12,7 +12,7 @@
 
 namespace pangolin::testing {
 
-enum class Fault { None, Status500, CloseConnection, Stall, Status400, Status408, Status429 };
+enum class Fault { None, Status500, CloseConnection, Stall, Status400, Status403, Status408, Status429 };
 
 std::string HmacSha256Hex(const std::string& key, const std::string& body);
 
@@ -35,6 +35,8 @@ public:
     bool Up() { return mServer->Up(); }
     // The answer to "/v2/open". A negative status stalls the open request for `stallSeconds`.
     void SetOpenAnswer(int status, std::string body);
+    // The open answer comes only after this many seconds (real time).
+    void SetOpenDelay(double seconds) { mOpenDelay = seconds; }
 
     std::vector<Received> Accepted(const std::string& path = "") const;
     std::vector<Received> Opens() const;
@@ -54,6 +56,7 @@ private:
     mutable std::mutex mMutex;
     std::vector<Received> mAccepted, mOpens;
     int mOpenStatus = 200;
+    std::atomic<double> mOpenDelay{0};
     std::string mOpenBody = "{}";
     std::unique_ptr<tu::net::testing::LoopbackServer> mServer;
 };

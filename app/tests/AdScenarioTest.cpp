@@ -93,6 +93,7 @@ protected:
         o.profileDir = root / "profile";
         o.assetsDir = root / "assets";
         o.configDir = root / "config";
+        o.keepReadOut = true;
         if (!remoteKeys.empty()) {
             std::ofstream(root / "remote.json") << R"({"tag": "t", "data": {"keys": [)" + remoteKeys +
                                                        R"(], "values": [)" + remoteValues + "]}}";

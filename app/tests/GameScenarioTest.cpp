@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
+#include "analytics/RemoteConfig.h"
+#include "analytics/tests/CoreFixture.h"
+#include "analytics/tests/ReportServer.h"
 #include "app/Automation.h"
 #include "app/GameApp.h"
 #include "platform/input/Pointer.h"
@@ -48,6 +53,7 @@ protected:
         o.profileDir = root / "profile";
         o.assetsDir = assets.empty() ? root / "assets" : assets;
         o.configDir = root / "config";
+        o.keepReadOut = true;
         app = std::make_unique<GameApp>(o);
         automation = std::make_unique<tu::Automation>();
         automation->Register("advance", [this](const json& c) {
@@ -239,6 +245,7 @@ TEST_F(GameScenario, AnAnimatedLevelLaysItselfOutAndBecomesPlayable) {
     o.assetsDir = TWISTUP_ASSETS_DIR;
     o.configDir = root / "config";
     o.remoteConfigPath = root / "remote.json";
+    o.keepReadOut = true;
     app = std::make_unique<GameApp>(o);
     automation = std::make_unique<tu::Automation>();
     automation->Register("advance", [this](const json& c) {
@@ -257,6 +264,42 @@ TEST_F(GameScenario, AnAnimatedLevelLaysItselfOutAndBecomesPlayable) {
     EXPECT_EQ(ends, 2) << "both ends of the first level's rope are laid on rods";
 }
 
+// Headless, game time runs virtual (a whole second per command here) while the service needs real time
+// to answer: the open wait is real time, so an answer that takes a second is still used; and the
+// records are dated by the real clock, not by the virtual seconds that went by.
+TEST_F(GameScenario, AHeadlessRunWaitsRealSecondsForTheOpenAnswerAndDatesRecordsByTheRealClock) {
+    pangolin::testing::ReportServer server(pangolin::testing::kGameId, pangolin::testing::kSecret);
+    server.SetOpenAnswer(200, pangolin::testing::OpenAnswer("SLOW", "endgame_coin", "9"));
+    server.SetOpenDelay(1.0);
+    std::ofstream(root / "config" / "settings.json") << json{
+        {"analytics_host", server.Url()},
+        {"game_id", pangolin::testing::kGameId},
+        {"game_secret", pangolin::testing::kSecret}}.dump();
+    WriteLevel("Level1", OneRopeLevel(0));
+    const auto wallAtStart = std::chrono::system_clock::now();
+    Boot();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (!app->gameLoaded() && std::chrono::steady_clock::now() < end) {
+        Advance(1.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(app->gameLoaded());
+    EXPECT_EQ(pangolin::RemoteConfig::GetInstance().userTag, "SLOW") << "the late answer was used";
+    EXPECT_EQ(pangolin::RemoteConfig::GetInstance().GetInt("endgame_coin", 0), 9);
+    Advance(120);  // two minutes of virtual time pass in an instant
+    Do({{"cmd", "focus"}, {"focused", false}});
+    const double wallMs =
+        double(std::chrono::duration_cast<std::chrono::milliseconds>(wallAtStart.time_since_epoch()).count());
+    json session;
+    const json events = Do({{"cmd", "events"}, {"since", 0}})["events"];
+    for (const json& e : events)
+        if (e["url"] == "/v2/session") session = e["data"];
+    ASSERT_TRUE(session.is_object());
+    EXPECT_NEAR(double(session["end_time"].get<std::int64_t>()), wallMs, 30'000.0)
+        << "the session ended by the real clock, not two virtual minutes later";
+    EXPECT_LT(session["real_time_since_start_up"].get<double>(), 30.0) << "real seconds, not virtual ones";
+}
+
 TEST_F(GameScenario, BadCommandsAnswerErrorsAndTheGameGoesOn) {
     WriteLevel("Level1", OneRopeLevel(0));
     Boot();
@@ -265,6 +308,15 @@ TEST_F(GameScenario, BadCommandsAnswerErrorsAndTheGameGoesOn) {
                              R"({"cmd": "tap_rod"})", "garbage"}) {
         json answer = json::parse(automation->HandleLine(line));
         EXPECT_FALSE(answer["ok"].get<bool>()) << line;
+    }
+    // Numbers no integer can hold are answered as errors naming the field (converting them would be
+    // undefined behaviour, which the sanitizer build turns into an abort).
+    for (const char* line : {R"({"cmd": "tap_rod", "rod": 1e300})", R"({"cmd": "tap_rod", "rod": -1e300})",
+                             R"({"cmd": "rod_point", "rod": 1e20})", R"({"cmd": "events", "since": 1e300})",
+                             R"({"cmd": "events", "since": -1})", R"({"cmd": "tap_rod", "rod": 0.5})"}) {
+        json answer = json::parse(automation->HandleLine(line));
+        EXPECT_FALSE(answer["ok"].get<bool>()) << line;
+        EXPECT_NE(answer.value("error", "").find("bad arguments"), std::string::npos) << answer.dump();
     }
     EXPECT_EQ(State()["state"], "SelectState");
 }

@@ -207,6 +207,45 @@ TEST_F(PreferencesFixture, SetCoinAddsWholeAmountsAndIsReadBackFromTheStore) {
     EXPECT_EQ(p.GetCoin(), -8.0f);
 }
 
+// A damaged or hand-edited save is brought back into range before anything reads it: "LastLevel" at
+// the int limit would overflow when the reports add 1, and a balance of -1e30 is no balance.
+TEST_F(PreferencesFixture, SavedNumbersOutsideTheirRangesAreClampedOnLoadWithALogLine) {
+    struct Case {
+        const char* key;
+        bool isFloat;
+        double saved;
+        double loaded;
+    } cases[] = {
+        {"LastLevel", false, 2147483647, PlayerPreferences::MaxLastLevel},
+        {"LastLevel", false, -5, 0},
+        {"LastLevel", false, 41, 41},
+        {"COIN", true, -1e30, 0},
+        {"COIN", true, 3e38, PlayerPreferences::MaxCoins},
+        {"COIN", true, 250, 250},
+        {"GIFT_EXPERIENCE", false, 500, 100},
+        {"GIFT_EXPERIENCE", false, -1, 0},
+        {"CHEST_EXPERIENCE", false, -2147483647 - 1, 0},
+        {"CHEST_EXPERIENCE", false, 2147483647, PlayerPreferences::MaxExperience},
+        {"BAR_SIZE", false, 2147483647, PlayerPreferences::MaxExperience},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.saved));
+        store.DeleteAll();
+        if (c.isFloat)
+            store.SetFloat(c.key, float(c.saved));
+        else
+            store.SetInt(c.key, int(c.saved));
+        tu::LogCapture caseLog;
+        Create();
+        const bool changed = c.saved != c.loaded;
+        EXPECT_EQ(caseLog.Count(std::string("Saved \"") + c.key + "\""), changed ? 1u : 0u);
+        if (c.isFloat)
+            EXPECT_EQ(store.GetFloat(c.key), float(c.loaded));
+        else
+            EXPECT_EQ(store.GetInt(c.key), int(c.loaded));
+    }
+}
+
 TEST_F(PreferencesFixture, SetCoinRefusesChangesThatAreNotNumbers) {
     PlayerPreferences& p = Create();
     p.SetCoin(100, false);

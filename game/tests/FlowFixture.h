@@ -73,6 +73,7 @@ protected:
         pangolin::RemoteConfig::GetInstance().Clear();
         pangolin::PangolinCoreSettings s;
         s.profileDir = profile;
+        s.keepJournal = true;  // the tests read every report back
         core = std::make_unique<pangolin::PangolinCore>(s, pangolinClock, http);
         PlayerPreferences::SetPreferenceStore(&store);
         InputManager::ResetQueue();

@@ -1,14 +1,16 @@
 #include "platform/fs/Files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace tu::files {
 namespace fs = std::filesystem;
@@ -70,13 +72,70 @@ bool WriteAtomic(const fs::path& path, std::string_view contents, std::string* e
     return true;
 }
 
-std::optional<std::string> Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return s.str();
+ReadResult ReadCapped(const fs::path& path, size_t maxBytes) {
+    ReadResult r;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        r.status = errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing
+                   : errno == EACCES || errno == EPERM ? ReadStatus::Denied
+                                                       : ReadStatus::Failed;
+        r.error = std::string(r.status == ReadStatus::Missing ? "does not exist" : "cannot be opened") +
+                  " (" + std::strerror(errno) + ")";
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        r.error = std::string("cannot be examined (") + std::strerror(errno) + ")";
+        ::close(fd);
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.status = ReadStatus::NotRegular;
+        r.error = "is not a regular file";
+        ::close(fd);
+        return r;
+    }
+    auto tooLarge = [&] {
+        r.status = ReadStatus::TooLarge;
+        r.error = "is larger than " + std::to_string(maxBytes) + " bytes";
+        r.text.clear();
+        r.text.shrink_to_fit();
+        ::close(fd);
+        return r;
+    };
+    if (uint64_t(st.st_size) > maxBytes) return tooLarge();
+    r.text.resize(size_t(st.st_size));
+    size_t got = 0;
+    for (;;) {
+        if (got == r.text.size()) {
+            if (got > maxBytes) return tooLarge();
+            // The file may have grown since fstat: read on, one byte past the cap at most.
+            r.text.resize(std::min(maxBytes + 1, std::max<size_t>(got * 2, 4096)));
+            if (got == r.text.size()) return tooLarge();
+        }
+        ssize_t n = ::read(fd, r.text.data() + got, r.text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            r.status = errno == EACCES || errno == EPERM ? ReadStatus::Denied : ReadStatus::Failed;
+            r.error = std::string("cannot be read (") + std::strerror(errno) + ")";
+            r.text.clear();
+            ::close(fd);
+            return r;
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    if (got > maxBytes) return tooLarge();
+    r.text.resize(got);
+    r.status = ReadStatus::Ok;
+    return r;
+}
+
+std::optional<std::string> Read(const fs::path& path, size_t maxBytes) {
+    ReadResult r = ReadCapped(path, maxBytes);
+    if (!r) return std::nullopt;
+    return std::move(r.text);
 }
 
 fs::path SetAside(const fs::path& path) {
@@ -88,6 +147,41 @@ fs::path SetAside(const fs::path& path) {
     std::error_code ec;
     fs::rename(path, aside, ec);
     return ec ? fs::path() : aside;
+}
+
+ProfileLock::~ProfileLock() {
+    if (mFd >= 0) ::close(mFd);
+}
+
+ProfileLock& ProfileLock::operator=(ProfileLock&& o) noexcept {
+    if (this != &o) {
+        if (mFd >= 0) ::close(mFd);
+        mFd = o.mFd;
+        o.mFd = -1;
+    }
+    return *this;
+}
+
+ProfileLock ProfileLock::Acquire(const fs::path& dir, bool* inUse, std::string* error) {
+    if (inUse) *inUse = false;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    fs::path file = dir / ".lock";
+    ProfileLock lock;
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        if (error) *error = Errno("cannot create", file);
+        return lock;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        bool busy = errno == EWOULDBLOCK;
+        if (inUse) *inUse = busy;
+        if (error) *error = busy ? "profile in use: " + dir.string() : Errno("cannot lock", file);
+        ::close(fd);
+        return lock;
+    }
+    lock.mFd = fd;
+    return lock;
 }
 
 fs::path DefaultProfileDir() {

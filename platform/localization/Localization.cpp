@@ -1,17 +1,17 @@
 #include "platform/localization/Localization.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/fs/Files.h"
 #include "platform/log/Log.h"
 
 namespace tu {
 
 namespace {
 constexpr const char* kFallbackLanguage = "English";
-}
+constexpr size_t kMaxPhraseFileBytes = 1 << 20;
+}  // namespace
 
 int Localization::LoadFolder(const std::filesystem::path& folder) {
     std::error_code ec;
@@ -25,10 +25,12 @@ int Localization::LoadFolder(const std::filesystem::path& folder) {
     std::sort(files.begin(), files.end());
     int loaded = 0;
     for (auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        nlohmann::json j = nlohmann::json::parse(buffer.str(), nullptr, false);
+        files::ReadResult read = files::ReadCapped(file, kMaxPhraseFileBytes);
+        if (!read) {
+            Log::Error("Localization: ", file.string(), " ", read.error, "; skipped");
+            continue;
+        }
+        nlohmann::json j = nlohmann::json::parse(read.text, nullptr, false);
         if (j.is_discarded() || !j.is_object()) {
             Log::Error("Localization: ", file.string(), " is not a JSON object; skipped");
             continue;

@@ -52,6 +52,14 @@ void Log::Write(LogLevel level, std::string_view message) {
     if (echo) std::fprintf(stderr, "[%s] %.*s\n", Tag(level), int(message.size()), message.data());
 }
 
+std::string LogPrefix(std::string_view text, size_t max) {
+    std::string out(text.substr(0, max));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    if (text.size() > max) out += "...";
+    return out;
+}
+
 LogCapture::LogCapture() {
     gCaptures.push_back(this);
 }

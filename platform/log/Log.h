@@ -42,6 +42,10 @@ void Error(const Args&... a) {
 }
 }  // namespace Log
 
+// The start of an outside text for a log line: at most `max` characters, control characters shown as
+// '?', and "..." when it was cut. Bodies and files are logged this way, never whole.
+std::string LogPrefix(std::string_view text, size_t max = 120);
+
 // While alive, every line (of any level) is also recorded here; nested captures all see every line.
 class LogCapture {
 public:

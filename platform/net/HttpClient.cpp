@@ -141,6 +141,8 @@ public:
     }
 
     HttpOptions options;
+    std::atomic<double> connectTimeoutSeconds{options.connectTimeoutSeconds};
+    std::atomic<double> totalTimeoutSeconds{options.totalTimeoutSeconds};
     std::atomic<size_t> outstanding{0};  // queued or in flight
     std::atomic<size_t> undelivered{0};  // finished, callback not run yet
 
@@ -182,12 +184,6 @@ private:
         auto& cli = clients[split->base];
         if (!cli) {
             cli = std::make_unique<httplib::Client>(split->base);
-            time_t s, us;
-            SplitSeconds(options.connectTimeoutSeconds, s, us);
-            cli->set_connection_timeout(s, us);
-            SplitSeconds(options.totalTimeoutSeconds, s, us);
-            cli->set_read_timeout(s, us);
-            cli->set_write_timeout(s, us);
             cli->set_keep_alive(true);
             cli->set_tcp_nodelay(true);  // small requests: do not wait for the peer's delayed ACK
             cli->set_follow_location(false);
@@ -195,6 +191,16 @@ private:
             cli->enable_server_certificate_verification(true);
             if (!options.caCertPath.empty()) cli->set_ca_cert_path(options.caCertPath.c_str());
 #endif
+        }
+        // Read per request: SetTimeouts may have changed them since this connection was made.
+        const double connectTimeout = connectTimeoutSeconds.load(), totalTimeout = totalTimeoutSeconds.load();
+        {
+            time_t s, us;
+            SplitSeconds(connectTimeout, s, us);
+            cli->set_connection_timeout(s, us);
+            SplitSeconds(totalTimeout, s, us);
+            cli->set_read_timeout(s, us);
+            cli->set_write_timeout(s, us);
         }
         httplib::Headers headers;
         for (const auto& [k, v] : job.headers) headers.emplace(k, v);
@@ -204,15 +210,36 @@ private:
             std::lock_guard lock(slot.m);
             slot.active = cli.get();
             slot.cut = false;
-            slot.deadline =
-                started + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(
-                              options.connectTimeoutSeconds + options.totalTimeoutSeconds));
+            slot.deadline = started + std::chrono::duration_cast<SteadyClock::duration>(
+                                          std::chrono::duration<double>(connectTimeout + totalTimeout));
         }
         { std::lock_guard watchLock(watchMutex); }
         watchCv.notify_all();
 
-        httplib::Result res = job.post ? cli->Post(split->path, headers, job.body, job.contentType)
-                                       : cli->Get(split->path, headers);
+        // The body goes through a receiver so that it is never held past the cap.
+        httplib::Request req;
+        req.method = job.post ? "POST" : "GET";
+        req.path = split->path;
+        req.headers = std::move(headers);
+        if (job.post) {
+            req.headers.emplace("Content-Type", job.contentType);
+            req.body = job.body;
+        }
+        std::string body;
+        bool overCap = false;
+        const size_t cap = options.maxBodyBytes;
+        req.content_receiver = [&](const char* data, size_t len, uint64_t, uint64_t) {
+            if (len > cap - std::min(cap, body.size())) {
+                overCap = true;
+                return false;
+            }
+            body.append(data, len);
+            return true;
+        };
+        auto response = std::make_unique<httplib::Response>();
+        httplib::Error sendError = httplib::Error::Success;
+        bool sent = cli->send(req, *response, sendError);
+        httplib::Result res(sent ? std::move(response) : nullptr, sendError);
         bool cut;
         {
             std::lock_guard lock(slot.m);
@@ -227,10 +254,15 @@ private:
             cli.reset();  // the socket was shut from outside; the next request gets a fresh connection
             return r;
         }
+        if (!res && overCap) {
+            r.error = "answer longer than " + std::to_string(cap) + " bytes";
+            cli.reset();
+            return r;
+        }
         if (!res) {
             auto err = res.error();
             r.timedOut = err == httplib::Error::ConnectionTimeout ||
-                         (err == httplib::Error::Read && elapsed >= options.totalTimeoutSeconds * 0.95);
+                         (err == httplib::Error::Read && elapsed >= totalTimeout * 0.95);
             r.error =
                 r.timedOut ? "timed out after " + std::to_string(elapsed) + " s" : httplib::to_string(err);
             cli.reset();
@@ -239,7 +271,7 @@ private:
         if (cut) cli.reset();
         r.status = res->status;
         r.outcome = ClassifyStatus(r.status);
-        r.body = std::move(res->body);
+        r.body = std::move(body);
         for (auto& [k, v] : res->headers) r.headers.emplace_back(k, v);
         return r;
     }
@@ -306,6 +338,10 @@ bool HttpClient::WaitIdle(double seconds) {
 }
 size_t HttpClient::Pending() const {
     return mImpl->outstanding.load() + mImpl->undelivered.load();
+}
+void HttpClient::SetTimeouts(double connectSeconds, double totalSeconds) {
+    mImpl->connectTimeoutSeconds = connectSeconds;
+    mImpl->totalTimeoutSeconds = totalSeconds;
 }
 const HttpOptions& HttpClient::Options() const {
     return mImpl->options;

@@ -6,6 +6,7 @@
 // socket when the total runs out, so a server that trickles bytes cannot hold a worker forever).
 // Finished requests wait until the frame loop calls Deliver(); callbacks run there, on the main thread,
 // so callers never see a thread. Nothing here logs from a worker thread, and no header value is logged.
+// An answer body is read only up to HttpOptions::maxBodyBytes: a server cannot make us hold more.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +47,7 @@ struct HttpOptions {
     int workerCount = 2;                // keeps one slow request from holding up every other one
     double deliverBudgetMs = 4.0;       // Deliver() hands back results for at most this long per call
     std::string caCertPath;             // https: extra CA bundle; the system store is always used
+    size_t maxBodyBytes = 1 << 20;      // a longer answer is cut off and fails (error says so)
 };
 
 class HttpClient {
@@ -74,6 +76,8 @@ public:
     // Requests queued or in flight, plus finished ones whose callback has not run yet.
     size_t Pending() const;
     const HttpOptions& Options() const;
+    // New timeouts for requests sent from now on (those in flight keep theirs).
+    void SetTimeouts(double connectSeconds, double totalSeconds);
 
 private:
     class Impl;

@@ -68,13 +68,22 @@ PreferenceStore::~PreferenceStore() {
 
 void PreferenceStore::Load() {
     RemoveStaleTemporaries();
-    std::optional<std::string> text = files::Read(mPath);
-    if (!text) {
+    files::ReadResult read = files::ReadCapped(mPath, kMaxFileBytes);
+    if (read.status == files::ReadStatus::Missing) {
         std::error_code ec;
         if (fs::symlink_status(mPath, ec).type() == fs::file_type::not_found) return;  // first launch
     }
+    if (!read) {
+        // The file may well be a good save this run cannot read (permissions, a full-size surprise, a
+        // FIFO or device put in its place): leave it exactly as it is and keep this run in memory.
+        mDiskBlocked = true;
+        Log::Error("Preferences file ", mPath.string(), " ", read.error,
+                   "; this run keeps preferences in memory and leaves the file untouched");
+        return;
+    }
+    const std::string* text = &read.text;
 
-    json root = text ? json::parse(*text, nullptr, /*allow_exceptions=*/false) : json(nullptr);
+    json root = json::parse(*text, nullptr, /*allow_exceptions=*/false);
     size_t dropped = 0;
     bool unusable = !root.is_object();
     if (!unusable) {
@@ -112,8 +121,8 @@ void PreferenceStore::Load() {
     fs::path aside = files::SetAside(mPath);
     if (unusable) {
         mValues.clear();
-        Log::Warning("Preferences file ", mPath.string(), text ? " is not valid" : " cannot be read",
-                     "; kept as ", aside.string(), ", starting empty");
+        Log::Warning("Preferences file ", mPath.string(), " is not valid; kept as ", aside.string(),
+                     ", starting empty");
     } else {
         Log::Warning("Preferences file ", mPath.string(), ": dropped ", dropped,
                      " bad entries, kept the rest; original kept as ", aside.string());

@@ -22,6 +22,8 @@ public:
     static constexpr const char* kFileName = "preferences.json";
     // While the folder cannot be written, EndFrame tries again only this often (about 10 s at 60 fps).
     static constexpr int kRetryFrames = 600;
+    // A long-played save is a few kilobytes; a larger file is not read (and not touched).
+    static constexpr size_t kMaxFileBytes = 8 << 20;
 
     // In memory only: nothing is read or written. For tests and for tools.
     PreferenceStore() = default;

@@ -23,8 +23,9 @@ std::string NormaliseHost(std::string host, const char* what, const char* source
     while (!host.empty() && host.back() == '/') host.pop_back();
     if (host.empty()) return host;
     if (!IsServiceUrl(host)) {
-        Log::Error("settings: ", what, " from ", source, " is not an http:// or https:// URL (\"", host,
-                   "\"); running without it");
+        // The value is not echoed: a secret pasted into the wrong field must not land in a log.
+        Log::Error("settings: ", what, " from ", source, " is not an http:// or https:// URL (", host.size(),
+                   " characters); running without it");
         return {};
     }
     return host;
@@ -47,9 +48,17 @@ constexpr Field kFields[] = {
     {"ad_app_signature", "TWISTUP_AD_APP_SIGNATURE", &MakerSettings::adAppSignature, true, false},
 };
 
+// A settings file is a handful of short lines; anything larger is not ours.
+constexpr size_t kMaxSettingsBytes = 64 << 10;
+
 void ReadFile(const std::filesystem::path& file, MakerSettings& out) {
-    auto text = files::Read(file);
-    if (!text) return;
+    files::ReadResult read = files::ReadCapped(file, kMaxSettingsBytes);
+    if (read.status == files::ReadStatus::Missing) return;
+    if (!read) {
+        Log::Error("settings: ", file.string(), " ", read.error, "; using the environment only");
+        return;
+    }
+    const std::string* text = &read.text;
     auto j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         Log::Error("settings: ", file.string(), " is not a JSON object; using the environment only");

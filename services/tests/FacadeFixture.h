@@ -58,6 +58,7 @@ protected:
         pangolin::RemoteConfig::GetInstance().Clear();
         pangolin::PangolinCoreSettings s;
         s.profileDir = profile;  // no host: reports stay queued
+        s.keepJournal = true;    // the tests read every report back
         core = std::make_unique<pangolin::PangolinCore>(s, pangolinClock, http);
 
         tu::Clock::SetMain(&clock);

@@ -110,6 +110,7 @@ protected:
             s.gameSecret = kSecret;
             s.device.appVersion = "1.4.0";
             s.device.buildNumber = "77";
+            s.keepJournal = true;
             core = std::make_unique<PangolinCore>(s, *clock, *http);
         }
         LoaderSceneContext ctx;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -226,6 +227,50 @@ TEST(HttpClientTest, GetExposesResponseHeadersAndDestructionDoesNotWaitForAStall
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.9);
+}
+
+// A server cannot make the game hold more than the cap: a longer answer (sized up front or chunked
+// without end) is cut off and comes back as a failure that says why; the connection is not reused.
+TEST(HttpClientTest, AnswersLongerThanTheCapFailWithoutBeingHeld) {
+    LoopbackServer server([](httplib::Server& s) {
+        s.Post(R"(/size/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::string(std::stoul(req.matches[1]), 'x'), "text/plain");
+        });
+        s.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+                std::string chunk(64 << 10, 'y');
+                return sink.write(chunk.data(), chunk.size());
+            });
+        });
+    });
+    HttpOptions o;
+    o.maxBodyBytes = 100'000;
+    HttpClient http(o);
+    struct Case {
+        std::string path;
+        bool ok;
+    } cases[] = {{"/size/100000", true},
+                 {"/size/100001", false},
+                 {"/size/5000000", false},
+                 {"/endless", false},
+                 {"/size/10", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::optional<HttpResponse> got;
+        auto done = [&](const HttpResponse& r) { got = r; };
+        if (c.path == "/endless")
+            http.Get(server.Url() + c.path, {}, done);
+        else
+            http.Post(server.Url() + c.path, "", "text/plain", {}, done);
+        ASSERT_TRUE(PumpUntil(http, [&] { return got.has_value(); }));
+        EXPECT_EQ(got->outcome == HttpOutcome::Ok, c.ok) << got->error;
+        if (c.ok) {
+            EXPECT_EQ(got->body.size(), std::stoul(c.path.substr(6)));
+        } else {
+            EXPECT_TRUE(got->body.empty());
+            EXPECT_NE(got->error.find("longer than 100000 bytes"), std::string::npos) << got->error;
+        }
+    }
 }
 
 }  // namespace

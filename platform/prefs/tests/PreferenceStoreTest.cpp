@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "platform/fs/Files.h"
@@ -194,7 +196,7 @@ TEST_F(PreferenceStoreTest, BadFilesAreSetAsideAndWhatIsReadableIsKept) {
 
             auto aside = FilesWith(".corrupt-");
             ASSERT_EQ(aside.size(), 1u);
-            EXPECT_EQ(files::Read(aside[0]), c.text) << "the original is kept byte for byte";
+            EXPECT_EQ(files::Read(aside[0], 1 << 26), c.text) << "the original is kept byte for byte";
             EXPECT_EQ(s.HasUnsavedChanges(), !c.kept.empty()) << "a salvaged store rewrites a clean file";
             s.EndFrame();
         }
@@ -212,6 +214,51 @@ TEST_F(PreferenceStoreTest, BadFilesAreSetAsideAndWhatIsReadableIsKept) {
     EXPECT_EQ(s.GetInt("LastLevel"), 12);
     EXPECT_EQ(s.GetFloat("COIN"), 300.0f);
     EXPECT_EQ(s.GetString("LANGUAGE"), "de");
+}
+
+// A save this run cannot read is not a corrupt save: it may be perfectly good (another user's
+// permissions, a device or FIFO put in its place, a surprise in size). It is left exactly where and as
+// it is, and the run plays in memory without ever writing over it.
+TEST_F(PreferenceStoreTest, AnUnreadableSaveIsLeftUntouchedAndTheRunPlaysInMemory) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* why;
+    } cases[] = {
+        {"fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "is not a regular file"},
+        {"device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, "is not a regular file"},
+        {"folder", [](const fs::path& f) { fs::create_directories(f / "x"); }, "is not a regular file"},
+        {"over the cap",
+         [](const fs::path& f) {
+             std::ofstream out(f, std::ios::binary);
+             out << R"({"format":1,"ints":{"LastLevel":7},"strings":{"pad":")";
+             out << std::string(PreferenceStore::kMaxFileBytes, 'x') << "\"}}";
+         },
+         "is larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make(File());
+        auto before = fs::symlink_status(File()).type();
+        auto size = fs::is_regular_file(fs::symlink_status(File())) ? fs::file_size(File()) : 0;
+        {
+            LogCapture log;
+            PreferenceStore s(dir);
+            EXPECT_EQ(log.Count("leaves the file untouched"), 1u);
+            EXPECT_TRUE(log.Contains(c.why));
+            EXPECT_EQ(s.Size(), 0u);
+            s.SetInt("LastLevel", 3);
+            s.EndFrame();
+            EXPECT_EQ(s.GetInt("LastLevel"), 3) << "play goes on in memory";
+            EXPECT_FALSE(s.Flush());
+        }
+        EXPECT_EQ(fs::symlink_status(File()).type(), before);
+        if (size) EXPECT_EQ(fs::file_size(File()), size);
+        EXPECT_TRUE(FilesWith(".corrupt-").empty()) << "nothing was moved aside";
+        EXPECT_TRUE(FilesWith(".tmp").empty()) << "nothing was written";
+    }
 }
 
 TEST_F(PreferenceStoreTest, UnwritableFolderLogsOnceKeepsPlayingAndRecovers) {

@@ -118,7 +118,7 @@ protected:
     std::string WaitForReport() const {
         for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return files::Read(out).value_or("");
+        return files::Read(out, 1 << 26).value_or("");
     }
     static bool NoChildLeft() { return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
 

@@ -67,7 +67,10 @@ protected:
         };
         until([&] { return core.StartupFinished(); });
         for (int i = 0; i < reports; ++i) core.CustomEvent("dev_event", i, nullptr);
-        until([&] { return core.NewCount() == 0 && core.InFlightCount() == 0 && http.Pending() == 0; });
+        until([&] {
+            return (core.NewCount() == 0 || core.CredentialsRefused()) && core.InFlightCount() == 0 &&
+                   http.Pending() == 0;
+        });
         core.OnApplicationQuit();
     }
 
@@ -111,15 +114,25 @@ TEST_F(DevServerTest, ServesTheConfigurationAndStoresEverySignedReport) {
     EXPECT_TRUE(hashed);
 }
 
-TEST_F(DevServerTest, AWrongSecretIsRefusedAndTheGameDropsThoseRequests) {
+// A wrong secret is a setting to fix, not a bad report: the game keeps its reports, stops sending
+// after the first refusal, and delivers them once a run has the right secret.
+TEST_F(DevServerTest, AWrongSecretIsRefusedAndTheGameKeepsThoseRequestsForARunWithTheRightOne) {
     LogCapture log;
     RunGame("not-the-secret", 2);
     auto c = server->Counts();
     EXPECT_EQ(c.reports, 0u);
-    EXPECT_GE(c.rejected, 3u);  // the open request and the reports
+    EXPECT_EQ(c.rejected, 1u) << "only the open request: after its 401 nothing more is sent";
     for (const auto& l : Lines()) EXPECT_FALSE(l["signature_ok"].get<bool>());
-    EXPECT_TRUE(log.Contains("answered 401"));
-    for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("dev-secret"), std::string::npos);
+    EXPECT_EQ(
+        log.Count("refused the game's credentials (HTTP 401): check the settings game_id and game_secret"),
+        1u);
+    for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("not-the-secret"), std::string::npos);
+
+    RunGame("dev-secret", 0);
+    size_t kept = 0;
+    for (const auto& l : Lines())
+        kept += l["signature_ok"].get<bool>() && l["path"] == "/v2/event" && l["data"]["type"] == "dev_event";
+    EXPECT_EQ(kept, 2u) << "both reports of the refused run arrive, once each";
 }
 
 TEST_F(DevServerTest, TimeServiceDatesTheAnswer) {
