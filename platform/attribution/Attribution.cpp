@@ -39,7 +39,7 @@ void Attribution::Open(const std::filesystem::path& profileDir) {
     mDir = profileDir;
     const auto file = profileDir / kIdFile;
     std::string id;
-    if (auto text = files::Read(file)) {
+    if (auto text = files::Read(file, 1 << 20)) {
         id = *text;
         while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
         if (!ValidId(id)) {

@@ -67,7 +67,7 @@ bool ApplySetting(NetworkSettings& s, const std::string& key, const std::string&
 NetworkSettings LoadNetworkSettings(const std::filesystem::path& configDir, const EnvLookup& env) {
     NetworkSettings s;
     const std::filesystem::path file = configDir / "settings.json";
-    if (auto text = files::Read(file)) {
+    if (auto text = files::Read(file, 1 << 20)) {
         auto j = nlohmann::json::parse(*text, nullptr, false);
         auto ads = j.is_object() ? j.find("ads") : j.end();
         if (j.is_object() && ads != j.end() && !ads->is_object()) {
