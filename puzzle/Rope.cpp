@@ -128,8 +128,8 @@ void Rope::CreateChainLinks(const std::vector<tu::Ref<tu::GameObject>>& objects,
                             bool inGame) {
     if (mExtrudedRenderer) mExtrudedRenderer->SetEnabled(false);
     if (mChainRenderer) mChainRenderer->SetEnabled(true);
-    mLinkTemplates = objects;
-    mLinkScale = linkScale;
+    LinkTemplates = objects;
+    LinkScale = linkScale;
     SetRendererColors(MyColor, inGame);
 }
 

@@ -100,9 +100,9 @@ struct Session : scenetest::GameSession {
         const tu::physics::Solver& solver = g.solver->solver();
         const auto positions = solver.Positions();
         for (const auto& rope : g.levelManager->Ropes) {
-            if (!rope || rope->IsFinished() || !rope->mActor) continue;
+            if (!rope || rope->IsFinished() || !rope->Actor) continue;
             const std::string who = "rope " + std::to_string(rope->RopeIndex);
-            const tu::physics::ActorId actor = rope->mActor->actorId();
+            const tu::physics::ActorId actor = rope->Actor->actorId();
             const auto particles = solver.ActorParticles(actor);
             if (particles.empty()) return who + " is not in the solver";
             std::vector<int32_t> pinned;
@@ -155,8 +155,8 @@ struct Session : scenetest::GameSession {
     float StretchShare() {
         float worst = 0;
         for (auto& r : levels().Ropes) {
-            if (!r || r->IsFinished() || !r->mActor || !r->mRopeResizer) continue;
-            worst = std::max(worst, r->mActor->CurrentLength() / r->mRopeResizer->MaxRopeLength);
+            if (!r || r->IsFinished() || !r->Actor || !r->mRopeResizer) continue;
+            worst = std::max(worst, r->Actor->CurrentLength() / r->mRopeResizer->MaxRopeLength);
         }
         return worst;
     }
@@ -164,8 +164,8 @@ struct Session : scenetest::GameSession {
     float MaxSpeed() {
         float v = 0;
         for (auto& r : levels().Ropes) {
-            if (!r || !r->mActor) continue;
-            tu::physics::RopeSolverData d = r->mActor->GetSolverValues();
+            if (!r || !r->Actor) continue;
+            tu::physics::RopeSolverData d = r->Actor->GetSolverValues();
             for (const glm::vec3& u : d.Velocities) v = std::max(v, glm::length(u));
         }
         return v;
