@@ -146,10 +146,12 @@ void AdManager::OnInterstitialShown() {
     mLastAdShowedTime = Now();
 }
 
+// Until the client reports that it is up there is nothing to ask (and asking would only log the
+// client's not-initialised error once a second, for ever after a failed start).
 void AdManager::Update() {
     if (tu::Clock::Main().frameCount() % REWARED_CHECK_INTERVAL != 0) return;
     TVAdvertisementManager* c = Client();
-    IsRewardedReady = c && c->isRewardedVideoAvailable();
+    IsRewardedReady = IsSdkInitialized && c && c->isRewardedVideoAvailable();
 }
 
 void AdManager::ShowRewarded(RewardedAdsType type) {

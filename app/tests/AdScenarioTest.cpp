@@ -297,7 +297,15 @@ TEST_F(AdScenario, AdRevenueReachesTheAnalyticsServiceSigned) {
     Level("Level1", RowLevel(0, 0, 0, {{0}, {0}}));
     Level("Level2", RowLevel(1, 0, 0, {{0}, {0}}));
     Boot();
-    ASSERT_TRUE(AdvanceUntil([&] { return State()["state"] == "SelectState"; }, 10));
+    // The open request goes to a real server: its answer takes real time.
+    bool playing = false;
+    for (int i = 0; i < 500 && !playing; ++i) {
+        Advance(0.05);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        playing = State()["state"] == "SelectState";
+    }
+    ASSERT_TRUE(playing);
+    Advance(1.0);
     Move(0, 1);
     ASSERT_TRUE(AdvanceUntil([&] { return Interactable("AdsCoinButton"); }, 10));
     Click("AdsCoinButton");

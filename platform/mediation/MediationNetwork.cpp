@@ -81,6 +81,7 @@ void MediationNetwork::Reset() {
     mPending.clear();
     mShow.reset();
     mStartIssued = mStarted = false;
+    mStartError.clear();
     mLoadIds = mImpressions = 0;
     mNow = 0;  // the next run's clock starts again from zero
     if (mSettings.seed) mRandom.Seed(*mSettings.seed);
@@ -111,8 +112,9 @@ void MediationNetwork::Update(double now) {
 }
 
 void MediationNetwork::Start(const std::string& appId, const std::string& signature) {
+    // A second start (a client in a scene built again) is answered with the first one's outcome.
     if (mStartIssued) {
-        Log::Warning("Mediation: start was already issued; ignored");
+        Post(mSettings.latencySeconds, [this] { StartFinished(mStartError); });
         return;
     }
     mStartIssued = true;
@@ -123,6 +125,7 @@ void MediationNetwork::Start(const std::string& appId, const std::string& signat
         error = "Invalid application signature: expected 40 lower-case hexadecimal characters";
     if (error.empty() && appId.empty())
         Log::Info("Mediation: no ad application id configured; the house network serves its own ads");
+    mStartError = error;
     Post(mSettings.latencySeconds, [this, error] {
         mStarted = error.empty();
         StartFinished(error);

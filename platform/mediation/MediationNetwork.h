@@ -78,7 +78,8 @@ public:
     void Configure(const NetworkSettings& settings);
     const NetworkSettings& settings() const { return mSettings; }
 
-    // Issued once per run; the answer comes after the latency on StartFinished (empty error: started).
+    // The answer comes after the latency on StartFinished (empty error: started); a start issued again
+    // gets the first one's answer.
     void Start(const std::string& appId, const std::string& signature);
     bool started() const { return mStarted; }
 
@@ -133,6 +134,7 @@ private:
     Random mRandom;
     double mNow = 0;
     bool mStartIssued = false, mStarted = false;
+    std::string mStartError;
     uint64_t mLoadIds = 0, mImpressions = 0;
     std::map<std::pair<int, std::string>, std::shared_ptr<AdObject>> mObjects;
     struct Pending {

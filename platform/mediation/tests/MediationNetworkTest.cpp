@@ -70,9 +70,9 @@ TEST(MediationNetwork, StartAnswersAfterTheLatencyAndFailsWithTheConfiguredText)
         f.Run(0.2);
         EXPECT_EQ(f.log, std::vector<std::string>{c.expected});
         EXPECT_EQ(f.net.started(), c.expected == "start:");
-        f.net.Start(c.appId, "");  // issued once per run
+        f.net.Start("", "");  // started once per run: a second start hears the first one's answer
         f.Run(2);
-        EXPECT_EQ(f.log.size(), 1u);
+        EXPECT_EQ(f.log, (std::vector<std::string>{c.expected, c.expected}));
     }
 }
 
