@@ -30,6 +30,7 @@ class CameraOptions;
 class InputOptions;
 class LevelOptions;
 class AdManager;
+class TutorialManager;
 class Store;
 class SkinManager;
 namespace tu {
@@ -62,6 +63,7 @@ public:
     tu::Ref<::GameModeManager> GameModeManager;
     tu::Ref<::TapToStartState> TapToStartState;
     tu::Ref<::StartState> StartState;
+    tu::Ref<::TutorialManager> TutorialManager;
     tu::Ref<::Store> Store;
     tu::Ref<::SkinManager> SkinManager;
     tu::Ref<tu::GameObject> LevelCompletedPanel;

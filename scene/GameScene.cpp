@@ -43,6 +43,7 @@
 #include "puzzle/TapRipple.h"
 #include "puzzle/TargetingState.h"
 #include "puzzle/TimeCountdownPanel.h"
+#include "puzzle/TutorialManager.h"
 #include "puzzle/VibrationsManager.h"
 #include "scene/AdOverlayScreen.h"
 #include "scene/AssistButtons.h"
@@ -56,6 +57,7 @@
 #include "scene/SecondChanceScreen.h"
 #include "scene/TapToStartScreen.h"
 #include "scene/Templates.h"
+#include "scene/TutorialOverlay.h"
 #include "scene/Widgets.h"
 #include "services/AdManager.h"
 #include "services/AppAnalyticsController.h"
@@ -111,6 +113,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     sound.confettiBomb = tu::ClipBank::Find(tu::ClipBank::kConfettiBomb);
     EnvironmentManager& environments = managers.AddComponent<EnvironmentManager>();
     ThemeManager& theme = managers.AddComponent<ThemeManager>();
+    TutorialManager& tutorials = managers.AddComponent<TutorialManager>();
     managers.AddComponent<SelectionHighlight>();
     theme.EnvironmentManager = &environments;
     refs.gameManager = &gm;
@@ -229,6 +232,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     BuildTapToStart(scene, *machine.TapToStartState, tapToStart);
     BuildSecondChance(scene, *machine.SecondChanceState, chance);
     BuildLevelFailed(scene, *machine.LevelFailedState, failed);
+    BuildTutorialOverlay(scene, canvas.gameObject(), tutorials);
     GameObject& levelComplete = BuildLevelComplete(scene, canvas.gameObject(), gameOver);
     // The banner and the full-screen ads draw over everything else.
     ads.BannerArea = &BuildBannerStrip(scene, canvas.gameObject());
@@ -250,6 +254,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     gm.GameModeManager = &modes;
     gm.TapToStartState = &tapToStart;
     gm.StartState = &start;
+    gm.TutorialManager = &tutorials;
     gm.LevelCompletedPanel = &levelComplete;
     gm.RestartButton = hud.restart;
     gm.settingButton = hud.settings;
