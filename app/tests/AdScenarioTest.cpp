@@ -150,6 +150,20 @@ protected:
         for (const json& e : answer["events"]) n += e["data"].value("type", "") == type;
         return n;
     }
+    // A move-limited level as the second one (the first teaches and guides the finger), with the
+    // move-level switch on so that a lost attempt can be continued; `fill` for the ad network.
+    void StartAtTheSecondLevel(const json& level, double fill = 1.0) {
+        std::ofstream(root / "profile" / "preferences.json")
+            << R"({"format": 1, "ints": {"LastLevel": 1}, "floats": {}, "strings": {}})";
+        Level("Level1", RowLevel(0, 0, 0, {{0}, {0}}), true);
+        Level("Level2", level, true);
+        Boot("\"move_levels\"", "\"true\"");
+        Do({{"cmd", "ads"}, {"fill", fill}});
+        Advance(1.0);
+        if (State()["state"] == "TapToStartState") Click("TapToStartButton");
+        Advance(1.0);
+        ASSERT_EQ(State()["levelName"], "Level2");
+    }
     // Watches a rewarded video to its end and closes it.
     void WatchToTheEnd() {
         ASSERT_EQ(State()["ads"]["showing"], "rewarded");
@@ -209,9 +223,7 @@ TEST_F(AdScenario, ASkippedVideoPaysNothingAndOffersThePlainClaimAgain) {
 
 TEST_F(AdScenario, ContinueAfterALostMoveLevelGivesThreeMovesThatWinIt) {
     // One rope with ends on rods 0 and 2 and a budget of one move: the first move goes astray.
-    Level("Level1", RowLevel(0, 1, 1, {{0}, {}, {0}}), true);
-    Boot("\"move_levels\"", "\"true\"");
-    Advance(1.0);
+    StartAtTheSecondLevel(RowLevel(1, 1, 1, {{0}, {}, {0}}));
     Move(0, 1);
     Advance(1.0);
     ASSERT_EQ(State()["state"], "SecondChancePanel");
@@ -255,10 +267,7 @@ TEST_F(AdScenario, SkipLevelPassesTheLevelWithoutPanelOrCoins) {
 }
 
 TEST_F(AdScenario, WithoutFillEveryVideoButtonStaysDisabledAndItsBadgeKeepsWaiting) {
-    Level("Level1", RowLevel(0, 1, 1, {{0}, {}, {0}}), true);
-    Boot("\"move_levels\"", "\"true\"");
-    Do({{"cmd", "ads"}, {"fill", 0}});
-    Advance(1.0);
+    StartAtTheSecondLevel(RowLevel(1, 1, 1, {{0}, {}, {0}}), 0.0);
     Move(0, 1);
     Advance(1.0);
     ASSERT_EQ(State()["state"], "SecondChancePanel");
