@@ -55,7 +55,7 @@ json RodJson(const Rod& rod) {
 }
 
 json RopeJson(const Rope& rope) {
-    const RopeActor* actor = rope.mActor.get();
+    const RopeActor* actor = rope.Actor.get();
     auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
     return {{"index", rope.RopeIndex},
             {"handles", rope.Handles.size()},
@@ -143,8 +143,7 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
             if (r && r->gameObject().activeInHierarchy()) rods.push_back(RodJson(*r));
         for (const auto& r : levels.Ropes)
             if (r) ropes.push_back(RopeJson(*r));
-        for (size_t i = 0; i < engine().scene().rootCount(); ++i)
-            CollectUi(engine().scene().GetRoot(i), uiList);
+        for (size_t i = 0; i < engine().scene().rootCount(); ++i) CollectUi(engine().scene().root(i), uiList);
         state["rods"] = rods;
         state["ropes"] = ropes;
         state["ui"] = uiList;

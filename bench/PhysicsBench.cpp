@@ -1,5 +1,6 @@
-// Rope solver benchmarks: the level scene against the step budget, scaling with the rope count, and
-// Bullet's soft-body ropes at the same particle count and iteration count, timed side by side.
+// Rope solver benchmarks: the heaviest shipped level against the step budget, scaling with the rope
+// count on a generated scene, and Bullet's soft-body ropes at the same particle count and iteration
+// count, timed side by side.
 #include <BulletSoftBody/btSoftBody.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
@@ -13,6 +14,7 @@
 
 #include "platform/physics/Solver.h"
 #include "platform/physics/testing/LevelScene.h"
+#include "platform/physics/testing/ShippedLevel.h"
 
 namespace {
 
@@ -33,10 +35,19 @@ Level SettledLevel(int ropes, const SolverSettings& settings = {}, float bendSti
     return level;
 }
 
-Level SettledLevel(int ropes, DistanceSolve scheme) {
-    SolverSettings settings;
-    settings.distanceSolve = scheme;
-    return SettledLevel(ropes, settings);
+// The shipped level with the most particles, as stored (its tangle settled by the level tool), stepped
+// a little so the benchmark starts from the state play starts from.
+struct Shipped {
+    std::unique_ptr<Solver> solver;
+    testing::ShippedLevel level;
+};
+
+Shipped ShippedLevel(const SolverSettings& settings = testing::GameSettings()) {
+    Shipped s{std::make_unique<Solver>(settings), {}};
+    const auto file = testing::HeaviestLevelFile(TWISTUP_LEVELS_DIR);
+    if (!file.empty()) s.level = testing::LoadShippedLevel(*s.solver, file);
+    testing::Run(*s.solver, 25);
+    return s;
 }
 
 void Counters(benchmark::State& state, const Solver& solver) {
@@ -44,12 +55,21 @@ void Counters(benchmark::State& state, const Solver& solver) {
     state.counters["contacts"] = double(solver.Contacts().size());
 }
 
-// Budget: median <= 0.5 ms.
+bool Loaded(benchmark::State& state, const Shipped& s) {
+    if (!s.level.name.empty()) return true;
+    state.SkipWithError("no shipped level found");
+    return false;
+}
+
+// Budget: median <= 0.25 ms on the heaviest shipped level, self-collision on, full iterations.
 void BM_LevelStep(benchmark::State& state) {
-    Level level = SettledLevel(9, DistanceSolve(state.range(0)));
-    for (auto _ : state) level.solver->Step(kStep);
-    Counters(state, *level.solver);
-    state.SetLabel(state.range(0) == int(DistanceSolve::Chain) ? "chain" : "sequential");
+    SolverSettings settings = testing::GameSettings();
+    settings.distanceSolve = DistanceSolve(state.range(0));
+    Shipped s = ShippedLevel(settings);
+    if (!Loaded(state, s)) return;
+    for (auto _ : state) s.solver->Step(kStep);
+    Counters(state, *s.solver);
+    state.SetLabel(s.level.name + (state.range(0) == int(DistanceSolve::Chain) ? " chain" : " sequential"));
 }
 BENCHMARK(BM_LevelStep)
     ->Arg(int(DistanceSolve::Sequential))
@@ -58,20 +78,22 @@ BENCHMARK(BM_LevelStep)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-// The first rope's first handle dragged to and fro across the level at 2 units per second while the
-// others rest: contacts come and go and the dragged rope pushes the ones it crosses.
+// The first rope's first end lifted and dragged to and fro across the level at 2 units per second
+// while the others rest: contacts come and go and the dragged rope pushes the ones it crosses.
 void BM_LevelStepDragging(benchmark::State& state) {
-    Level level = SettledLevel(9);
-    const ActorId rope = level.scene.ropes[0];
-    const glm::vec3 start = level.scene.handles[0][0];
+    Shipped s = ShippedLevel();
+    if (!Loaded(state, s)) return;
+    const ActorId rope = s.level.ropes[0];
+    const glm::vec3 start = s.level.handles[0][0] + glm::vec3(0.0f, 0.3f, 0.0f);
     float x = 0.0f, direction = 1.0f;
     for (auto _ : state) {
         x += direction * 2.0f * kStep;
         if (x > 1.4f || x < 0.0f) direction = -direction;
-        level.solver->SetAttachmentTarget(rope, 0, start + glm::vec3(x, 0.1f, 0.3f * x));
-        level.solver->Step(kStep);
+        s.solver->SetAttachmentTarget(rope, 0, start + glm::vec3(x, 0.0f, 0.3f * x));
+        s.solver->Step(kStep);
     }
-    Counters(state, *level.solver);
+    Counters(state, *s.solver);
+    state.SetLabel(s.level.name);
 }
 BENCHMARK(BM_LevelStepDragging)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
@@ -87,20 +109,21 @@ BENCHMARK(BM_LevelStepBending)->Unit(benchmark::kMicrosecond)->Repetitions(9)->R
 // substep). Quality counters of the settled level: the most stretched rope (current / rest - 1) and the
 // deepest rope-rope overlap in the contact report, in units of the rope thickness.
 void BM_Substeps(benchmark::State& state) {
-    SolverSettings settings;
+    SolverSettings settings = testing::GameSettings();
     settings.substeps = int(state.range(0));
     settings.distanceIterations = int(state.range(1));
     settings.collisionIterations = int(state.range(2));
-    Level level = SettledLevel(9, settings);
-    for (auto _ : state) level.solver->Step(kStep);
+    Shipped s = ShippedLevel(settings);
+    if (!Loaded(state, s)) return;
+    testing::Run(*s.solver, kSettleSteps);
+    for (auto _ : state) s.solver->Step(kStep);
     float stretch = 0.0f, overlap = 0.0f;
-    for (ActorId rope : level.scene.ropes)
-        stretch =
-            std::max(stretch, level.solver->CurrentLength(rope) / level.solver->RestLength(rope) - 1.0f);
-    for (const ParticleContact& c : level.solver->Contacts()) overlap = std::max(overlap, -c.distance);
-    Counters(state, *level.solver);
+    for (ActorId rope : s.level.ropes)
+        stretch = std::max(stretch, s.solver->CurrentLength(rope) / s.solver->RestLength(rope) - 1.0f);
+    for (const ParticleContact& c : s.solver->Contacts()) overlap = std::max(overlap, -c.distance);
+    Counters(state, *s.solver);
     state.counters["stretch"] = double(stretch);
-    state.counters["overlap_per_thickness"] = double(overlap / testing::kThickness);
+    state.counters["overlap_per_thickness"] = double(overlap / s.solver->Radii()[0]);
 }
 BENCHMARK(BM_Substeps)
     ->Args({1, 60, 30})
@@ -119,12 +142,13 @@ void BM_Scaling(benchmark::State& state) {
 BENCHMARK(BM_Scaling)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 // The same ropes as Bullet soft bodies: one node per particle, one link per segment, pinned nodes at
-// zero mass, the rods as static capsules and the floor as a static plane. Bullet's position iterations
-// solve its links and its rigid contacts together, so they get the larger of our two counts. Bullet
-// ropes do not collide with each other; ours do.
+// zero mass, the rods as static capsules and the floor as a static box (a static plane would send
+// Bullet's soft bodies through its slower concave-shape path). Bullet's position iterations solve its
+// links and its rigid contacts together, so they get the larger of our two counts. Bullet ropes do not
+// collide with each other or themselves; ours do both.
 class BulletLevel {
 public:
-    explicit BulletLevel(const Solver& solver, const testing::LevelScene& scene) {
+    BulletLevel(const Solver& solver, const testing::ShippedLevel& level) {
         mConfig = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
         mDispatcher = std::make_unique<btCollisionDispatcher>(mConfig.get());
         mBroadphase = std::make_unique<btDbvtBroadphase>();
@@ -138,20 +162,17 @@ public:
         info.m_dispatcher = mDispatcher.get();
         info.m_sparsesdf.Initialize();
 
-        mShapes.push_back(std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0));
-        AddStatic(mShapes.back().get(), btVector3(0, 0, 0));
-        for (int y = 0; y < 3; ++y) {
-            for (int x = 0; x < 3; ++x) {
-                const glm::vec3 base = testing::RodPosition(x, y);
-                const float height = testing::kRodTop - base.y;
-                mShapes.push_back(std::make_unique<btCapsuleShape>(testing::kRodRadius, height));
-                AddStatic(mShapes.back().get(), btVector3(base.x, base.y + 0.5f * height, base.z));
-            }
+        mShapes.push_back(std::make_unique<btBoxShape>(btVector3(5, 0.5f, 5)));
+        AddStatic(mShapes.back().get(), btVector3(0, -0.5f, 0));
+        for (const glm::vec3& base : level.rodBases) {
+            const float height = level.rodLength;
+            mShapes.push_back(std::make_unique<btCapsuleShape>(level.rodRadius, height));
+            AddStatic(mShapes.back().get(), btVector3(base.x, base.y + 0.5f * height, base.z));
         }
 
         const int iterations =
             std::max(solver.Settings().distanceIterations, solver.Settings().collisionIterations);
-        for (ActorId rope : scene.ropes) {
+        for (ActorId rope : level.ropes) {
             std::vector<btVector3> x;
             std::vector<btScalar> m;
             for (int32_t i : solver.ActorParticles(rope)) {
@@ -165,7 +186,7 @@ public:
             body->m_cfg.piterations = iterations;
             body->m_cfg.kDP = solver.Settings().damping * kStep;
             body->m_cfg.kDF = solver.Settings().particleFriction;
-            body->getCollisionShape()->setMargin(testing::kThickness);
+            body->getCollisionShape()->setMargin(solver.Radii()[size_t(solver.ActorParticles(rope)[0])]);
             mWorld->addSoftBody(body);
             mBodies.push_back(body);
             mNodes += int(x.size());
@@ -205,24 +226,28 @@ private:
 };
 
 void BM_BulletLevelStep(benchmark::State& state) {
-    Level level = SettledLevel(9);
-    BulletLevel bullet(*level.solver, level.scene);
+    Shipped s = ShippedLevel();
+    if (!Loaded(state, s)) return;
+    BulletLevel bullet(*s.solver, s.level);
     for (int i = 0; i < 25; ++i) bullet.Step();
     for (auto _ : state) bullet.Step();
     state.counters["particles"] = bullet.Nodes();
+    state.SetLabel(s.level.name);
 }
 BENCHMARK(BM_BulletLevelStep)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // Both solvers stepped alternately in one loop, so machine noise hits both alike; reports ours / Bullet.
+// Budget: <= 0.25.
 void BM_OursOverBullet(benchmark::State& state) {
-    Level level = SettledLevel(9);
-    BulletLevel bullet(*level.solver, level.scene);
+    Shipped s = ShippedLevel();
+    if (!Loaded(state, s)) return;
+    BulletLevel bullet(*s.solver, s.level);
     for (int i = 0; i < 25; ++i) bullet.Step();
     using Clock = std::chrono::steady_clock;
     std::vector<double> ours, theirs;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        level.solver->Step(kStep);
+        s.solver->Step(kStep);
         const auto t1 = Clock::now();
         bullet.Step();
         const auto t2 = Clock::now();
@@ -237,6 +262,7 @@ void BM_OursOverBullet(benchmark::State& state) {
     state.counters["ours_us"] = o;
     state.counters["bullet_us"] = b;
     state.counters["ours_over_bullet"] = o / b;
+    state.SetLabel(s.level.name);
 }
 BENCHMARK(BM_OursOverBullet)->Unit(benchmark::kMicrosecond)->Iterations(400);
 

@@ -15,7 +15,7 @@ constexpr float kHandleMatchDistance = 0.01f;
 }
 
 void Extensions::SetRopeSolverValues(Rope& rope, const tu::physics::RopeSolverData& data) {
-    RopeActor* actor = rope.mActor.get();
+    RopeActor* actor = rope.Actor.get();
     if (!actor) {
         tu::Log::Error("Rope ", rope.gameObject().name,
                        " has no physics actor; its stored particles are ignored");
@@ -31,7 +31,7 @@ void Extensions::SetRopeSolverValues(Rope& rope, const tu::physics::RopeSolverDa
 }
 
 tu::physics::RopeSolverData Extensions::GetRopeSolverValues(const Rope& rope) {
-    if (RopeActor* actor = rope.mActor.get()) return actor->GetSolverValues();
+    if (RopeActor* actor = rope.Actor.get()) return actor->GetSolverValues();
     return {};
 }
 

@@ -104,7 +104,7 @@ void Level::CreateLevel(const LevelBuildContext& c) const {
         for (auto* list : {c.ropeTemplates, c.multiHandledRopeTemplates}) {
             if (i >= list->size() || !(*list)[i]) continue;
             Rope& t = *(*list)[i];
-            if (t.mActor) t.mActor->startFromState = false;
+            if (t.Actor) t.Actor->startFromState = false;
             t.InitializeHandles();
         }
         const auto& list = infos[i].HandleCount == 2 ? *c.ropeTemplates : *c.multiHandledRopeTemplates;

@@ -249,11 +249,9 @@ std::optional<Span> TopLevelValue(std::string_view text, std::string_view key) {
     }
 }
 
-// What a file of a level folder holds, told by its top-level keys alone, so the order in which a file
-// lists them never matters.
-enum class FileKind { Snapshot, Animated, LevelToolFile, Unknown };
+}  // namespace
 
-FileKind KindOf(const json& j) {
+LevelAssets::FileKind LevelAssets::KindOf(const json& j) {
     if (!j.is_object()) return FileKind::Unknown;
     if (j.contains("StickDatas")) return FileKind::Animated;
     if (j.contains("Rods") || j.contains("Ropes")) return FileKind::Snapshot;
@@ -261,6 +259,8 @@ FileKind KindOf(const json& j) {
     if (j.contains("levels")) return FileKind::LevelToolFile;
     return FileKind::Unknown;
 }
+
+namespace {
 
 // A second file with an id already taken is logged and ignored; the lists are sorted by id.
 template <typename List>

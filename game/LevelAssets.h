@@ -17,6 +17,12 @@ struct LevelAssets {
         std::vector<Level> levels;
     };
 
+    // What a file of a level folder holds, told by its top-level keys alone (in any order): a snapshot
+    // ("Rods" or "Ropes"), an animated level ("StickDatas"), the level tool's recipes or report
+    // ({"levels": [...]}, never a level), or nothing the game knows.
+    enum class FileKind { Snapshot, Animated, LevelToolFile, Unknown };
+    static FileKind KindOf(const nlohmann::json& j);
+
     static nlohmann::json ToJson(const LoadedLevel& level);
     static nlohmann::json ToJson(const Level& level);
     // `where` names the source in log lines. `name` becomes the level's asset name.

@@ -5,6 +5,7 @@
 
 #include "economy/PlayerPreferences.h"
 #include "economy/PreferenceKeys.h"
+#include "economy/SkinManager.h"
 #include "game/EnvironmentManager.h"
 #include "game/GameManager.h"
 #include "game/LevelAssets.h"
@@ -191,7 +192,10 @@ void LevelManager::CreateCurrentLevel(int id) {
                            " instead");
             level = mLevels.front().get();
         }
-        if (level) return level->CreateLevel(c);
+        if (level) {
+            level->CreateLevel(c);
+            return ApplyStickSkins();
+        }
     } else {
         auto ready = [](LoadedLevel* l) { return l && LevelAssets::Complete(*l) ? l : nullptr; };
         const LoadedLevel* level = ready(GetLoadedLevelMutable(id));
@@ -199,10 +203,20 @@ void LevelManager::CreateCurrentLevel(int id) {
             tu::Log::Error("Level id ", id, " is absent; building ", mLoadedLevels.front()->name, " instead");
             level = ready(mLoadedLevels.front().get());
         }
-        if (level) return level->LoadLevel(c);
+        if (level) {
+            level->LoadLevel(c);
+            return ApplyStickSkins();
+        }
     }
     tu::Log::Error("No level assets at all; the level is empty");
     FinishLevelCreated();
+}
+
+void LevelManager::ApplyStickSkins() {
+    SkinManager* skins = mGameManager ? mGameManager->SkinManager.get() : nullptr;
+    if (!skins) return;
+    for (auto& rod : Rods)
+        if (rod) skins->SetStickActive(*rod);
 }
 
 void LevelManager::FinishLevelCreated() {

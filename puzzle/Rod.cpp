@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/GameManager.h"
+#include "platform/anim/Animator.h"
 #include "platform/graphics/Renderers.h"
 #include "platform/log/Log.h"
 #include "puzzle/Rope.h"
@@ -30,7 +31,8 @@ bool Rod::TopElement(Path*& path) {
         // A chained end is the only one left on the rod: refuse with feedback, then look further
         // down, where there is nothing.
         if (mGameManager && mGameManager->VibrationsManager) mGameManager->VibrationsManager->PlayFailure();
-        // The "LockedHandleFailAnim" shake of the chained end waits for the animator component.
+        if (auto* shake = p.Handle->RopeHandle->GetComponentInChildren<tu::Animator>())
+            shake->Play("LockedHandleFailAnim");
     }
     return false;
 }

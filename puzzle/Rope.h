@@ -28,7 +28,7 @@ public:
     std::vector<tu::Ref<tu::GameObject>> NormalHandles;  // plain look of each end
     std::vector<tu::Ref<tu::GameObject>> LockedHandles;  // chained look of each end
     bool IsLocked = false;
-    tu::Ref<RopeActor> mActor;  // the rope physics actor (on the rope's physics child)
+    tu::Ref<RopeActor> Actor;  // the rope physics actor (on the rope's physics child)
     tu::Ref<RopeResizer> mRopeResizer;
     tu::Ref<tu::RopeRenderer> mChainRenderer;
     tu::Ref<tu::RopeRenderer> mExtrudedRenderer;
@@ -45,8 +45,8 @@ public:
 
     // Chain skin: the link templates and their scale. The chain renderer draws the links along the
     // particles itself, so no link objects are made; colours go to its material.
-    std::vector<tu::Ref<tu::GameObject>> mLinkTemplates;
-    glm::vec3 mLinkScale{1.0f};
+    std::vector<tu::Ref<tu::GameObject>> LinkTemplates;
+    glm::vec3 LinkScale{1.0f};
 
     bool IsFinished() const { return mIsFinished; }
     int LastGivenIndex() const { return mLastGivenIndex; }

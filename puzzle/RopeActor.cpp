@@ -50,6 +50,19 @@ void RopeActor::PushAttachments() {
             s.SetAttachmentTarget(mActor, i, h->transform().position());
 }
 
+void RopeActor::ShowAttachments() {
+    if (!InSolver()) return;
+    tu::physics::Solver& s = mSolver->solver();
+    const int count = std::min(s.AttachmentCount(mActor), int(attachedHandles.size()));
+    for (int i = 0; i < count; ++i)
+        if (const auto& h = attachedHandles[size_t(i)])
+            s.ShowAttachmentAt(mActor, i, h->transform().position());
+}
+
+void RopeActor::LateUpdate() {
+    ShowAttachments();
+}
+
 void RopeActor::OnEnable() {
     RopeSolver* solver = FindSolverAbove(gameObject());
     if (!solver) return;  // a template, or a rope outside a level

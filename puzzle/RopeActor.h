@@ -39,10 +39,17 @@ public:
     void ChangeLength(float restLength);
     // Pushes every end's world position as its pinned particle's target for the next step.
     void PushAttachments();
+    // Shows every pinned particle on its end as it stands in this frame (see LateUpdate).
+    void ShowAttachments();
 
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    // Ends move in physics steps (flights) and in frames (the held end follows the finger), while the
+    // renderer draws particles blended between the last two steps, a step behind the ends. Once the
+    // frame's moves are done, the pinned particles are shown where their ends are, so a ring and its
+    // rope's end never part on screen; the simulation is not changed by it.
+    void LateUpdate() override;
 
 private:
     tu::Ref<RopeSolver> mSolver;

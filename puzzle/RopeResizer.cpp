@@ -18,7 +18,7 @@ void RopeResizer::Initialize(GameManager* gameManager) {
     mGameManager = gameManager;
     mRope = nullptr;
     for (tu::GameObject* o = &gameObject(); o && !mRope; o = o->parent()) mRope = o->GetComponent<Rope>();
-    mActor = gameObject().GetComponent<RopeActor>();
+    Actor = gameObject().GetComponent<RopeActor>();
 }
 
 void RopeResizer::GetSmaller() {
@@ -27,7 +27,7 @@ void RopeResizer::GetSmaller() {
 }
 
 void RopeResizer::Update() {
-    const float len = mActor ? mActor->CurrentLength() : 0.0f;
+    const float len = Actor ? Actor->CurrentLength() : 0.0f;
     const double now = tu::Clock::Main().realtimeSinceStartup();
 
     if (mWait) {
@@ -57,9 +57,9 @@ void RopeResizer::Update() {
     }
     // A rope whose ends sit far apart on one rod cannot get shorter than that span; once the cursor
     // has nothing left to take it is finished too, instead of shrinking for ever.
-    const float rest = mActor ? mActor->RestLength() : 0.0f;
+    const float rest = Actor ? Actor->RestLength() : 0.0f;
     if (len > kFinishLength && rest > 0.0f) {
-        if (mActor) mActor->ChangeLength(rest - ResizeSpeed * dt);
+        if (Actor) Actor->ChangeLength(rest - ResizeSpeed * dt);
     } else {
         SetEnabled(false);
         if (mRope) mRope->Finish();

@@ -25,7 +25,7 @@ public:
     bool mExpandOnce = false;
     bool mWait = false;
     tu::Ref<Rope> mRope;
-    tu::Ref<RopeActor> mActor;  // the physics rope; its ChangeLength is the length cursor
+    tu::Ref<RopeActor> Actor;  // the physics rope; its ChangeLength is the length cursor
     tu::Ref<GameManager> mGameManager;
     bool mGetSmaller = false;
     float MaxRopeLength = 2.3f;

@@ -102,7 +102,7 @@ Rope& BuildRopeTemplate(Scene& scene, GameObject& templates, const std::string& 
     chain.material.shading = tu::Material::Shading::Chain;
     chain.material.color = color;
     chain.SetEnabled(false);
-    rope.mActor = &actor;
+    rope.Actor = &actor;
     rope.mRopeResizer = &resizer;
     rope.mExtrudedRenderer = &tube;
     rope.mMeshRenderer = &tube;

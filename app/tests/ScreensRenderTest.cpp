@@ -290,7 +290,7 @@ protected:
             }
             for (size_t i = 0; i < o.childCount(); ++i) self(self, o.GetChild(i));
         };
-        for (size_t i = 0; i < scene().rootCount() && !found; ++i) walk(walk, scene().GetRoot(i));
+        for (size_t i = 0; i < scene().rootCount() && !found; ++i) walk(walk, scene().root(i));
         return found;
     }
 
@@ -355,11 +355,11 @@ protected:
         const int radius = std::max(3, p.width / 120);
         int ropes = 0;
         for (const auto& rope : app->game().levelManager->Ropes) {
-            if (!rope || rope->IsFinished() || !rope->mActor || !rope->mExtrudedRenderer) continue;
+            if (!rope || rope->IsFinished() || !rope->Actor || !rope->mExtrudedRenderer) continue;
             ++ropes;
             const Hsv want = ScreenHsv(rope->mExtrudedRenderer->material.color);
             int visible = 0, hits = 0;
-            for (const glm::vec3& w : rope->mActor->GetSolverValues().Positions) {
+            for (const glm::vec3& w : rope->Actor->GetSolverValues().Positions) {
                 const glm::vec3 s = camera.WorldToScreenPoint(w);
                 const int cx = int(s.x), cy = int(s.y);
                 if (s.z <= 0 || cx < radius || cy < radius || cx >= p.width - radius ||
@@ -469,9 +469,9 @@ TEST_P(Screens, PlayLiftAndFinish) {
     ASSERT_NE(first, nullptr);
     for (double t = 0; t < 2.0 && !first->IsFinished(); t += kFrame) Run(kFrame);
     ASSERT_TRUE(first->IsFinished()) << "rope 0 should be finished with both ends on rod 1";
-    const float restAtFinish = first->mActor->RestLength();
+    const float restAtFinish = first->Actor->RestLength();
     Run(0.2);
-    ASSERT_LT(first->mActor->RestLength(), restAtFinish) << "a finished rope shrinks away";
+    ASSERT_LT(first->Actor->RestLength(), restAtFinish) << "a finished rope shrinks away";
     tu::Picture shrinking = Shot("finish");
     ExpectRopesInTheirColours(shrinking);
 }

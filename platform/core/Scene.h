@@ -46,7 +46,7 @@ public:
         return out;
     }
     size_t rootCount() const { return mRoots.size(); }
-    GameObject& GetRoot(size_t i) const { return *mRoots[i]; }
+    GameObject& root(size_t i) const { return *mRoots[i]; }
 
     // Frame passes, called by the frame loop.
     void RunFixedUpdate();

@@ -1,10 +1,10 @@
 // Broad phase, contact projection with friction, and the contact report.
 //
 // The broad phase exploits that ropes are chains: consecutive particles are never far apart, so a
-// rope cut into runs of a few particles gives small boxes. Boxes of different ropes are tested pair by
-// pair, and only the particles of boxes that meet are paired. For a level (about 50 chunks) that is
-// far cheaper than hashing every particle into a grid and probing 14 cells each, and its fixed loop
-// order keeps the step deterministic.
+// rope cut into runs of a few particles gives small boxes. Boxes are tested pair by pair (a rope's own
+// boxes too, for self-collision), and only the particles of boxes that meet are paired. For a level (about 50
+// chunks) that is far cheaper than hashing every particle into a grid and probing 14 cells each, and its
+// fixed loop order keeps the step deterministic.
 #include <algorithm>
 #include <cmath>
 #include <glm/common.hpp>
@@ -51,11 +51,12 @@ void Solver::RebuildChunks() {
     for (const Actor& a : mActors) {
         const int32_t group = mPhases[size_t(a.firstParticle)] & kGroupMask;
         for (int32_t i = 0; i < a.particleCount; i += kChunk)
-            mChunks.push_back({a.firstParticle + i, std::min(kChunk, a.particleCount - i), group, {}, {}});
+            mChunks.push_back(
+                {a.firstParticle + i, std::min(kChunk, a.particleCount - i), group, {}, {}, {}, {}});
     }
 }
 
-void Solver::FindContacts() {
+void Solver::FindContacts(glm::vec3 fall) {
     mPairs.clear();
     mColliderPairs.clear();
     const size_t n = mPositions.size();
@@ -107,6 +108,7 @@ void Solver::FindContacts() {
             mPairs.insert(mPairs.end(), found, found + count);
         }
     }
+    if (mSettings.selfCollision) FindSelfContacts(fall);
 
     // Colliders one by one, so their rows come out grouped by collider; the chunk box against the
     // collider's box first, most chunks are far from most rods.
@@ -124,6 +126,62 @@ void Solver::FindContacts() {
                 glm::vec3 normal;
                 if (ColliderDistance(s, x[i], normal) < mRadii[size_t(i)] + margin)
                     mColliderPairs.push_back({i, int32_t(k)});
+            }
+        }
+    }
+}
+
+// Pairs within one rope, after the pairs between ropes. They are not reported, so they need no more
+// reach than can close the gap: the travel relative to the common fall (the same for every free
+// particle in a substep) bounds how far two particles can approach each other, and resting rope then
+// has few speculative pairs with itself. Near neighbours along the rope (closer at rest than
+// selfCollisionSkip contact distances) are left out: the distance constraints hold those apart.
+void Solver::FindSelfContacts(glm::vec3 fall) {
+    const size_t n = mPositions.size();
+    const float margin = mSettings.collisionMargin;
+    const float skip = mSettings.selfCollisionSkip;
+    const glm::vec3* x = mPositions.data();
+    const float* radius = mRadii.data();
+    const float* arc = mArc.data();
+    float* r = mSelfReach.data();
+    for (size_t i = 0; i < n; ++i) r[i] = radius[i] + glm::length(x[i] - mPrevPositions[i] - fall);
+    for (Chunk& c : mChunks) {
+        glm::vec3 lo(INFINITY), hi(-INFINITY);
+        for (int32_t k = c.first; k < c.first + c.count; ++k) {
+            lo = glm::min(lo, x[k] - r[k]);
+            hi = glm::max(hi, x[k] + r[k]);
+        }
+        for (int d = 0; d < 3; ++d) c.selfLo[d] = lo[d], c.selfHi[d] = hi[d] + margin;
+    }
+    // A rope's chunks are consecutive in the list.
+    const size_t chunks = mChunks.size();
+    for (size_t first = 0, end = 0; first < chunks; first = end) {
+        end = first;
+        while (end < chunks && mChunks[end].group == mChunks[first].group) ++end;
+        for (size_t ca = first; ca < end; ++ca) {
+            const Chunk& A = mChunks[ca];
+            for (size_t cb = ca; cb < end; ++cb) {
+                const Chunk& B = mChunks[cb];
+                if (A.selfLo[0] > B.selfHi[0] || B.selfLo[0] > A.selfHi[0] || A.selfLo[1] > B.selfHi[1] ||
+                    B.selfLo[1] > A.selfHi[1] || A.selfLo[2] > B.selfHi[2] || B.selfLo[2] > A.selfHi[2])
+                    continue;
+                PairCandidate found[kChunk * kChunk];
+                int32_t count = 0;
+                for (int32_t i = A.first; i < A.first + A.count; ++i) {
+                    const float ri = r[i], rm = r[i] + margin;
+                    if (x[i].x - ri > B.selfHi[0] || x[i].x + rm < B.selfLo[0] || x[i].y - ri > B.selfHi[1] ||
+                        x[i].y + rm < B.selfLo[1] || x[i].z - ri > B.selfHi[2] || x[i].z + rm < B.selfLo[2])
+                        continue;
+                    // Particles nearer along the rope than the skip distance are neighbours.
+                    const float after = arc[i] + skip * radius[i];
+                    for (int32_t j = std::max(B.first, i + 1); j < B.first + B.count; ++j) {
+                        const float reach = r[i] + r[j] + margin;
+                        const glm::vec3 d = x[j] - x[i];
+                        found[count] = {i, j};
+                        count += (glm::dot(d, d) < reach * reach) & (arc[j] - skip * radius[j] >= after);
+                    }
+                }
+                mPairs.insert(mPairs.end(), found, found + count);
             }
         }
     }
@@ -574,10 +632,13 @@ void Solver::SolveCollisions() {
     }
 }
 
+// Pairs of one rope are left out: the report is about ropes touching other ropes, and a rope is never
+// tangled with itself.
 void Solver::BuildReport() {
     mReport.clear();
     for (const PairCandidate& c : mPairs) {
         const size_t a = size_t(c.a), b = size_t(c.b);
+        if (mParticleActor[a] == mParticleActor[b]) continue;
         mReport.push_back({c.a, c.b, glm::distance(mPositions[a], mPositions[b]) - mRadii[a] - mRadii[b]});
     }
 }

@@ -64,6 +64,9 @@ void Solver::SetSettings(const SolverSettings& in) {
     s.collisionMargin = ClampSetting("collisionMargin", in.collisionMargin, 0.0f, 10.0f, d.collisionMargin);
     s.particleFriction =
         ClampSetting("particleFriction", in.particleFriction, 0.0f, 10.0f, d.particleFriction);
+    // Below one contact distance a straight rope would collide with its own neighbours.
+    s.selfCollisionSkip =
+        ClampSetting("selfCollisionSkip", in.selfCollisionSkip, 1.0f, 100.0f, d.selfCollisionSkip);
     s.stretchCompliance =
         ClampSetting("stretchCompliance", in.stretchCompliance, 0.0f, 1.0f, d.stretchCompliance);
     if (!std::isfinite(s.gravity.x) || !std::isfinite(s.gravity.y) || !std::isfinite(s.gravity.z)) {
@@ -111,6 +114,8 @@ void Solver::ResizeParticleArrays(size_t n) {
     mColors.resize(n);
     mParticleActor.resize(n);
     mReach.resize(n);
+    mArc.resize(n);
+    mSelfReach.resize(n);
     // Room for every contact a dense tangle makes, so steps do not grow the lists.
     mPairs.reserve(8 * n);
     for (auto* v : {&mPairRows.a, &mPairRows.b}) v->reserve(8 * n + 4);
@@ -223,7 +228,7 @@ ActorId Solver::CreateRope(const RopeSettings& settings) {
         const size_t p = first + size_t(local);
         mInvMasses[p] = 0.0f;  // pinned: only the handle moves it
         mVelocities[p] = glm::vec3(0.0f);
-        actor.attachments.push_back({local, mPositions[p]});
+        actor.attachments.push_back({local, mPositions[p], mPositions[p]});
     }
 
     mActors.push_back(std::move(actor));
@@ -356,12 +361,36 @@ void Solver::SetAttachmentTarget(ActorId actor, int attachment, glm::vec3 positi
     a->attachments[size_t(attachment)].target = position;
 }
 
+void Solver::ShowAttachmentAt(ActorId actor, int attachment, glm::vec3 position) {
+    Actor* a = FindActor(actor);
+    if (!a || attachment < 0 || attachment >= int(a->attachments.size())) {
+        Log::Warning("physics: ShowAttachmentAt on an unknown actor or attachment ", attachment);
+        return;
+    }
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
+        Log::Warning("physics: attachment position is not finite, ignored");
+        return;
+    }
+    Attachment& at = a->attachments[size_t(attachment)];
+    at.target = position;
+    const size_t p = size_t(a->firstParticle + at.particle);
+    mPositions[p] = position;
+    mStepStartPositions[p] = position;
+}
+
 float Solver::CurrentLength(ActorId actor) const {
     const Actor* a = FindActor(actor);
     if (!a) return 0.0f;
+    // The simulated length: a pinned particle shown at its handle between steps counts where the
+    // last step left it.
+    auto at = [&](int32_t i) {
+        for (const Attachment& t : a->attachments)
+            if (a->firstParticle + t.particle == i) return t.from;
+        return mPositions[size_t(i)];
+    };
     float length = 0.0f;
     for (int32_t i = a->firstParticle; i + 1 < a->firstParticle + a->particleCount; ++i)
-        length += glm::distance(mPositions[size_t(i)], mPositions[size_t(i) + 1]);
+        length += glm::distance(at(i), at(i + 1));
     return length;
 }
 

@@ -66,6 +66,11 @@ public:
     int32_t AttachmentParticle(ActorId actor, int attachment) const;
     // Where the pinned particle must be at the end of the next step.
     void SetAttachmentTarget(ActorId actor, int attachment, glm::vec3 position);
+    // Shows the pinned particle at `position` until the next step, in both its current and its previous
+    // position, so a renderer blending the last two steps draws it on a handle that moved since the
+    // step. `position` also becomes the target. The step itself is unchanged: it moves the particle on
+    // from where the last step left it, so this changes no simulated result.
+    void ShowAttachmentAt(ActorId actor, int attachment, glm::vec3 position);
 
     // Length of the polyline through the rope's particles.
     float CurrentLength(ActorId actor) const;
@@ -111,6 +116,7 @@ private:
     struct Attachment {
         int32_t particle = 0;  // local index along the rope
         glm::vec3 target{0.0f};
+        glm::vec3 from{0.0f};  // where the last step left the particle; the next one starts there
     };
     struct Actor {
         ActorId id;
@@ -161,7 +167,8 @@ private:
     void RebuildChunks();
     void PrepareLanes();
     void Substep(float h, float fractionEnd);
-    void FindContacts();
+    void FindContacts(glm::vec3 fall);
+    void FindSelfContacts(glm::vec3 fall);
     void BuildContactRows();
     void SolveDistances(float h);
     void SolveBending();
@@ -203,10 +210,13 @@ private:
     std::vector<float> mChainDiag;        // per segment, diagonal of the chain matrix
     std::vector<int32_t> mChainOrder;     // actors by segment count, for the lanes of the chain solve
     std::vector<float> mReach;            // per particle, radius plus predicted travel
+    std::vector<float> mArc;              // per particle, rest distance from its rope's first particle
+    std::vector<float> mSelfReach;        // per particle, radius plus predicted travel apart from falling
     // Broad phase: short runs of consecutive particles of one rope with the box of their reach.
     struct Chunk {
         int32_t first, count, group;
         float lo[3], hi[3];
+        float selfLo[3], selfHi[3];  // the box of the chunk's reach against its own rope
     };
     std::vector<Chunk> mChunks;
     std::vector<PairCandidate> mPairs;

@@ -28,7 +28,13 @@ struct SolverSettings {
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
     float damping = 0.5f;           // fraction of velocity lost per second
     float collisionMargin = 0.02f;  // pairs closer than this (surface to surface) become contacts
-    float particleFriction = 0.4f;  // rope on rope
+    float particleFriction = 0.4f;  // rope on rope, also a rope on itself
+    // A rope collides with itself, so a doubled strand stays two strands. Particles closer along the
+    // rope than selfCollisionSkip contact distances (the sum of their radii) at their current rest
+    // lengths are neighbours and never collide: they are held by the distance constraints. Off until
+    // the shipped levels, whose tangles were settled and proven without it, are rebuilt with it.
+    bool selfCollision = false;
+    float selfCollisionSkip = 1.5f;
     // Compliance of the chain solve (inverse stiffness per unit impulse). Keeps the system regular
     // when a rope is pulled straight between fixed ends; larger values make ropes visibly elastic.
     float stretchCompliance = 1e-7f;

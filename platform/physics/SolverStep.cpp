@@ -25,11 +25,17 @@ void Solver::Step(float dt) {
         Log::Warning("physics: step length ", dt, " is not in (0, 1] s, step skipped");
         return;
     }
+    // A pinned particle shown at its handle between steps starts from where the last step left it.
+    for (const Actor& a : mActors)
+        for (const Attachment& at : a.attachments)
+            mPositions[size_t(a.firstParticle + at.particle)] = at.from;
     std::copy(mPositions.begin(), mPositions.end(), mStepStartPositions.begin());
     PrepareLanes();
     const int substeps = mSettings.substeps;
     const float h = dt / float(substeps);
     for (int s = 0; s < substeps; ++s) Substep(h, float(s + 1) / float(substeps));
+    for (Actor& a : mActors)
+        for (Attachment& at : a.attachments) at.from = mPositions[size_t(a.firstParticle + at.particle)];
     BuildReport();
     RaiseReport();
 }
@@ -49,6 +55,13 @@ void Solver::PrepareLanes() {
     for (const Actor& a : mActors) {
         const float* w = mInvMasses.data() + a.firstParticle;
         const float* rest = mSegmentRest.data() + a.firstSegment;
+        // Rest arc lengths at the current rope length: self-collision skips the near neighbours by them.
+        float* arc = mArc.data() + a.firstParticle;
+        float along = 0.0f;
+        for (int32_t j = 0; j < a.particleCount; ++j) {
+            arc[j] = along;
+            if (j + 1 < a.particleCount) along += rest[j];
+        }
         for (int32_t j = 0; j + 1 < a.particleCount; ++j) {
             const size_t lane = size_t(a.firstLane + j / 2);
             const float sum = w[j] + w[j + 1];
@@ -79,7 +92,8 @@ void Solver::Substep(float h, float fractionEnd) {
         }
     }
 
-    FindContacts();
+    // Every free particle falls by the same amount in a substep, which moves no pair closer.
+    FindContacts(dv * keep * h);
     BuildContactRows();
 
     for (size_t i = 0; i < n; ++i) {

@@ -52,8 +52,8 @@ TEST_F(ContactFixture, SameRopeAndFarContactsAreIgnored) {
     Rope& a = s.AddRope(0, {{-0.6f, 0.2f, 0}, {0.6f, 0.2f, 0}}, 1.4f);
     Rope& b = s.AddRope(1, {{-0.6f, 0.2f, 0.2f}, {0.6f, 0.2f, 0.2f}}, 1.4f);
     const auto& solver = s.solver->solver();
-    const auto pa = solver.ActorParticles(a.mActor->actorId());
-    const auto pb = solver.ActorParticles(b.mActor->actorId());
+    const auto pa = solver.ActorParticles(a.Actor->actorId());
+    const auto pb = solver.ActorParticles(b.Actor->actorId());
     struct Case {
         const char* name;
         tu::physics::ParticleContact contact;

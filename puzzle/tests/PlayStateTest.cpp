@@ -117,6 +117,64 @@ TEST_F(PlayFixture, AHeldEndFollowsTheFingerAndDropsOnTheRodUnderIt) {
     EXPECT_TRUE(ropes[1]->IsFinished());
 }
 
+// Where the renderer draws the rope's pinned end particle in this frame: the last two physics states
+// blended by how far game time has run past the last step.
+glm::vec3 DrawnEndParticle(PuzzleScene& s, const Rope& rope, int end) {
+    const tu::physics::Solver& solver = s.solver->solver();
+    const auto i = size_t(solver.AttachmentParticle(rope.Actor->actorId(), end));
+    const float alpha = float(s.engine.clock().fixedStepFraction());
+    return solver.PreviousPositions()[i] + (solver.Positions()[i] - solver.PreviousPositions()[i]) * alpha;
+}
+
+// The ring (the end object, its collar drawn around its origin) and the rope's end stay together in
+// every frame of a lift, a drag or a flight, and the landing: never more than one rope radius apart.
+// Rope 1's end 0 is the top end on rod 0; it goes to rod 2.
+struct RingFixture : PlayFixture, ::testing::WithParamInterface<bool> {
+    float worst = 0.0f;
+    int frames = 0;
+    void Frame() {
+        s.engine.Frame(1.0 / 60);
+        if (ropes[1]->IsFinished()) return;  // shrinking away once rod 2 holds both its ends
+        const glm::vec3 ring = ropes[1]->Handles[0]->transform().position();
+        worst = std::max(worst, glm::distance(ring, DrawnEndParticle(s, *ropes[1], 0)));
+        ++frames;
+    }
+};
+
+TEST_P(RingFixture, TheRingStaysOnTheRopesEndInEveryFrame) {
+    const bool drag = GetParam();
+    auto& pointer = tu::Pointer::Main();
+    const glm::vec2 from = s.RodPoint(*rods[0]), to = s.RodPoint(*rods[2]);
+    pointer.Queue(tu::Pointer::Phase::Move, from);
+    pointer.Queue(tu::Pointer::Phase::Down, from);
+    if (drag) {
+        for (int i = 0; i < 30; ++i) Frame();  // lifted while held
+        // The finger sweeps over to rod 2 in two thirds of a second, comes halfway back, returns to
+        // rod 2 and rests there before letting go.
+        for (int i = 1; i <= 80; ++i) {
+            const float t = float(i) / 40.0f;
+            const float u = t <= 1.0f ? t : t <= 1.5f ? 2.0f - t : t - 1.0f;
+            pointer.Queue(tu::Pointer::Phase::Move, from + (to - from) * std::min(u, 1.0f));
+            Frame();
+        }
+        for (int i = 0; i < 20; ++i) Frame();
+        pointer.Queue(tu::Pointer::Phase::Up, to);
+    } else {
+        pointer.Queue(tu::Pointer::Phase::Up, from);
+        for (int i = 0; i < 30; ++i) Frame();
+        pointer.Queue(tu::Pointer::Phase::Move, to);
+        pointer.Queue(tu::Pointer::Phase::Down, to);
+        pointer.Queue(tu::Pointer::Phase::Up, to);
+    }
+    for (int i = 0; i < 120; ++i) Frame();
+    EXPECT_EQ(Current(), "SelectState");
+    EXPECT_TRUE(ropes[1]->IsFinished());  // rod 2 got the end: both of rope 1's ends are there
+    EXPECT_LT(worst, kRopeRadius) << "over " << frames << " frames";
+}
+
+INSTANTIATE_TEST_SUITE_P(DragAndTap, RingFixture, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Drag" : "TapAndFly"; });
+
 TEST_F(PlayFixture, AfterThreeIdleChecksAndTwoSecondsTheSolverSleepsUntilTheNextTap) {
     Frames(60 * 4);  // 3 × 0.6 s + 2 s
     EXPECT_FALSE(s.solver->enabled());

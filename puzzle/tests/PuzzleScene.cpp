@@ -108,7 +108,7 @@ Rope& PuzzleScene::AddRopeAlong(int index, const std::vector<glm::vec3>& path, c
         actor.attachmentControlPoints.push_back(pinned[i]);
         actor.attachedHandles.emplace_back(&end);
     }
-    rope.mActor = &actor;
+    rope.Actor = &actor;
     rope.mRopeResizer = &resizer;
     root.SetActive(true);
     rope.Initialize(gm, index, solverObject);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PuzzleScene.h"
+#include "platform/anim/Animator.h"
 
 using namespace puzzletest;
 
@@ -96,11 +97,19 @@ TEST_F(RodFixture, TopElementSkipsNothingButRefusesAChainedBottomEnd) {
     EXPECT_EQ(top, &rod->Paths[1]);
     EXPECT_EQ(tu::Haptics::Global().PlayCount(), 0u);
 
+    // The chained look shakes on a refusal.
+    auto& shake = a->LockedHandles[0]->AddComponent<tu::Animator>();
+    shake.AddState("Still");
+    shake.AddState("LockedHandleFailAnim");
+    shake.defaultState = "Still";
+    ASSERT_TRUE(shake.Play("Still"));
+
     rod->Paths[1].Handle.reset();  // only the chained end is left
     EXPECT_FALSE(rod->TopElement(top));
     EXPECT_EQ(top, nullptr);
     ASSERT_EQ(tu::Haptics::Global().PlayCount(), 1u);
     EXPECT_EQ(tu::Haptics::Global().Recent().back(), tu::HapticPattern::Failure);
+    EXPECT_TRUE(shake.IsInState("LockedHandleFailAnim"));
 
     rod->Paths[0].Handle.reset();  // an empty rod refuses silently
     EXPECT_FALSE(rod->TopElement(top));

@@ -44,14 +44,14 @@ struct RopeFixture : ::testing::Test {
 };
 
 TEST_F(RopeFixture, ASettledRopeIsUnderItsLimit) {
-    EXPECT_LT(rope->mActor->CurrentLength(), RopeContactManager::kTwoEndLimit);
-    EXPECT_GT(rope->mActor->CurrentLength(), 1.9f);
+    EXPECT_LT(rope->Actor->CurrentLength(), RopeContactManager::kTwoEndLimit);
+    EXPECT_GT(rope->Actor->CurrentLength(), 1.9f);
     EXPECT_EQ(s.gm->Rope_Tangled, 0);
 }
 
 TEST_F(RopeFixture, OverStretchIsReportedOnceUntilBackUnderTheLimit) {
     PullEndTo({2.6f, 0.41f, 0.0f});
-    EXPECT_GT(rope->mActor->CurrentLength(), RopeContactManager::kTwoEndLimit);
+    EXPECT_GT(rope->Actor->CurrentLength(), RopeContactManager::kTwoEndLimit);
     EXPECT_EQ(s.gm->Rope_Tangled, 1);
     EXPECT_TRUE(rope->IsTurningBack);
     EXPECT_EQ(tu::Haptics::Global().Recent().back(), tu::HapticPattern::Failure);
@@ -60,7 +60,7 @@ TEST_F(RopeFixture, OverStretchIsReportedOnceUntilBackUnderTheLimit) {
 
     PullEndTo(PuzzleScene::Anchor(*right, 0));
     s.Step(5);
-    EXPECT_LT(rope->mActor->CurrentLength(), RopeContactManager::kTwoEndLimit);
+    EXPECT_LT(rope->Actor->CurrentLength(), RopeContactManager::kTwoEndLimit);
     EXPECT_EQ(s.gm->Rope_Tangled, 1);
     PullEndTo({2.6f, 0.41f, 0.0f});
     EXPECT_EQ(s.gm->Rope_Tangled, 2);
@@ -108,7 +108,7 @@ TEST_F(RopeFixture, ASolvedRopeShrinksAwayWithAPuffAndLeavesItsRodEmpty) {
 }
 
 TEST_F(RopeFixture, TheRedFlashRunsFortyStepsAndEndsOnTheRopeColour) {
-    tu::RopeRenderer& tube = rope->mActor->gameObject().AddComponent<tu::RopeRenderer>();
+    tu::RopeRenderer& tube = rope->Actor->gameObject().AddComponent<tu::RopeRenderer>();
     rope->mExtrudedRenderer = &tube;
     rope->UpdateColors({0.0f, 0.0f, 1.0f, 1.0f}, true);
     rope->StopControlAndGetack();

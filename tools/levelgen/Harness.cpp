@@ -1,205 +1,25 @@
 #include "tools/levelgen/Harness.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "economy/PlayerPreferences.h"
-#include "economy/PreferenceKeys.h"
 #include "game/Extensions.h"
-#include "game/GameManager.h"
-#include "game/GameplayStateMachine.h"
 #include "game/LevelAssets.h"
-#include "game/LevelManager.h"
-#include "platform/camera/Camera.h"
-#include "platform/core/Scene.h"
 #include "platform/log/Log.h"
-#include "platform/runtime/Engine.h"
-#include "puzzle/InputManager.h"
-#include "puzzle/Path.h"
-#include "puzzle/Rod.h"
-#include "puzzle/Rope.h"
-#include "puzzle/RopeActor.h"
-#include "puzzle/RopeContactManager.h"
-#include "puzzle/RopeController.h"
-#include "puzzle/RopeResizer.h"
-#include "puzzle/RopeSolver.h"
-#include "scene/GameScene.h"
-#include "scene/testing/GameSession.h"
+#include "tools/levelgen/Session.h"
 
 namespace levelgen {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-namespace {
-
-constexpr double kFrame = 1.0 / 60;
-// Level files place every end this close to its slot's anchor, and the game keeps it there.
-constexpr float kSlotTolerance = 0.01f;
-
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-scenetest::GameSessionOptions SessionOptions(const std::vector<std::pair<std::string, json>>& files,
-                                             bool animation) {
-    scenetest::GameSessionOptions o;
-    o.levelFiles = files;
-    o.remote = {{"challenge_mode", "false"},
-                {"animation", animation ? "true" : "false"},
-                {"level_index", "1,1"},
-                {"repeat_max_level", "1"},
-                {"move_levels", "false"}};
-    o.prefs = {{PreferenceKeys::LastLevel, 1}, {"KnodeTutorial", 1}, {"LockTutorial", 1}};
-    return o;
-}
-
-// One boot of the game scene with a folder holding just the level under test. The level is stored
-// as id 0 and the order list names it at progress 1 (past the first-level tutorial), so the game
-// reaches it through its own order and repeat rules.
-struct Session : scenetest::GameSession {
-    GameSceneRefs& g = game;
-
-    Session(const std::vector<std::pair<std::string, json>>& files, bool animation)
-        : GameSession(SessionOptions(files, animation)) {}
-
-    LevelManager& levels() { return *g.levelManager; }
-
-    bool WaitForPlay(double seconds) {
-        // A timed level takes input away for its get-ready count on the first step after building.
-        AdvanceUntil([this] { return levels().LevelCreated(); }, seconds);
-        AdvanceUntil([] { return false; }, 0.2);
-        return AdvanceUntil(
-            [this] {
-                return levels().LevelCreated() && State() == "SelectState" && g.gameManager->InputManager &&
-                       g.gameManager->InputManager->InputEnabled;
-            },
-            seconds);
-    }
-
-    // Sorted, distinct pairs of the ropes the contact manager found wound round each other.
-    Pairs Tangled() const {
-        Pairs out;
-        const auto& list = g.gameManager->CollisionManager->CollidingActors();
-        for (size_t i = 0; i + 1 < list.size(); i += 2)
-            out.push_back({std::min(list[i], list[i + 1]), std::max(list[i], list[i + 1])});
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
-        return out;
-    }
-
-    // Every end of every rope still in play sits on the anchor of the slot that holds it, and the
-    // particle the solver pins for that end is there too. A rope whose first or last particle is not
-    // pinned has a loose end on the floor, whatever the slots say.
-    std::string EndsOutOfSlots() const {
-        const tu::physics::Solver& solver = g.solver->solver();
-        const auto positions = solver.Positions();
-        for (const auto& rope : g.levelManager->Ropes) {
-            if (!rope || rope->IsFinished() || !rope->mActor) continue;
-            const std::string who = "rope " + std::to_string(rope->RopeIndex);
-            const tu::physics::ActorId actor = rope->mActor->actorId();
-            const auto particles = solver.ActorParticles(actor);
-            if (particles.empty()) return who + " is not in the solver";
-            std::vector<int32_t> pinned;
-            for (size_t i = 0; i < rope->Handles.size(); ++i) {
-                const tu::GameObject* end = rope->Handles[i].get();
-                const std::string which = who + " end " + std::to_string(i);
-                const Path* slot = nullptr;
-                for (const auto& rod : g.levelManager->Rods)
-                    if (rod && rod->gameObject().activeInHierarchy())
-                        for (const Path& p : rod->Paths)
-                            if (p.IsFull() && p.Handle->RopeHandle.get() == end) slot = &p;
-                if (!end || !slot || !slot->Target) return which + " is in no slot";
-                const glm::vec3 anchor = slot->Target->transform().position();
-                if (glm::distance(end->transform().position(), anchor) > kSlotTolerance)
-                    return which + " is " +
-                           std::to_string(glm::distance(end->transform().position(), anchor)) +
-                           " from its slot";
-                const int32_t p = solver.AttachmentParticle(actor, int(i));
-                if (p < 0 || size_t(p) >= positions.size()) return which + " pins no particle";
-                if (glm::distance(positions[size_t(p)], anchor) > kSlotTolerance)
-                    return which + " pins a particle " +
-                           std::to_string(glm::distance(positions[size_t(p)], anchor)) + " from its slot";
-                pinned.push_back(p);
-            }
-            for (int32_t tip : {particles.front(), particles.back()})
-                if (std::find(pinned.begin(), pinned.end(), tip) == pinned.end())
-                    return who + " has a free tip at particle " + std::to_string(tip - particles.front()) +
-                           " of " + std::to_string(particles.size());
-        }
-        return {};
-    }
-
-    // Runs `seconds` of play and hands back what each contact check of the game found on the way.
-    std::vector<Pairs> WatchChecks(double seconds) {
-        std::vector<Pairs> found;
-        const RopeContactManager& contacts = *g.gameManager->CollisionManager;
-        bool waiting = !contacts.IsDone();
-        AdvanceUntil([] { return false; }, seconds,
-                     [&] {
-                         if (!contacts.IsDone()) {
-                             waiting = true;
-                         } else if (waiting) {
-                             waiting = false;
-                             found.push_back(Tangled());
-                         }
-                     });
-        return found;
-    }
-
-    float StretchShare() {
-        float worst = 0;
-        for (auto& r : levels().Ropes) {
-            if (!r || r->IsFinished() || !r->mActor || !r->mRopeResizer) continue;
-            worst = std::max(worst, r->mActor->CurrentLength() / r->mRopeResizer->MaxRopeLength);
-        }
-        return worst;
-    }
-
-    float MaxSpeed() {
-        float v = 0;
-        for (auto& r : levels().Ropes) {
-            if (!r || !r->mActor) continue;
-            tu::physics::RopeSolverData d = r->mActor->GetSolverValues();
-            for (const glm::vec3& u : d.Velocities) v = std::max(v, glm::length(u));
-        }
-        return v;
-    }
-
-    // Tap the source, wait for the lift (and `pause` seconds more, the end held up), tap the target,
-    // wait until the end has landed and the game has checked the rods.
-    std::string PlayMove(Move m, double pause = 0) {
-        if (!Tap(m.from)) return "rod " + std::to_string(m.from) + " is not on screen";
-        if (!AdvanceUntil([this] { return State() == "TargetingState"; }, 4.0))
-            return "tapping rod " + std::to_string(m.from) + " lifted nothing (state " + State() + ")";
-        if (pause > 0) AdvanceUntil([] { return false; }, pause);
-        if (!Tap(m.to)) return "rod " + std::to_string(m.to) + " is not on screen";
-        bool landed = AdvanceUntil(
-            [this] {
-                const std::string s = State();
-                return (s == "SelectState" || s == "GameOverState" || s == "SecondChanceState") &&
-                       g.gameManager->RopeController->IsAllDone();
-            },
-            6.0);
-        if (!landed)
-            return "the end lifted from rod " + std::to_string(m.from) + " did not land on rod " +
-                   std::to_string(m.to) + " (state " + State() + ")";
-        return {};
-    }
-};
-
-json LevelFile(const LoadedLevel& level) {
-    LoadedLevel copy = level;
-    copy.GameModeInfo.LevelID_Index = 0;
-    return LevelAssets::ToJson(copy);
-}
-
-}  // namespace
 
 SettleResult Settle(const Level& level, const std::string& snapshotName) {
     SettleResult out;
@@ -266,7 +86,25 @@ SettleResult Settle(const Level& level, const std::string& snapshotName) {
     return out;
 }
 
-ProofResult Prove(const LoadedLevel& level, const std::vector<Move>& solution) {
+std::string Pace::Text() const {
+    char s[96];
+    std::snprintf(s, sizeof s, "%s, held %.2f s before the target, %.1f s after each landing",
+                  drag ? "dragged" : "tapped", hold, gap);
+    return s;
+}
+
+const std::vector<Pace>& PaceSet() {
+    static const std::vector<Pace> set = [] {
+        std::vector<Pace> out;
+        for (bool drag : {false, true})
+            for (double gap : {0.2, 0.6, 2.0})
+                for (double hold : {0.0, 0.1, 0.3, 0.6, 1.2}) out.push_back({hold, gap, drag});
+        return out;
+    }();
+    return set;
+}
+
+ProofResult Prove(const LoadedLevel& level, const std::vector<Move>& solution, const Pace& pace) {
     ProofResult out;
     const double wall = Now();
     Session s({{level.name.empty() ? "Level" : level.name, LevelFile(level)}}, false);
@@ -307,7 +145,7 @@ ProofResult Prove(const LoadedLevel& level, const std::vector<Move>& solution) {
         return out;
     }
     for (size_t i = 0; i < solution.size(); ++i) {
-        std::string bad = s.PlayMove(solution[i]);
+        std::string bad = s.PlayMoveAt(solution[i], pace);
         out.tanglesAfterMove.push_back(int(s.Tangled().size()));
         out.worstStretch = std::max(out.worstStretch, s.StretchShare());
         if (s.g.gameManager->Rope_Tangled > 0) {
@@ -510,8 +348,8 @@ tu::Engine& LevelView::engine() {
 void LevelView::Run(double seconds) {
     mImpl->session->engine->Advance(seconds);
 }
-bool LevelView::Play(Move move) {
-    return mImpl->session->PlayMove(move).empty();
+bool LevelView::Play(Move move, const Pace& pace) {
+    return mImpl->session->PlayMoveAt(move, pace).empty();
 }
 
 }  // namespace levelgen

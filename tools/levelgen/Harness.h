@@ -40,10 +40,25 @@ struct ProofResult {
     double wallSeconds = 0;
 };
 
+// How a player plays a move: the wait after the last landing (or after the level opens) before the
+// next lift, the time the lifted end is held up before the target is tapped (or, dragged, before
+// the finger lets go over the target), and taps or a drag.
+struct Pace {
+    double hold = 0;
+    double gap = 0;
+    bool drag = false;
+    std::string Text() const;
+};
+// The paces every shipped solution must pass at: tapped and dragged, held 0 to 1.2 s, 0.2 to 2 s
+// between moves.
+const std::vector<Pace>& PaceSet();
+// The pace the shortest-solution search plays at: a brisk player.
+inline constexpr Pace kSearchPace{0.0, 0.2, false};
+
 // Plays the animated form (with locked sticks as authored) and stores the tangle once it rests. The
 // snapshot keeps the level's own id, limit and name.
 SettleResult Settle(const Level& level, const std::string& snapshotName);
-ProofResult Prove(const LoadedLevel& level, const std::vector<Move>& solution);
+ProofResult Prove(const LoadedLevel& level, const std::vector<Move>& solution, const Pace& pace = {});
 
 // The knot rule, played in the game from the level's start. For every knot (a pair of ropes the
 // first contact check must find wound together) and each rope of it: a move that brings that rope's
@@ -75,7 +90,7 @@ public:
     tu::Engine& engine();
     void Run(double seconds);
     // Taps the rods of a move and waits until the end has landed.
-    bool Play(Move move);
+    bool Play(Move move, const Pace& pace = {});
 
 private:
     struct Impl;

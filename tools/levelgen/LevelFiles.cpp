@@ -59,7 +59,10 @@ std::vector<ShippedLevel> ReadShipped(const fs::path& folder, std::vector<std::s
             errors.push_back(f.string() + ": not JSON");
             continue;
         }
-        if (!j.contains("Rods")) continue;  // the animated form and the recipes
+        const LevelAssets::FileKind kind = LevelAssets::KindOf(j);
+        if (kind == LevelAssets::FileKind::Unknown)
+            errors.push_back(f.string() + ": the game knows no such file");
+        if (kind != LevelAssets::FileKind::Snapshot) continue;  // the animated form, the recipes, the report
         auto level = LevelAssets::LoadedLevelFromJson(j, f.stem().string(), f.string());
         if (!level) {
             errors.push_back(f.string() + ": the game refuses it");

@@ -421,8 +421,9 @@ std::optional<Plan> MakePlan(const Recipe& r, int attempt, std::string& why) {
 int DefaultSlack(int id) {
     const int p = OrderPosition(id);
     if (p < 0) return 3;
-    // Generous while the player learns, tight at the end of the list.
-    return std::max(2, 8 - p / 20);
+    // Two spare moves over the shortest solution while the player learns, up to four late in the
+    // order where the shortest path is long and one slip costs more.
+    return 2 + std::min(2, p * 3 / 122);
 }
 
 GameModeInfo LimitFor(const Recipe& r, int solutionMoves) {

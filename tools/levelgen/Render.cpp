@@ -11,7 +11,7 @@
 namespace levelgen {
 
 bool RenderLevel(const LoadedLevel& level, const std::vector<Move>& solution, int moves,
-                 const std::string& png) {
+                 const std::string& png, const Pace& pace) {
     tu::Window window;
     if (!window.Open({540, 960, "levelgen", false})) return false;
     tu::render::Renderer renderer;
@@ -21,7 +21,7 @@ bool RenderLevel(const LoadedLevel& level, const std::vector<Move>& solution, in
         tu::Log::Error("Level ", level.name, " did not become playable");
         return false;
     }
-    for (int i = 0; i < moves && i < int(solution.size()); ++i) view.Play(solution[size_t(i)]);
+    for (int i = 0; i < moves && i < int(solution.size()); ++i) view.Play(solution[size_t(i)], pace);
     view.Run(0.5);
     const glm::ivec2 drawable = window.drawableSize();
     const tu::render::Letterbox box = renderer.LetterboxFor(drawable);

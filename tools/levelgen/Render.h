@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "game/LoadedLevel.h"
-#include "tools/levelgen/SlotModel.h"
+#include "tools/levelgen/Harness.h"
 
 namespace levelgen {
 
 bool RenderLevel(const LoadedLevel& level, const std::vector<Move>& solution, int moves,
-                 const std::string& png);
+                 const std::string& png, const Pace& pace = {});
 
 }  // namespace levelgen

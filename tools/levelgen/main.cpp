@@ -1,11 +1,14 @@
 // levelgen: turns level recipes into finished, proven levels, and proves the shipped set.
 //   levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...]
-//   levelgen verify [--levels DIR] [--jobs N]
+//   levelgen verify [--levels DIR] [--jobs N] [--main-only] [--one-pace]
+//   levelgen search [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D]
 //   levelgen report [--levels DIR]
+//   levelgen paces  --id ID [--levels DIR]
 //   levelgen shot   --id ID --png FILE [--levels DIR] [--moves K]
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -17,10 +20,13 @@
 
 #include "game/LevelAssets.h"
 #include "platform/log/Log.h"
+#include "tools/levelgen/Checks.h"
 #include "tools/levelgen/Harness.h"
 #include "tools/levelgen/LevelFiles.h"
+#include "tools/levelgen/Plot.h"
 #include "tools/levelgen/Recipe.h"
 #include "tools/levelgen/Render.h"
+#include "tools/levelgen/Search.h"
 #include "tools/levelgen/Workers.h"
 
 namespace fs = std::filesystem;
@@ -30,8 +36,6 @@ using namespace levelgen;
 namespace {
 
 constexpr int kAttempts = 8;
-constexpr int kKnotTutorial = 6;
-constexpr int kMultiEndIntro = 79;
 
 struct Args {
     std::string command;
@@ -53,100 +57,6 @@ struct Args {
 
 int DefaultJobs() {
     return std::max(1, int(::sysconf(_SC_NPROCESSORS_ONLN)));
-}
-
-json PairsJson(const Pairs& p) {
-    json a = json::array();
-    for (auto& [x, y] : p) a.push_back({x, y});
-    return a;
-}
-
-json MovesJson(const std::vector<Move>& moves) {
-    json a = json::array();
-    for (const Move& m : moves) a.push_back({m.from, m.to});
-    return a;
-}
-
-std::string LimitText(int mode, int budget) {
-    if (mode == 1) return std::to_string(budget) + " moves";
-    if (mode == 2) return std::to_string(budget) + " s";
-    return "-";
-}
-
-// The rules the tutorials are written around.
-std::string CheckTutorial(const ShippedLevel& s, const ProofResult& p, const KnotProof& k) {
-    const LoadedLevel& l = s.level;
-    auto rod = [&](int name) -> const RodData* {
-        for (const RodData& r : l.Rods)
-            if (r.RodName == name) return &r;
-        return nullptr;
-    };
-    const Move first = s.solution.empty() ? Move{-1, -1} : s.solution.front();
-    switch (l.GameModeInfo.LevelID_Index) {
-        case 0:
-            if (l.Rods.size() != 2 || !rod(0) || !rod(1) || l.Ropes.size() != 1)
-                return "the first level has two rods named 0 and 1 and one rope";
-            if (s.solution.size() != 1 || !(first == Move{0, 1}))
-                return "the first level is passed by moving rod 0's top end to rod 1";
-            return {};
-        case kKnotTutorial:
-            for (int n = 0; n < 4; ++n)
-                if (!rod(n)) return "the knot level has rods named 0 to 3";
-            if (!(first == Move{2, 3})) return "the knot level starts by lifting rod 2's top end onto rod 3";
-            if (p.startTangles.empty()) return "the knot level starts without a knot";
-            // The lesson is that a knotted rope does not finish: the level must let the player try.
-            if (s.knots.empty()) return "the knot level names no knot for the proof";
-            if (p.tanglesAfterMove.empty() || p.tanglesAfterMove[0] != 0 || k.undoneAtCheck != 1)
-                return "moving rod 2's top end onto rod 3 leaves a knot where the end lands";
-            if (k.wrongMoves < 1)
-                return "the knot level offers no move that brings a knotted rope's ends together";
-            if (k.freeMoves < 1) return "the knot level was not tried with a lift-and-return";
-            return {};
-        case 71: {
-            const RodData* r1 = rod(1);
-            const RodData* r0 = rod(0);
-            if (!r0 || !r1 || !r1->IsLocked) return "the chain level has a chained rod 1";
-            int full1 = 0, top0 = -1;
-            for (const auto& p2 : r1->Paths) full1 += p2.IsFull ? 1 : 0;
-            for (const auto& p2 : r0->Paths)
-                if (p2.IsFull) top0 = p2.RopeIndex;
-            if (full1 != 1 || !r1->Paths[0].IsFull)
-                return "the chained end sits alone on rod 1's bottom slot";
-            if (top0 != r1->Paths[0].RopeIndex) return "rod 0's top end belongs to the chained rope";
-            if (!(first == Move{0, 1})) return "the chain level starts by moving rod 0's top end onto rod 1";
-            return {};
-        }
-        case kMultiEndIntro: {
-            // The first rope with three ends is shown with one end on each of three rods: gathered
-            // on one rod, a loop between two of its ends lies flat on the floor and reads as a loose
-            // end.
-            int multi = 0;
-            for (const RopeData& rope : l.Ropes) {
-                if (rope.RopeHandlePositions.size() < 3) continue;
-                ++multi;
-                std::set<int> rods;
-                for (const RodData& r : l.Rods)
-                    for (const auto& slot : r.Paths)
-                        if (slot.IsFull && slot.RopeIndex == rope.RopeIndex) rods.insert(r.RodName);
-                if (rods.size() != rope.RopeHandlePositions.size())
-                    return "the first three-end rope (rope " + std::to_string(rope.RopeIndex) +
-                           ") starts with its ends on " + std::to_string(rods.size()) +
-                           " rods, not one on each of three";
-            }
-            if (multi == 0) return "the first level with a three-end rope has none";
-            return {};
-        }
-        default:
-            return {};
-    }
-}
-
-// The knot proof of a level that names its knots; the solution's first move is the one that takes
-// the knot apart.
-KnotProof ProveLevelKnots(const ShippedLevel& s) {
-    std::optional<Move> undo;
-    if (!s.solution.empty()) undo = s.solution.front();
-    return ProveKnots(s.level, s.knots, undo);
 }
 
 // One recipe, start to finish, inside a worker.
@@ -235,38 +145,281 @@ json BuildOne(const Recipe& r, const fs::path& out) {
     return result;
 }
 
-std::string Table(const json& levels) {
-    std::ostringstream s;
-    char line[256];
-    std::snprintf(line, sizeof line, "%-4s %-4s %-12s %4s %5s %4s %5s %-10s %5s %5s %-18s %7s %6s\n", "id",
-                  "pos", "name", "rods", "ropes", "ends", "chain", "limit", "moves", "lower",
-                  "tangled at start", "settle", "proof");
-    s << line;
-    for (const json& l : levels) {
-        if (!l.value("ok", false)) {
-            s << l.value("id", -1) << "  " << l.value("name", std::string())
-              << "  FAILED: " << l.value("why", std::string()) << "\n";
+std::set<int> OnlyIds(const Args& a) {
+    std::set<int> only;
+    std::stringstream ids(a.Get("only", ""));
+    for (std::string t; std::getline(ids, t, ',');)
+        if (!t.empty()) only.insert(std::atoi(t.c_str()));
+    return only;
+}
+
+// Report lines merge with the last report, so a partial run keeps the other levels' lines.
+json ReadReport(const fs::path& dir) {
+    std::ifstream in(dir / "report" / "levels.json");
+    json j = json::parse(in, nullptr, false);
+    if (!j.is_object()) j = json::object();
+    if (!j.contains("levels") || !j["levels"].is_array()) j["levels"] = json::array();
+    return j;
+}
+
+void MergeReport(const fs::path& dir, const std::vector<json>& results,
+                 const std::vector<std::string>* rejected);
+
+// The move-limited twin of a main level: its tangle with a budget of the stored solution plus the
+// slack of its order position. A challenge's twin is the challenge itself.
+bool WriteTwin(const fs::path& dir, const ShippedLevel& s) {
+    LoadedLevel twin = s.level;
+    const int id = s.level.GameModeInfo.LevelID_Index;
+    if (!IsChallenge(id)) {
+        twin.name = "Move" + s.level.name;
+        twin.GameModeInfo.Mode = 1;
+        twin.GameModeInfo.MaxValue = int(s.solution.size()) + DefaultSlack(id);
+    }
+    return WriteSnapshot(dir / "move_ab" / (twin.name + ".json"), twin, s.solution, s.knots);
+}
+
+// The shortest-solution search of one shipped level, inside a worker. A shorter sequence found is
+// shipped as the stored solution when it passes at every pace and keeps the knot and tutorial rules.
+json SearchOne(const ShippedLevel& s, const SearchOptions& options, const fs::path& dir) {
+    const int id = s.level.GameModeInfo.LevelID_Index;
+    json r = {{"id", id}, {"name", s.level.name}, {"ok", false}};
+    const ProofResult stored = Prove(s.level, s.solution, options.pace);
+    r["startTangles"] = PairsJson(stored.startTangles);
+    if (!stored.passed) {
+        WriteTwin(dir, s);
+        r["why"] = "the stored solution does not pass: " + stored.why;
+        return r;
+    }
+    const SearchResult found = FindShortest(s.level, int(s.solution.size()), options);
+    if (!found.why.empty()) {
+        r["why"] = found.why;
+        return r;
+    }
+    ShippedLevel ship = s;
+    std::string kept;
+    for (const std::vector<Move>& candidate : found.found) {
+        ShippedLevel c = s;
+        c.solution = candidate;
+        if (std::string bad = PaceFault(c.level, c.solution); !bad.empty()) {
+            kept = bad;
             continue;
         }
-        std::string tangles;
-        for (const json& p : l["startTangles"])
-            tangles += std::to_string(p[0].get<int>()) + "-" + std::to_string(p[1].get<int>()) + " ";
-        if (tangles.empty()) tangles = "-";
-        const int lb = l.value("lowerBound", -1);
-        std::string lower =
-            lb >= 0 ? std::to_string(lb) : ">" + std::to_string(l.value("lowerBoundSearched", 0));
-        const int pos = l.value("position", -1);
-        std::snprintf(line, sizeof line,
-                      "%-4d %-4s %-12s %4d %5d %4d %5d %-10s %5d %5s %-18s %6.2fs %5.2fs\n",
-                      l.value("id", -1), pos < 0 ? "ch" : std::to_string(pos).c_str(),
-                      l.value("name", std::string()).c_str(), l.value("rods", 0), l.value("ropes", 0),
-                      l.value("ends", 0), l.value("chains", 0),
-                      LimitText(l["limit"].value("mode", 0), l["limit"].value("budget", 0)).c_str(),
-                      l.value("solutionMoves", 0), lower.c_str(), tangles.c_str(),
-                      l.value("settleSeconds", 0.0), l.value("proofSeconds", 0.0));
+        const KnotProof knots = ProveLevelKnots(c);
+        std::string bad = knots.why;
+        if (bad.empty()) bad = CheckTutorial(c, Prove(c.level, c.solution), knots);
+        if (!bad.empty()) {
+            kept = bad;
+            continue;
+        }
+        ship = c;
+        kept.clear();
+        break;
+    }
+    if (!(ship.solution == s.solution)) WriteSnapshot(s.file, ship.level, ship.solution, ship.knots);
+    WriteTwin(dir, ship);
+    r["ok"] = true;
+    r["ruleBound"] = found.ruleBound;
+    r["shortestMoves"] = found.shortest >= 0 ? found.shortest : int(s.solution.size());
+    r["exhaustiveDepth"] = found.exhaustiveDepth;
+    r["exhaustive"] = found.exhaustiveDepth >= r["shortestMoves"].get<int>() - 1;
+    r["searchTimedOut"] = found.timedOut;
+    r["searchPlayed"] = found.played;
+    r["searchMerged"] = found.merged;
+    r["searchSeconds"] = found.seconds;
+    r["storedMoves"] = ship.solution.size();
+    r["solution"] = MovesJson(ship.solution);
+    r["solutionMoves"] = ship.solution.size();
+    if (found.shortest >= 0 && ship.solution.size() > size_t(found.shortest))
+        r["shorterNotShipped"] = kept.empty() ? "no candidate kept to the rules" : kept;
+    return r;
+}
+
+int SearchCmd(const Args& a) {
+    const fs::path dir = a.Get("levels", std::string(LEVELGEN_ASSETS_DIR) + "/levels");
+    std::vector<std::string> errors;
+    std::vector<ShippedLevel> levels = ReadShipped(dir, errors);
+    if (a.flags.count("only")) {
+        const std::set<int> only = OnlyIds(a);
+        std::erase_if(levels,
+                      [&](const ShippedLevel& s) { return !only.count(s.level.GameModeInfo.LevelID_Index); });
+    }
+    for (const std::string& e : errors) std::cerr << e << "\n";
+    SearchOptions options;
+    options.capSeconds = std::atof(a.Get("cap", "120").c_str());
+    options.maxDepth = a.Int("depth", options.maxDepth);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<json> results = RunInWorkers(
+        int(levels.size()), a.Int("jobs", DefaultJobs()),
+        [&](int i) { return SearchOne(levels[size_t(i)], options, dir); }, "search");
+    int failed = 0;
+    for (const json& r : results)
+        if (!r.value("ok", false)) {
+            ++failed;
+            std::cerr << "level " << r.value("id", -1) << ": " << r.value("why", std::string()) << "\n";
+        }
+    MergeReport(dir, results, nullptr);
+    std::printf("%zu levels searched in %.0f s with %d jobs, %d failed\n", levels.size(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+                a.Int("jobs", DefaultJobs()), failed);
+    return failed || !errors.empty() ? 1 : 0;
+}
+
+// Fewest moves the band of an order position asks for; 0 for the tutorials, which stand outside.
+int BandFloor(int id, int position) {
+    if (id == 0 || id == kKnotTutorial || id == kLockTutorial || position < 0) return 0;
+    if (position < 5) return 1;
+    if (position < 20) return 3;
+    return 4;
+}
+
+struct Row {
+    int position = -1, id = -1;
+    std::string name;
+    int rods = 0, ropes = 0, ends = 0, threeEnd = 0, chains = 0;
+    std::string limit;
+    int shortest = -1, exhaustive = -1, stored = 0, floor = 0;
+    std::string tangles, note;
+};
+
+std::vector<Row> ReportRows(const fs::path& dir, const json& report) {
+    std::map<int, json> byId;
+    for (const json& l : report["levels"]) byId[l.value("id", -1)] = l;
+    std::vector<std::string> errors;
+    std::vector<Row> rows;
+    for (const ShippedLevel& s : ReadShipped(dir, errors)) {
+        Row r;
+        const LoadedLevel& l = s.level;
+        r.id = l.GameModeInfo.LevelID_Index;
+        r.position = OrderPosition(r.id);
+        r.name = l.name;
+        r.rods = int(l.Rods.size());
+        r.ropes = int(l.Ropes.size());
+        for (const RopeData& rope : l.Ropes) {
+            r.ends += int(rope.RopeHandlePositions.size());
+            r.threeEnd += rope.RopeHandlePositions.size() == 3 ? 1 : 0;
+        }
+        for (const RodData& rod : l.Rods) r.chains += rod.IsLocked ? 1 : 0;
+        r.limit = LimitText(l.GameModeInfo.Mode, l.GameModeInfo.MaxValue);
+        r.stored = int(s.solution.size());
+        r.floor = BandFloor(r.id, r.position);
+        const json& j = byId.count(r.id) ? byId[r.id] : json::object();
+        // Search figures count only for the solution they were found for.
+        if (j.contains("shortestMoves") && j.value("storedMoves", -1) == r.stored) {
+            r.shortest = j["shortestMoves"].get<int>();
+            r.exhaustive = j.value("exhaustiveDepth", -1);
+        }
+        for (const json& p : j.value("startTangles", json::array()))
+            r.tangles += std::to_string(p[0].get<int>()) + "-" + std::to_string(p[1].get<int>()) + " ";
+        if (r.tangles.empty()) r.tangles = "-";
+        if (!j.value("ok", true)) r.note = "FAILED: " + j.value("why", std::string());
+        rows.push_back(std::move(r));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        const int pa = a.position < 0 ? 1000 + a.id : a.position,
+                  pb = b.position < 0 ? 1000 + b.id : b.position;
+        return pa < pb;
+    });
+    return rows;
+}
+
+// Where the main order misses its curve, measured by the search.
+std::vector<std::string> CurveFaults(const std::vector<Row>& rows) {
+    std::vector<std::string> out;
+    int breathers = 0, mains = 0;
+    std::vector<int> late;
+    int lastEarly = 0;
+    for (const Row& r : rows) {
+        if (r.position < 0) continue;
+        ++mains;
+        const std::string who =
+            "position " + std::to_string(r.position) + " (id " + std::to_string(r.id) + ")";
+        if (r.shortest < 0) {
+            out.push_back(who + " has no search figure");
+            continue;
+        }
+        if (r.position >= 60) late.push_back(r.shortest);
+        if (r.floor == 0) continue;
+        if (r.position < 5) {
+            if (r.shortest > 3)
+                out.push_back(who + " needs " + std::to_string(r.shortest) + " moves, over 3");
+            if (r.shortest < lastEarly) out.push_back(who + " is easier than the level before it");
+            lastEarly = r.shortest;
+            continue;
+        }
+        if (r.position >= 20 && r.exhaustive < 3)
+            out.push_back(who + " was not searched exhaustively to 3 moves");
+        if (r.shortest < r.floor - 1) {
+            out.push_back(who + " falls to " + std::to_string(r.shortest) + " moves, band " +
+                          std::to_string(r.floor));
+        } else if (r.shortest < r.floor) {
+            ++breathers;
+        }
+    }
+    if (breathers * 10 > mains)
+        out.push_back(std::to_string(breathers) + " levels one move under their band, more than one in ten");
+    if (!late.empty()) {
+        std::sort(late.begin(), late.end());
+        const int median = late[late.size() / 2];
+        if (median < 5)
+            out.push_back("the median from position 60 is " + std::to_string(median) + ", under 5");
+    }
+    return out;
+}
+
+std::string Table(const std::vector<Row>& rows) {
+    std::ostringstream s;
+    char line[320];
+    std::snprintf(line, sizeof line, "%-4s %-4s %-12s %4s %5s %4s %5s %5s %-10s %8s %4s %6s %4s  %s\n", "pos",
+                  "id", "name", "rods", "ropes", "ends", "3-end", "chain", "limit", "shortest", "exh",
+                  "stored", "band", "tangled at start");
+    s << line;
+    for (const Row& r : rows) {
+        const std::string shortest = r.shortest < 0 ? "?" : std::to_string(r.shortest);
+        const std::string exh = r.exhaustive < 0 ? "?" : std::to_string(r.exhaustive);
+        const std::string band = r.floor ? std::to_string(r.floor) + "+" : "-";
+        std::snprintf(line, sizeof line, "%-4s %-4d %-12s %4d %5d %4d %5d %5d %-10s %8s %4s %6d %4s  %s%s\n",
+                      r.position < 0 ? "ch" : std::to_string(r.position).c_str(), r.id, r.name.c_str(),
+                      r.rods, r.ropes, r.ends, r.threeEnd, r.chains, r.limit.c_str(), shortest.c_str(),
+                      exh.c_str(), r.stored, band.c_str(), r.tangles.c_str(),
+                      r.note.empty() ? "" : ("  " + r.note).c_str());
         s << line;
     }
+    const std::vector<std::string> faults = CurveFaults(rows);
+    s << "\n" << (faults.empty() ? "The main order meets its curve.\n" : "Off the curve:\n");
+    for (const std::string& f : faults) s << "  " << f << "\n";
     return s.str();
+}
+
+// levels.txt and curve.png beside levels.json.
+std::string WriteReportFiles(const fs::path& dir) {
+    const std::vector<Row> rows = ReportRows(dir, ReadReport(dir));
+    const std::string text = Table(rows);
+    WriteText(dir / "report" / "levels.txt", text);
+    std::vector<CurvePoint> curve;
+    for (const Row& r : rows)
+        if (r.position >= 0) curve.push_back({r.position, r.shortest, r.stored, r.floor});
+    WriteCurvePng(dir / "report" / "curve.png", curve);
+    return text;
+}
+
+void MergeReport(const fs::path& dir, const std::vector<json>& results,
+                 const std::vector<std::string>* rejected) {
+    json report = ReadReport(dir);
+    std::map<int, json> merged;
+    for (const json& l : report["levels"]) merged[l.value("id", -1)] = l;
+    for (const json& r : results) {
+        json& into = merged[r.value("id", -1)];
+        // A build replaces a level's line; a search adds its figures to it.
+        if (rejected || !into.is_object())
+            into = r;
+        else
+            into.update(r);
+    }
+    report["levels"] = json::array();
+    for (auto& [id, l] : merged) report["levels"].push_back(l);
+    if (rejected) report["rejected"] = *rejected;
+    WriteText(dir / "report" / "levels.json", report.dump(1) + "\n");
+    WriteReportFiles(dir);
 }
 
 int Build(const Args& a) {
@@ -298,21 +451,7 @@ int Build(const Args& a) {
             std::cerr << "level " << r.value("id", -1) << " (" << r.value("name", std::string())
                       << "): " << r.value("why", std::string()) << "\n";
         }
-    // The report merges with the last one, so a partial build keeps the other levels' lines.
-    const fs::path reportFile = out / "report" / "levels.json";
-    std::map<int, json> merged;
-    {
-        std::ifstream old(reportFile);
-        json o = json::parse(old, nullptr, false);
-        if (o.is_object() && o.contains("levels"))
-            for (const json& l : o["levels"]) merged[l.value("id", -1)] = l;
-    }
-    for (const json& r : results) merged[r.value("id", -1)] = r;
-    json report = {{"levels", json::array()}, {"rejected", errors}};
-    for (auto& [id, l] : merged) report["levels"].push_back(l);
-    WriteText(reportFile, report.dump(1) + "\n");
-    WriteText(out / "report" / "levels.txt", Table(report["levels"]));
-    std::cout << Table(json(results));
+    MergeReport(out, results, &errors);
     std::cout << recipes.size() - size_t(failed) << " levels made, " << failed << " failed, " << errors.size()
               << " recipes rejected\n";
     return failed || !errors.empty() ? 1 : 0;
@@ -341,6 +480,12 @@ int Verify(const Args& a) {
                 break;
             }
     }
+    std::map<int, const ShippedLevel*> byId;
+    for (auto& s : levels) byId[s.level.GameModeInfo.LevelID_Index] = &s;
+    auto MainOf = [&](const ShippedLevel& twin) -> const ShippedLevel* {
+        auto it = byId.find(twin.level.GameModeInfo.LevelID_Index);
+        return it == byId.end() ? nullptr : it->second;
+    };
     std::vector<const ShippedLevel*> all;
     for (auto& s : levels) all.push_back(&s);
     if (!a.flags.count("main-only"))
@@ -349,42 +494,8 @@ int Verify(const Args& a) {
         int(all.size()), a.Int("jobs", DefaultJobs()),
         [&](int i) {
             const ShippedLevel& s = *all[size_t(i)];
-            json r = {{"file", s.file.filename().string()},
-                      {"id", s.level.GameModeInfo.LevelID_Index},
-                      {"ok", false}};
-            if (s.solution.empty()) {
-                r["why"] = "no stored solution";
-                return r;
-            }
-            ProofResult p = Prove(s.level, s.solution);
-            r["seconds"] = p.wallSeconds;
-            r["moves"] = p.moves;
-            if (!p.passed) {
-                r["why"] = p.why;
-                return r;
-            }
-            if (s.level.GameModeInfo.Mode == 1 && p.moves > s.level.GameModeInfo.MaxValue) {
-                r["why"] = "the solution needs more moves than the budget";
-                return r;
-            }
-            for (const auto& k : s.knots)
-                if (std::find(p.startTangles.begin(), p.startTangles.end(), k) == p.startTangles.end()) {
-                    r["why"] = "the first contact check does not find knot " + std::to_string(k.first) + "-" +
-                               std::to_string(k.second);
-                    return r;
-                }
-            const KnotProof knots = ProveLevelKnots(s);
-            if (!knots.why.empty()) {
-                r["why"] = knots.why;
-                return r;
-            }
-            if (s.file.parent_path().filename() != "move_ab")
-                if (std::string bad = CheckTutorial(s, p, knots); !bad.empty()) {
-                    r["why"] = bad;
-                    return r;
-                }
-            r["ok"] = true;
-            return r;
+            return VerifyOne(s, s.file.parent_path().filename() == "move_ab" ? MainOf(s) : nullptr,
+                             a.flags.count("one-pace") > 0);
         },
         a.flags.count("quiet") ? "" : "verify");
     int failed = 0;
@@ -404,14 +515,38 @@ int Verify(const Args& a) {
 
 int Report(const Args& a) {
     const fs::path dir = a.Get("levels", std::string(LEVELGEN_ASSETS_DIR) + "/levels");
-    std::ifstream in(dir / "report" / "levels.json");
-    json j = json::parse(in, nullptr, false);
-    if (!j.is_object() || !j.contains("levels")) {
-        std::cerr << "no report in " << (dir / "report").string() << "; run levelgen build\n";
-        return 2;
-    }
-    std::cout << Table(j["levels"]);
+    std::cout << WriteReportFiles(dir);
+    std::cout << "written: " << (dir / "report" / "levels.txt").string() << ", "
+              << (dir / "report" / "curve.png").string() << "\n";
     return 0;
+}
+
+// One level at every pace of the set, one line each: what the game's checks found after every move.
+int Paces(const Args& a) {
+    const fs::path dir = a.Get("levels", std::string(LEVELGEN_ASSETS_DIR) + "/levels");
+    const int id = a.Int("id", -1);
+    std::vector<std::string> errors;
+    for (const ShippedLevel& s : ReadShipped(dir, errors)) {
+        if (s.level.GameModeInfo.LevelID_Index != id) continue;
+        int failed = 0;
+        std::vector<Pace> paces = PaceSet();
+        if (a.flags.count("frames")) {
+            // Holds one frame apart: does a frame's difference flip the outcome?
+            paces.clear();
+            for (int f = 0; f <= a.Int("frames", 12); ++f) paces.push_back({f / 60.0, 0.2, false});
+        }
+        for (const Pace& pace : paces) {
+            const ProofResult p = Prove(s.level, s.solution, pace);
+            std::string after;
+            for (int t : p.tanglesAfterMove) after += std::to_string(t) + " ";
+            std::printf("%-4s %-70s tangled after each move: %s%s\n", p.passed ? "ok" : "FAIL",
+                        pace.Text().c_str(), after.c_str(), p.passed ? "" : ("- " + p.why).c_str());
+            failed += p.passed ? 0 : 1;
+        }
+        return failed ? 1 : 0;
+    }
+    std::cerr << "level id " << id << " is not in " << dir.string() << "\n";
+    return 2;
 }
 
 int Shot(const Args& a) {
@@ -420,8 +555,13 @@ int Shot(const Args& a) {
     const std::string png = a.Get("png", "");
     std::vector<std::string> errors;
     for (const ShippedLevel& s : ReadShipped(dir, errors))
-        if (s.level.GameModeInfo.LevelID_Index == id)
-            return RenderLevel(s.level, s.solution, a.Int("moves", 0), png) ? 0 : 1;
+        if (s.level.GameModeInfo.LevelID_Index == id) {
+            Pace pace;
+            pace.hold = std::atof(a.Get("hold", "0").c_str());
+            pace.gap = std::atof(a.Get("gap", "0").c_str());
+            pace.drag = a.flags.count("drag") > 0;
+            return RenderLevel(s.level, s.solution, a.Int("moves", 0), png, pace) ? 0 : 1;
+        }
     std::cerr << "level id " << id << " is not in " << dir.string() << "\n";
     return 2;
 }
@@ -446,10 +586,15 @@ int main(int argc, char** argv) {
     if (a.command == "build") return Build(a);
     if (a.command == "verify") return Verify(a);
     if (a.command == "report") return Report(a);
+    if (a.command == "search") return SearchCmd(a);
     if (a.command == "shot") return Shot(a);
-    std::cerr << "usage: levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...]\n"
-                 "       levelgen verify [--levels DIR] [--jobs N] [--main-only]\n"
-                 "       levelgen report [--levels DIR]\n"
-                 "       levelgen shot   --id ID --png FILE [--levels DIR] [--moves K]\n";
+    if (a.command == "paces") return Paces(a);
+    std::cerr
+        << "usage: levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...]\n"
+           "       levelgen verify [--levels DIR] [--jobs N] [--main-only] [--one-pace]\n"
+           "       levelgen search [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D]\n"
+           "       levelgen report [--levels DIR]\n"
+           "       levelgen paces  --id ID [--levels DIR] [--frames N]\n"
+           "       levelgen shot   --id ID --png FILE [--levels DIR] [--moves K]\n";
     return 2;
 }

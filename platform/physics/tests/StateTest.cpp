@@ -10,6 +10,7 @@
 #include "platform/log/Log.h"
 #include "platform/physics/Solver.h"
 #include "platform/physics/testing/LevelScene.h"
+#include "platform/physics/testing/ShippedLevel.h"
 #include "platform/physics/tests/AllocationCounter.h"
 #include "platform/physics/tests/Fixtures.h"
 
@@ -116,6 +117,27 @@ TEST(Allocation, NoneInAStepOnceWarmedUp) {
     StepWithHandles(solver, scene, 100, 100);
     EXPECT_EQ(counter.Count(), 0);
     EXPECT_GT(heard, 0u);
+}
+
+// The heaviest shipped level with the game's settings (self-collision on), one end dragged through
+// the pile: ropes fold against themselves and others, and still nothing is allocated once warmed up.
+TEST(Allocation, NoneInAShippedLevelWithSelfCollisionWhileAnEndIsDragged) {
+    Solver solver(testing::GameSettings());
+    const testing::ShippedLevel level =
+        testing::LoadShippedLevel(solver, testing::HeaviestLevelFile(TWISTUP_LEVELS_DIR));
+    ASSERT_FALSE(level.name.empty());
+    const glm::vec3 start = level.handles[0][0] + glm::vec3(0.0f, 0.3f, 0.0f);
+    auto drag = [&](int first, int steps) {
+        for (int k = first; k < first + steps; ++k) {
+            const float x = 0.7f * std::sin(0.1f * float(k));
+            solver.SetAttachmentTarget(level.ropes[0], 0, start + glm::vec3(x, 0.0f, 0.5f * x));
+            solver.Step(0.04f);
+        }
+    };
+    drag(0, 200);
+    test::AllocationCounter counter;
+    drag(200, 200);
+    EXPECT_EQ(counter.Count(), 0);
 }
 
 TEST(BadInput, IsLoggedAndReplacedBySafeValues) {

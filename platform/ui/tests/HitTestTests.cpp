@@ -111,8 +111,7 @@ TEST_F(HitTest, TopMostRaycastTargetWinsInDrawOrder) {
              Canvas& top = ui::CreateCanvas(b.scene, "Overlay");
              top.sortingOrder = 10;
              ui::CreateImage(b.scene, "Toast", top.gameObject(), {2000, 200});
-             b.scene.GetRoot(0)
-                 .SetAsLastSibling();  // hierarchy order alone would put the first canvas on top
+             b.scene.root(0).SetAsLastSibling();  // hierarchy order alone would put the first canvas on top
          },
          kPlayOnly, "Toast"},
     };
