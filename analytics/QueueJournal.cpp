@@ -227,8 +227,8 @@ void QueueJournal::Load() {
         if (r) return std::move(r.text);
         if (r.status != tu::files::ReadStatus::Missing) {
             std::filesystem::path aside = tu::files::SetAside(file);
-            Problem(std::string("[Pangolin SDK] ") + what + " " + file.string() + " " + r.error + "; ignored" +
-                    (aside.empty() ? "" : ", kept as " + aside.string()));
+            Problem(std::string("[Pangolin SDK] ") + what + " " + file.string() + " " + r.error +
+                    "; ignored" + (aside.empty() ? "" : ", kept as " + aside.string()));
         }
         return {};
     };
@@ -238,8 +238,8 @@ void QueueJournal::Load() {
     if (!loaded.queueError.empty()) {
         queueText.clear();
         std::filesystem::path aside = tu::files::SetAside(mQueueFile);
-        Problem("[Pangolin SDK] queue file " + mQueueFile.string() + " is " + loaded.queueError + "; ignored" +
-                (aside.empty() ? "" : ", kept as " + aside.string()));
+        Problem("[Pangolin SDK] queue file " + mQueueFile.string() + " is " + loaded.queueError +
+                "; ignored" + (aside.empty() ? "" : ", kept as " + aside.string()));
     }
     if (loaded.skipped)
         Problem("[Pangolin SDK] Queue file had " + std::to_string(loaded.skipped) +
@@ -251,8 +251,8 @@ void QueueJournal::Load() {
     }
     mJournalBytes = journalText.size();
     // Start from one clean file: ids for an older client's entries, a torn line gone, the journal empty.
-    bool clean = journalText.empty() && !queueText.empty() && queueText.starts_with(kQueueHead) &&
-                 loaded.skipped == 0;
+    bool clean =
+        journalText.empty() && !queueText.empty() && queueText.starts_with(kQueueHead) && loaded.skipped == 0;
     {
         std::lock_guard lock(mMutex);
         mLoaded = loaded;
@@ -269,7 +269,8 @@ bool QueueJournal::Append(std::vector<Op>& ops) {
     if (mFd < 0) {
         mFd = ::open(mJournalFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (mFd < 0) {
-            Problem("[Pangolin SDK] Cannot save the queue (" + Errno(("cannot open " + mJournalFile.string()).c_str()) +
+            Problem("[Pangolin SDK] Cannot save the queue (" +
+                    Errno(("cannot open " + mJournalFile.string()).c_str()) +
                     "); the requests stay in memory and are saved at the next chance");
             return false;
         }

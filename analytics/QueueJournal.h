@@ -41,10 +41,10 @@ struct QueuedText {
 class QueueJournal {
 public:
     struct Options {
-        double intervalSeconds = 0.5;          // longest wait between a hand-over and its sync to disk
-        size_t maxFileBytes = 128 << 20;       // either file past this is set aside unread
-        size_t compactMinBytes = 4 << 20;      // the journal is compacted once past this...
-    };                                         // ...and past the live requests' own size
+        double intervalSeconds = 0.5;      // longest wait between a hand-over and its sync to disk
+        size_t maxFileBytes = 128 << 20;   // either file past this is set aside unread
+        size_t compactMinBytes = 4 << 20;  // the journal is compacted once past this...
+    };                                     // ...and past the live requests' own size
     struct Loaded {
         std::vector<PangolinRequest> requests;  // in queue order, each with its id
         std::uint64_t nextId = 1;               // above every id ever used in the files

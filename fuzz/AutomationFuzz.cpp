@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         a->Register("advance", [](const json& c) {
             return json{{"time", tu::Automation::Number(c, "seconds", 0, 3600)}};
         });
-        a->Register("tap_rod", [](const json& c) { return json{{"rod", tu::Automation::Int(c, "rod", 0, 1000)}}; });
+        a->Register("tap_rod", [](const json& c) {
+            return json{{"rod", tu::Automation::Int(c, "rod", 0, 1000)}};
+        });
         a->Register("events", [](const json& c) {
             return json{{"next", tu::Automation::Int(c, "since", 0, std::int64_t(1) << 40, 0)}};
         });

@@ -21,8 +21,8 @@ inline const std::filesystem::path& Scratch() {
 
 inline std::filesystem::path WriteInput(const std::string& name, const uint8_t* data, size_t size) {
     std::filesystem::path p = Scratch() / name;
-    std::ofstream(p, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                std::streamsize(size));
+    std::ofstream(p, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     return p;
 }
 

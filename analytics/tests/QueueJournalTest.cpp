@@ -25,9 +25,8 @@ std::string Line(std::uint64_t id, const std::string& type) {
 }
 
 TEST(QueueJournalParse, ReplaysTheJournalOverTheQueueFile) {
-    const std::string queue =
-        "{\"queue\":[\n" + Line(1, "a").substr(2, Line(1, "a").size() - 3) + ",\n" +
-        Line(2, "b").substr(2, Line(2, "b").size() - 3) + "\n]}\n";
+    const std::string queue = "{\"queue\":[\n" + Line(1, "a").substr(2, Line(1, "a").size() - 3) + ",\n" +
+                              Line(2, "b").substr(2, Line(2, "b").size() - 3) + "\n]}\n";
     struct Case {
         const char* name;
         std::string queue, journal;
@@ -36,15 +35,37 @@ TEST(QueueJournalParse, ReplaysTheJournalOverTheQueueFile) {
         bool torn;
     } cases[] = {
         {"queue file alone", queue, "", {"a", "b"}, 0, false},
-        {"additions and removals", queue, Line(3, "c") + "D 1\n" + Line(4, "d") + "D 4\n", {"b", "c"}, 0, false},
-        {"a torn last append never happened", queue, Line(3, "c") + Line(4, "d").substr(0, 20), {"a", "b", "c"}, 0,
-         true},
-        {"replayed over a compaction cut short", queue, Line(1, "a") + Line(2, "b") + "D 2\n", {"a"}, 0, false},
-        {"removal of what is not there", queue, "D 99\n", {"a", "b"}, 0, false},
-        {"garbage lines are counted", queue, "X 1\nD nope\nA {\"url\":3}\n" + Line(5, "e"), {"a", "b", "e"}, 3,
+        {"additions and removals",
+         queue,
+         Line(3, "c") + "D 1\n" + Line(4, "d") + "D 4\n",
+         {"b", "c"},
+         0,
          false},
-        {"an older client's one-line file", R"({"queue":[{"url":"/v2/event","data":"{\"type\":\"old\"}","tryCount":4}]})",
-         "", {"old"}, 0, false},
+        {"a torn last append never happened",
+         queue,
+         Line(3, "c") + Line(4, "d").substr(0, 20),
+         {"a", "b", "c"},
+         0,
+         true},
+        {"replayed over a compaction cut short",
+         queue,
+         Line(1, "a") + Line(2, "b") + "D 2\n",
+         {"a"},
+         0,
+         false},
+        {"removal of what is not there", queue, "D 99\n", {"a", "b"}, 0, false},
+        {"garbage lines are counted",
+         queue,
+         "X 1\nD nope\nA {\"url\":3}\n" + Line(5, "e"),
+         {"a", "b", "e"},
+         3,
+         false},
+        {"an older client's one-line file",
+         R"({"queue":[{"url":"/v2/event","data":"{\"type\":\"old\"}","tryCount":4}]})",
+         "",
+         {"old"},
+         0,
+         false},
         {"nothing at all", "", "", {}, 0, false},
     };
     for (const Case& c : cases) {
@@ -55,7 +76,8 @@ TEST(QueueJournalParse, ReplaysTheJournalOverTheQueueFile) {
         EXPECT_EQ(l.torn, c.torn);
         EXPECT_TRUE(l.queueError.empty());
         std::set<std::uint64_t> ids;
-        for (const auto& r : l.requests) EXPECT_TRUE(r.id != 0 && ids.insert(r.id).second) << "ids are unique";
+        for (const auto& r : l.requests)
+            EXPECT_TRUE(r.id != 0 && ids.insert(r.id).second) << "ids are unique";
     }
     EXPECT_FALSE(QueueJournal::Parse("{\"queue\": [{\"url\"", "").queueError.empty());
 }
@@ -146,7 +168,8 @@ TEST_F(QueueCapTest, TheOfflineQueueDropsItsOldestPastTheCapAndReportsHowMany) {
         auto q = tu::files::Read(profile / PangolinCore::kQueueFile, 1 << 26).value_or("");
         auto j = tu::files::Read(QueueJournal::JournalPath(profile / PangolinCore::kQueueFile), 1 << 26)
                      .value_or("");
-        for (const auto& r : QueueJournal::Parse(q, j).requests) held.insert(json::parse(r.data).value("type", ""));
+        for (const auto& r : QueueJournal::Parse(q, j).requests)
+            held.insert(json::parse(r.data).value("type", ""));
         EXPECT_TRUE(held.count("old199"));
         EXPECT_FALSE(held.count("old0"));
         EXPECT_EQ(held.size(), core->HeldCount()) << "the file holds what memory holds";
