@@ -26,6 +26,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/UiFactory.h"
 #include "puzzle/EffectManager.h"
 #include "puzzle/GameModeManager.h"
@@ -38,8 +39,10 @@
 #include "puzzle/RopeController.h"
 #include "puzzle/RopeSolver.h"
 #include "puzzle/SelectState.h"
+#include "puzzle/SelectionHighlight.h"
 #include "puzzle/SolverCollider.h"
 #include "puzzle/SoundManager.h"
+#include "puzzle/TapRipple.h"
 #include "puzzle/TargetingState.h"
 #include "puzzle/TimeCountdownPanel.h"
 #include "puzzle/VibrationsManager.h"
@@ -107,6 +110,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     sound.confettiBomb = tu::ClipBank::Find(tu::ClipBank::kConfettiBomb);
     EnvironmentManager& environments = managers.AddComponent<EnvironmentManager>();
     ThemeManager& theme = managers.AddComponent<ThemeManager>();
+    managers.AddComponent<SelectionHighlight>();
     theme.EnvironmentManager = &environments;
     refs.gameManager = &gm;
     refs.levelManager = &levels;
@@ -190,6 +194,15 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     levels.LevelText = hud.levelText;
     levels.LevelTextReverse = hud.levelWordReverse;
     levels.LevelNumberReverse = hud.levelNumberReverse;
+    // A missed tap's ripple, above the board and below every screen.
+    tu::Image& ring =
+        ui::CreateImage(scene, "TapRipple", canvas.gameObject(), {110, 110}, look::kWhite, "ring");
+    ring.raycastTarget = false;
+    ring.gameObject().SetActive(false);
+    TapRipple& ripple = ring.gameObject().AddComponent<TapRipple>();
+    ripple.Canvas = &canvas;
+    ripple.Ring = &ring;
+    input.Ripple = &ripple;
 
     GameObject& machineObject = StretchedRect(scene, "GameplayStateMachine", canvas.gameObject());
     GameplayStateMachine& machine = machineObject.AddComponent<GameplayStateMachine>();
