@@ -44,8 +44,7 @@ void BuildStickSkins(Scene& scene, GameObject& rodTemplate, const Catalogue& cat
     auto apply = [&](const InventoryItem& item) {
         size_t index = size_t(item.StickItemIndex);
         while (rod->Skins.size() <= index) {
-            GameObject& copy =
-                scene.Instantiate(first.gameObject(), first.gameObject().parent(), false);
+            GameObject& copy = scene.Instantiate(first.gameObject(), first.gameObject().parent(), false);
             copy.name = "Stick" + std::to_string(rod->Skins.size());
             rod->Skins.emplace_back(copy.GetComponent<tu::MeshRenderer>());
         }

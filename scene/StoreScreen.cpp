@@ -42,7 +42,8 @@ GameObject& BuildCell(Scene& scene, GameObject& templates) {
     // Cells hang from the grid's top edge; the page lays them out in rows from there.
     Place(cell, {0.5f, 1.0f}, {0, 0}, {kCell, kCell + 40}, {0.5f, 1.0f});
     Item& item = cell.AddComponent<Item>();
-    tu::Image& ring = ui::CreateImage(scene, "SelectedFrame", cell, {kCell + 24, kCell + 24}, kGold, "rounded");
+    tu::Image& ring =
+        ui::CreateImage(scene, "SelectedFrame", cell, {kCell + 24, kCell + 24}, kGold, "rounded");
     ring.raycastTarget = false;
     Place(ring.gameObject(), {0.5f, 1.0f}, {0, -kCell * 0.5f}, {kCell + 24, kCell + 24});
     ring.gameObject().SetActive(false);
@@ -51,7 +52,8 @@ GameObject& BuildCell(Scene& scene, GameObject& templates) {
     tu::Image& frame = *button.gameObject().GetComponent<tu::Image>();
     frame.sprite = "rounded";
     frame.color = kCellLocked;
-    tu::Image& icon = ui::CreateImage(scene, "Icon", button.gameObject(), {kCell - 50, kCell - 50}, kWhite, "");
+    tu::Image& icon =
+        ui::CreateImage(scene, "Icon", button.gameObject(), {kCell - 50, kCell - 50}, kWhite, "");
     icon.raycastTarget = false;
     Place(icon.gameObject(), {0.5f, 0.5f}, {0, 0}, {kCell - 50, kCell - 50});
     icon.gameObject().SetActive(false);
@@ -92,8 +94,8 @@ T& BuildPageBody(Scene& scene, GameObject& page, GameObject& cell) {
 
 }  // namespace
 
-StoreScreen BuildStoreScreen(Scene& scene, GameObject& canvas, GameObject& templates, GameObject& tapToStartState,
-                             Store*& storeOut) {
+StoreScreen BuildStoreScreen(Scene& scene, GameObject& canvas, GameObject& templates,
+                             GameObject& tapToStartState, Store*& storeOut) {
     using namespace look;
     StoreScreen out;
     GameObject& root = StretchedRect(scene, "Store", canvas);
@@ -125,7 +127,8 @@ StoreScreen BuildStoreScreen(Scene& scene, GameObject& canvas, GameObject& templ
         Place(icon.gameObject(), {0.0f, 0.5f}, {52, 4}, {76, 76});
         tu::Text& caption = Label(scene, "Caption", tab.gameObject(), tabNames[i], 34.0f, kInk);
         Place(caption.gameObject(), {1.0f, 0.5f}, {-68, 0}, {140, 60});
-        tu::Image& badge = ui::CreateImage(scene, "TabExclamation", tab.gameObject(), {44, 44}, kRed, "circle");
+        tu::Image& badge =
+            ui::CreateImage(scene, "TabExclamation", tab.gameObject(), {44, 44}, kRed, "circle");
         badge.raycastTarget = false;
         Place(badge.gameObject(), {1.0f, 1.0f}, {-10, -10}, {44, 44});
         tu::Text& mark = Label(scene, "Mark", badge.gameObject(), "!", 34.0f, kWhite);
@@ -171,15 +174,16 @@ StoreScreen BuildStoreScreen(Scene& scene, GameObject& canvas, GameObject& templ
     SpecialPage& special = BuildPageBody<SpecialPage>(scene, specialTemplate, cell);
     const char* subPages[] = {"ROPES", "STICKS"};
     for (int i = 0; i < 2; ++i) {
-        tu::Button& b = ActionButton(scene, std::string("SubPage") + std::to_string(i), specialTemplate, {300, 96},
-                                     subPages[i], kWhite, kCaption);
+        tu::Button& b = ActionButton(scene, std::string("SubPage") + std::to_string(i), specialTemplate,
+                                     {300, 96}, subPages[i], kWhite, kCaption);
         Place(b.gameObject(), {0.5f, 1.0f}, {(float(i) - 0.5f) * 320, -196}, {300, 96});
         if (auto* t = b.gameObject().GetComponentInChildren<tu::Text>(true)) t->color = kInk;
         special.PageButtons.emplace_back(&b);
     }
     special.mPageNameText = nullptr;
     if (GameObject* title = specialTemplate.Find("PageName")) title->SetActive(false);
-    tu::Text& note = Label(scene, "Note", specialTemplate, "Won on the daily reward calendar", kCaption, kInkSoft);
+    tu::Text& note =
+        Label(scene, "Note", specialTemplate, "Won on the daily reward calendar", kCaption, kInkSoft);
     Place(note.gameObject(), {0.5f, 0.0f}, {0, kBottomRowY}, {900, 70});
     special.SelectedColor = kGold;
     special.GridWidth = 1400.0f;
@@ -204,13 +208,14 @@ StoreScreen BuildStoreScreen(Scene& scene, GameObject& canvas, GameObject& templ
     out.root = &root;
     // Only the tap-to-start screen's widgets: the state object itself must stay, its activation is
     // the state's entry.
-    if (GameObject* screen = tapToStartState.Find("TapToStartScreen")) store.HideWhileOpen.emplace_back(screen);
+    if (GameObject* screen = tapToStartState.Find("TapToStartScreen"))
+        store.HideWhileOpen.emplace_back(screen);
 
     // The tap-to-start screen's own way into the store.
     tu::Button& startStore = IconButton(scene, "StoreButtonTapToStart", tapToStartState, "store");
     Place(startStore.gameObject(), {1.0f, 0.0f}, {-110, 470}, {kMinTap, kMinTap});
-    tu::Image& badge =
-        ui::CreateImage(scene, "OpenStoreExclamationTapToStart", startStore.gameObject(), {50, 50}, kRed, "circle");
+    tu::Image& badge = ui::CreateImage(scene, "OpenStoreExclamationTapToStart", startStore.gameObject(),
+                                       {50, 50}, kRed, "circle");
     badge.raycastTarget = false;
     Place(badge.gameObject(), {1.0f, 1.0f}, {-14, -14}, {50, 50});
     badge.gameObject().SetActive(false);

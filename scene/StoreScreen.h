@@ -10,7 +10,7 @@ class Scene;
 class Store;
 
 struct StoreScreen {
-    tu::GameObject* root = nullptr;             // the store's own object (the Store component sits on it)
+    tu::GameObject* root = nullptr;              // the store's own object (the Store component sits on it)
     tu::GameObject* tapToStartButton = nullptr;  // the store button of the tap-to-start screen
     tu::GameObject* tapToStartBadge = nullptr;
 };

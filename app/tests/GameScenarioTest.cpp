@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -385,10 +386,10 @@ TEST_F(GameScenario, CoinsFromLevelsBuyARopeSkinThatTheNextLevelsRopesWear) {
     Advance(5.0);  // the hops, then the equip
     EXPECT_EQ(app->prefs().GetInt("ROPES", -1), bought);
 
-    const InventoryItem* item = nullptr;
+    std::optional<InventoryItem> item;  // a copy: the store goes away with the restart below
     for (const InventoryItem& i : GameManager::Instance->Store->Pages[0].itemList)
-        if (i.ItemID == bought) item = &i;
-    ASSERT_NE(item, nullptr);
+        if (i.ItemID == bought) item = i;
+    ASSERT_TRUE(item);
     // What a rope wears: a chain, or its tube's pattern.
     auto wears = [&](Rope& rope) {
         if (item->IsChain) return rope.mChainRenderer->enabled() && !rope.mExtrudedRenderer->enabled();
