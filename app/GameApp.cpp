@@ -123,6 +123,7 @@ void GameApp::LoadGameScene() {
         GameSceneOptions o;
         o.levelsDir = mOptions.assetsDir / "levels";
         o.localeDir = mOptions.assetsDir / "locale";
+        o.catalogueDir = mOptions.assetsDir / "catalogue";
         o.store = &mImpl->prefs;
         o.adAppId = mAdAppId;
         o.adAppSignature = mAdAppSignature;

@@ -3,7 +3,10 @@
 #include <string>
 
 #include "ads/TVAdvertisementManager.h"
+#include "economy/Catalogue.h"
 #include "economy/PlayerPreferences.h"
+#include "economy/SkinManager.h"
+#include "economy/Store.h"
 #include "game/BoardFraming.h"
 #include "game/CameraManager.h"
 #include "game/EnvironmentManager.h"
@@ -55,6 +58,8 @@
 #include "scene/SceneLayout.h"
 #include "scene/SceneLook.h"
 #include "scene/SecondChanceScreen.h"
+#include "scene/Skins.h"
+#include "scene/StoreScreen.h"
 #include "scene/TapToStartScreen.h"
 #include "scene/Templates.h"
 #include "scene/TutorialOverlay.h"
@@ -139,9 +144,15 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     input.Solver = &solver;
     refs.solver = &solver;
 
-    BuildEnvironments(scene, root, environments);
-    environments.EnvironmentIndex = 0;  // the first frame shows the first environment
-    environments.SetEnvironment = true;
+    // The store catalogue: its environment page gives the environments, and the store, once
+    // initialized, shows the one the player chose.
+    Catalogue catalogue;
+    if (!options.catalogueDir.empty()) catalogue = Catalogue::LoadFolder(options.catalogueDir);
+    if (!BuildCatalogueEnvironments(scene, root, environments, catalogue)) {
+        BuildEnvironments(scene, root, environments);
+        environments.EnvironmentIndex = 0;  // the first frame shows the first environment
+        environments.SetEnvironment = true;
+    }
 
     // Camera rig and its viewpoints.
     GameObject& rig = scene.CreateObject("CameraRig", &root);
@@ -164,7 +175,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     cameraManager.TapToStartPoint = viewpoint("TapToStartPoint", kCameraTapToStart, kCameraTapToStartTarget);
     cameraManager.StoreRopePoint = viewpoint("StoreRopePoint", kCameraStore, kCameraStoreTarget);
     cameraManager.StoreEnvironmentPoint =
-        viewpoint("StoreEnvironmentPoint", kCameraStore, kCameraStoreTarget);
+        viewpoint("StoreEnvironmentPoint", kCameraStoreEnvironment, kCameraStoreEnvironmentTarget);
     rig.transform().SetPosition(kCameraGameplay);
     rig.transform().LookAt(kCameraTarget);
     // Each level moves the gameplay and menu viewpoints to frame its rods on the screen at hand.
@@ -178,6 +189,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     GameObject& templates = scene.CreateObject("Templates", &root);
     templates.SetActive(false);
     levels.mRodTemplate = BuildRodTemplate(scene, templates);
+    BuildStickSkins(scene, *levels.mRodTemplate, catalogue);
+    BuildChainLinkTemplates(scene, templates, catalogue);
     for (int i = 0; i < kRopeTemplateCount; ++i) {
         glm::vec4 color = look::Hex(look::kRopeRows[0][i % 9]);
         levels.RopeTemplates.emplace_back(
@@ -234,9 +247,6 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     BuildLevelFailed(scene, *machine.LevelFailedState, failed);
     BuildTutorialOverlay(scene, canvas.gameObject(), tutorials);
     GameObject& levelComplete = BuildLevelComplete(scene, canvas.gameObject(), gameOver);
-    // The banner and the full-screen ads draw over everything else.
-    ads.BannerArea = &BuildBannerStrip(scene, canvas.gameObject());
-    BuildAdOverlay(scene, canvas.gameObject());
 
     // The controller's references.
     gm.LevelManager = &levels;
@@ -265,6 +275,41 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     hud.restart->onClick.AddListener([&gm] { gm.Restart_OnClick(); });
     if (tu::Button* store = hud.store->GetComponent<tu::Button>())
         store->onClick.AddListener([&gm] { gm.StoreTapped_Ingame(); });
+
+    // The store and the skins it applies.
+    gm.SkinManager = &managers.AddComponent<SkinManager>();
+    Store* store = nullptr;
+    StoreScreen storeScreen =
+        BuildStoreScreen(scene, canvas.gameObject(), templates, *machine.TapToStartState, store);
+    store->Pages = catalogue.Pages;
+    store->SpecialPages = catalogue.SpecialPages;
+    store->CoinTarget = &hud.coinText->gameObject();
+    gm.Store = store;
+    gm.OpenStoreExclamationTapToStart = storeScreen.tapToStartBadge;
+    if (tu::Button* b = hud.store->GetComponent<tu::Button>())
+        b->onClick.AddListener([&gm] { gm.OpenCloseStore(); });
+    if (tu::Button* b = storeScreen.tapToStartButton->GetComponent<tu::Button>())
+        b->onClick.AddListener([&gm] {
+            gm.StoreTapped_TapToStart();
+            gm.OpenCloseStore();
+        });
+    if (tu::Button* b = store->CloseButton->GetComponent<tu::Button>())
+        b->onClick.AddListener([&gm] { gm.OpenCloseStore(); });
+
+    // The store's coins for a video, through the ads facade.
+    store->IsRewardedReady = [&ads] { return ads.IsRewardedReady; };
+    store->ShowStoreCoinVideo = [&ads] { ads.ShowRewarded(RewardedAdsType::STORE_COIN); };
+    ads.StoreCoinRewardHook = [store](bool finished) {
+        if (finished)
+            store->GiveCoinRewarded();
+        else if (store->VideoRewardedButton)
+            store->VideoRewardedButton->interactable = false;
+    };
+    ads.StoreScreen = &store->gameObject();
+
+    // The banner and the full-screen ads draw over everything else.
+    ads.BannerArea = &BuildBannerStrip(scene, canvas.gameObject());
+    BuildAdOverlay(scene, canvas.gameObject());
 
     levels.LoadLevelAssets(options.levelsDir);
     root.SetActive(true);
