@@ -8,7 +8,10 @@
 #include <optional>
 #include <string_view>
 
+#include "economy/Item.h"
+#include "economy/Page.h"
 #include "economy/PreferenceKeys.h"
+#include "economy/Store.h"
 #include "game/GameManager.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -380,8 +383,106 @@ bool PlayerPreferences::OpenCoinValueCrossed(float coin, float val, int openCoin
 }
 
 void PlayerPreferences::CheckStoreExclamation(float coin, float val) {
-    // The badges point at store pages; until the game has a store there is no page to become
-    // affordable, so a balance change raises nothing.
-    (void)coin;
-    (void)val;
+    GameManager* gm = GameManager::Instance;
+    Store* store = gm ? gm->Store.get() : nullptr;
+    if (!store || store->gameObject().activeInHierarchy()) return;
+    for (const auto& page : store->mPages) {
+        if (!page) continue;
+        bool unowned = std::any_of(page->mItems.begin(), page->mItems.end(),
+                                   [](const tu::Ref<Item>& cell) { return cell && !cell->IsOpened; });
+        if (!unowned || !OpenCoinValueCrossed(coin, val, page->OpenCoinValue)) continue;
+        if (gm->OpenStoreExclamation) gm->OpenStoreExclamation->SetActive(true);
+        if (gm->OpenStoreExclamationTapToStart) gm->OpenStoreExclamationTapToStart->SetActive(true);
+        return;
+    }
+}
+
+// --- Items not owned yet -----------------------------------------------------------------------
+
+std::vector<AvailableItem> PlayerPreferences::GetAvailableItems(const InventoryItemList& pageItemList) {
+    std::vector<AvailableItem> out;
+    std::vector<int> owned;
+    switch (pageItemList.Name) {
+        case PageName::ROPES:
+            owned = GetMyRopeList().ropeList;
+            break;
+        case PageName::ENVIRONMENTS:
+            owned = GetMyEnvironmentList().environmentList;
+            break;
+        case PageName::STICKS:
+            owned = GetMyStickList().stickList;
+            break;
+    }
+    for (const InventoryItem& item : pageItemList.itemList)
+        if (std::find(owned.begin(), owned.end(), item.ItemID) == owned.end())
+            out.push_back({pageItemList.Name, item.ItemID, item.itemIcon});
+    return out;
+}
+
+std::vector<AvailableItem> PlayerPreferences::GetAvailableItems() {
+    std::vector<AvailableItem> out;
+    GameManager* gm = GameManager::Instance;
+    if (!gm || !gm->Store) return out;
+    for (const InventoryItemList& page : gm->Store->Pages) {
+        std::vector<AvailableItem> some = GetAvailableItems(page);
+        out.insert(out.end(), some.begin(), some.end());
+    }
+    return out;
+}
+
+std::vector<AvailableItem> PlayerPreferences::GetAvailableItemsByType(int pageId) {
+    GameManager* gm = GameManager::Instance;
+    if (!gm || !gm->Store || pageId < 0 || pageId >= int(gm->Store->Pages.size())) return {};
+    return GetAvailableItems(gm->Store->Pages[size_t(pageId)]);
+}
+
+// --- Save repair ---------------------------------------------------------------------------------
+
+void PlayerPreferences::RepairCoin() {
+    float coin = GetCoin();
+    if (std::isfinite(coin) && coin >= 0.0f) return;
+    tu::Log::Warning("The stored coin balance ", coin, " is not a sound balance; it is set to 0");
+    Prefs().SetFloat(coinString, 0.0f);
+}
+
+int PlayerPreferences::DefaultIDFor(PageName type) {
+    return DefaultCurrent(type);
+}
+
+void PlayerPreferences::RemoveUnknownItems(PageName type, const std::function<bool(int)>& known) {
+    auto strip = [&](std::vector<int>& list) {
+        std::vector<int> dropped;
+        std::erase_if(list, [&](int id) {
+            bool unknown = id != DefaultCurrent(type) && !known(id);
+            if (unknown) dropped.push_back(id);
+            return unknown;
+        });
+        return dropped;
+    };
+    std::vector<int> dropped;
+    switch (type) {
+        case PageName::ROPES: {
+            RopesModel m = GetMyRopeList();
+            dropped = strip(m.ropeList);
+            if (!dropped.empty()) Prefs().SetString(ropeListString, m.ToJson());
+            break;
+        }
+        case PageName::ENVIRONMENTS: {
+            EnvironmentModel m = GetMyEnvironmentList();
+            dropped = strip(m.environmentList);
+            if (!dropped.empty()) Prefs().SetString(environmentListString, m.ToJson());
+            break;
+        }
+        case PageName::STICKS: {
+            SticksModel m = GetMyStickList();
+            dropped = strip(m.stickList);
+            if (!dropped.empty()) Prefs().SetString(stickListString, m.ToJson());
+            break;
+        }
+    }
+    if (dropped.empty()) return;
+    std::string ids;
+    for (int id : dropped) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+    tu::Log::Warning("The owned ", PageNameToString(type), " list names ids no store page holds (", ids,
+                     "); they are dropped");
 }

@@ -7,11 +7,14 @@
 // One instance lives in the game scene, created before anything that reads it; everyone reaches it
 // through PlayerPreferences::instance. The store it reads and writes is handed over by the app (or a
 // test) with SetPreferenceStore before the scene is built.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "economy/AvailableItem.h"
 #include "economy/EnvironmentModel.h"
+#include "economy/InventoryItem.h"
 #include "economy/PageName.h"
 #include "economy/RopesModel.h"
 #include "economy/SticksModel.h"
@@ -117,6 +120,18 @@ public:
     void CheckStoreExclamation(float coin, float val);
     // The badge rule for one page: the change crosses its price (was below, now at or above it).
     static bool OpenCoinValueCrossed(float coin, float val, int openCoinValue);
+
+    // Store items not owned yet: of one catalogue page, of every regular page, of regular page
+    // `pageId`. Each call builds a new list from the stored state.
+    std::vector<AvailableItem> GetAvailableItems(const InventoryItemList& pageItemList);
+    std::vector<AvailableItem> GetAvailableItems();
+    std::vector<AvailableItem> GetAvailableItemsByType(int pageId);
+
+    // Save repair (the store runs it once it knows the catalogue): a balance that is negative or not a
+    // number becomes 0; owned ids the catalogue does not know are dropped. Each repair is logged.
+    void RepairCoin();
+    void RemoveUnknownItems(PageName type, const std::function<bool(int)>& known);
+    static int DefaultIDFor(PageName type);
 
 protected:
     void OnCreate() override;

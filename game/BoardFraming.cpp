@@ -10,6 +10,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Screen.h"
 #include "puzzle/Rod.h"
+#include "puzzle/SolverCollider.h"
 
 namespace {
 
@@ -109,11 +110,30 @@ void BoardFraming::LateUpdate() {
             if (rod && rod->gameObject().activeInHierarchy()) bases.push_back(rod->transform().position());
     // Between levels the rod list is empty: keep the last framing until the next level stands.
     if (bases.empty()) return;
+    // Pooled rods change places between levels, so their tap targets are sized every frame.
+    SizeTapTargets(std::min(float(screen.width) / 540.0f, float(screen.height) / 960.0f));
     if (bases == mBases && screen.width == mWidth && screen.height == mHeight) return;
     mBases = std::move(bases);
     mWidth = screen.width;
     mHeight = screen.height;
     Refresh();
+}
+
+void BoardFraming::SizeTapTargets(float screenScale) {
+    // The reach is measured on screen from the gameplay viewpoint: a pixel there spans
+    // 2 · depth · tan(fov / 2) / width world units at a rod's depth.
+    if (!Camera || !Camera->NormalPoint || !Levels) return;
+    const tu::Transform& view = Camera->NormalPoint->transform();
+    const float tanHalf = std::tan(glm::radians(Camera->horizontalFoV) * 0.5f);
+    const float width = float(std::max(1, tu::Screen::Main().width));
+    for (const auto& rod : Levels->Rods) {
+        if (!rod || !rod->InputCollider) continue;
+        glm::vec3 middle = rod->transform().position() + glm::vec3(0.0f, 0.5f * Shape.top, 0.0f);
+        float depth = std::max(0.1f, glm::dot(middle - view.position(), view.forward()));
+        float perPixel = 2.0f * depth * tanHalf / width;
+        rod->InputCollider->radius = Shape.radius + TapReach * screenScale * perPixel;
+        rod->InputCollider->Sync();  // ray casts see it even while the solver rests
+    }
 }
 
 void BoardFraming::Refresh() {

@@ -66,6 +66,9 @@ public:
     FramingGoal Gameplay;
     FramingGoal TapToStart{30.0f, 0.72f, 0.0f, 1.0f};
     RodShape Shape;
+    // How far beside a rod's body, rings or slot column a tap still picks it: pixels on a 540 × 960
+    // screen, scaled with the screen.
+    float TapReach = 28.0f;
 
     // Frames the level on screen now (also run on its own whenever the rods or the screen change).
     void Refresh();
@@ -74,6 +77,7 @@ protected:
     void LateUpdate() override;
 
 private:
+    void SizeTapTargets(float screenScale);
     std::vector<glm::vec3> mBases;
     int mWidth = 0, mHeight = 0;
 };

@@ -1,11 +1,15 @@
 #include "game/GameManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "economy/Item.h"
+#include "economy/Page.h"
 #include "economy/PlayerPreferences.h"
 #include "economy/PreferenceKeys.h"
+#include "economy/Store.h"
 #include "game/CameraManager.h"
 #include "game/CameraOptions.h"
 #include "game/ExecutionOrder.h"
@@ -30,6 +34,7 @@
 #include "puzzle/RopeController.h"
 #include "puzzle/RopeOptions.h"
 #include "puzzle/RopeSolver.h"
+#include "puzzle/TutorialManager.h"
 #include "services/PangolinConnection.h"
 
 namespace {
@@ -74,6 +79,7 @@ void GameManager::OnCreate() {
         tu::Log::Error("GameManager has no LevelManager");
     if (CameraManager) CameraManager->Initialize(CameraOptions);
     if (EffectManager) EffectManager->Initialize(this, Solver.get());
+    if (TutorialManager) TutorialManager->Initialize(this);
     // The coin sprites hang under the store screen in the full game; until it exists, under us.
     if (coinImage) mCoinPool = tu::BasicPool(*coinImage, &gameObject(), kCoinPoolSize);
 
@@ -103,6 +109,7 @@ void GameManager::OnEnable() {
     if (mActivatedOnce) return;
     mActivatedOnce = true;
     PangolinConnection::SetInitialTransaction();
+    if (Store) Store->Initialize();
     UpdateCoin(false);
     CheckClaimCoin();
     if (!IsTapToStartOpen && LevelManager) GameStart(LevelManager->GetCurrentLevelID_Index(false));
@@ -274,6 +281,7 @@ int GameManager::GetClaimCoin() const {
 }
 
 void GameManager::OpenLevelCompletedPanel() {
+    if (Store) Store->gameObject().SetActive(false);
     CloseStoreButton();
     SetActive(LevelCompletedPanel, true);
     SetActive(unlockButton, false);
@@ -304,6 +312,27 @@ void GameManager::OpenRateUs() {
 void GameManager::CloseRateUs() {
     if (InputManager) InputManager->InputEnabled = true;
     SetActive(rateUsContent, false);
+}
+
+void GameManager::OpenCloseStore() {
+    if (!Store) return;
+    bool badge = (OpenStoreExclamation && OpenStoreExclamation->activeSelf()) ||
+                 (OpenStoreExclamationTapToStart && OpenStoreExclamationTapToStart->activeSelf());
+    if (badge) {
+        // The hint moves onto the tabs of the pages the balance now covers.
+        float coin = Prefs() ? Prefs()->GetCoin() : 0.0f;
+        for (size_t i = 0; i < Store->mPages.size(); ++i) {
+            ::Page* page = Store->mPages[i].get();
+            if (!page || i >= Store->TabExclamations.size() || !Store->TabExclamations[i]) continue;
+            bool unowned = std::any_of(page->mItems.begin(), page->mItems.end(),
+                                       [](const tu::Ref<Item>& cell) { return cell && !cell->IsOpened; });
+            if (unowned && double(coin) >= double(page->OpenCoinValue))
+                Store->TabExclamations[i]->SetActive(true);
+        }
+        SetActive(OpenStoreExclamation, false);
+        SetActive(OpenStoreExclamationTapToStart, false);
+    }
+    Store->gameObject().SetActive(!Store->gameObject().activeSelf());
 }
 
 void GameManager::StoreTapped_Ingame() {

@@ -27,6 +27,9 @@ class RopeOptions;
 class CameraOptions;
 class InputOptions;
 class LevelOptions;
+class TutorialManager;
+class Store;
+class SkinManager;
 namespace tu {
 class Text;
 class Button;
@@ -56,6 +59,9 @@ public:
     tu::Ref<::GameModeManager> GameModeManager;
     tu::Ref<::TapToStartState> TapToStartState;
     tu::Ref<::StartState> StartState;
+    tu::Ref<::TutorialManager> TutorialManager;
+    tu::Ref<::Store> Store;
+    tu::Ref<::SkinManager> SkinManager;
     tu::Ref<tu::GameObject> LevelCompletedPanel;
     tu::Ref<tu::GameObject> GiftPanel;
     tu::Ref<tu::Button> RestartButton;
@@ -113,6 +119,7 @@ public:
     void OpenGiftScreen();
     void OpenRateUs();
     void CloseRateUs();
+    void OpenCloseStore();
     void StoreTapped_Ingame();
     void StoreTapped_TapToStart();
     void OpenStoreButton();

@@ -5,11 +5,13 @@
 
 #include "economy/PlayerPreferences.h"
 #include "economy/PreferenceKeys.h"
+#include "economy/SkinManager.h"
 #include "game/EnvironmentManager.h"
 #include "game/GameManager.h"
 #include "game/LevelAssets.h"
 #include "game/LevelOptions.h"
 #include "game/StartState.h"
+#include "game/TapToStartState.h"
 #include "platform/core/Scene.h"
 #include "platform/localization/Localization.h"
 #include "platform/log/Log.h"
@@ -21,6 +23,7 @@
 #include "puzzle/Rope.h"
 #include "puzzle/RopeController.h"
 #include "puzzle/RopeSolver.h"
+#include "puzzle/TutorialManager.h"
 #include "services/PangolinConnection.h"
 
 namespace {
@@ -94,6 +97,8 @@ void LevelManager::CreateLevelIndexes(const std::string& levelIndexes) {
     };
     KnodeTutorialPosition = positionOf(6);
     LockTutorialPosition = positionOf(71);
+    TutorialManager::KnodeTutorialIndex = KnodeTutorialPosition;
+    TutorialManager::LockTutorialIndex = LockTutorialPosition;
 }
 
 int LevelManager::GetLevelIndex(int level) const {
@@ -168,6 +173,7 @@ void LevelManager::CreateCurrentLevel(int id) {
     if (mSolver)
         if (auto* solver = mSolver->GetComponent<RopeSolver>()) solver->SetEnabled(true);
     WriteLevelToText(mCurrentLevel);
+    if (mGameManager && mGameManager->TutorialManager) mGameManager->TutorialManager->ResetObjects();
     mLevelCreated = false;
 
     LevelBuildContext c;
@@ -191,7 +197,10 @@ void LevelManager::CreateCurrentLevel(int id) {
                            " instead");
             level = mLevels.front().get();
         }
-        if (level) return level->CreateLevel(c);
+        if (level) {
+            level->CreateLevel(c);
+            return ApplyStickSkins();
+        }
     } else {
         auto ready = [](LoadedLevel* l) { return l && LevelAssets::Complete(*l) ? l : nullptr; };
         const LoadedLevel* level = ready(GetLoadedLevelMutable(id));
@@ -199,13 +208,28 @@ void LevelManager::CreateCurrentLevel(int id) {
             tu::Log::Error("Level id ", id, " is absent; building ", mLoadedLevels.front()->name, " instead");
             level = ready(mLoadedLevels.front().get());
         }
-        if (level) return level->LoadLevel(c);
+        if (level) {
+            level->LoadLevel(c);
+            return ApplyStickSkins();
+        }
     }
     tu::Log::Error("No level assets at all; the level is empty");
     FinishLevelCreated();
 }
 
+void LevelManager::ApplyStickSkins() {
+    SkinManager* skins = mGameManager ? mGameManager->SkinManager.get() : nullptr;
+    if (!skins) return;
+    for (auto& rod : Rods)
+        if (rod) skins->SetStickActive(*rod);
+}
+
 void LevelManager::FinishLevelCreated() {
+    if (!IsChallenge && mGameManager && mGameManager->TutorialManager) {
+        const bool menuShowing =
+            mGameManager->TapToStartState && mGameManager->TapToStartState->gameObject().activeInHierarchy();
+        if (!menuShowing) mGameManager->TutorialManager->CheckTutorialLevelStart(mCurrentLevel);
+    }
     IsChallenge = false;
     mLevelCreated = true;
     if (mGameManager && mGameManager->RopeController) mGameManager->RopeController->CheckRodColors();

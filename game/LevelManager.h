@@ -77,6 +77,8 @@ public:
     void CheckSocialEventLevel(int level);
     void LocalizationChanged(const std::string& oldLocalization);
     void FinishLevelCreated();
+    // Gives every rod of the level the stick skin selected last.
+    void ApplyStickSkins();
 
     int CurrentLevel() const { return mCurrentLevel; }
     void SetCurrentLevel(int level) { mCurrentLevel = level; }

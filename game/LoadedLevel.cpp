@@ -1,5 +1,7 @@
 #include "game/LoadedLevel.h"
 
+#include "economy/SkinManager.h"
+#include "economy/Store.h"
 #include "game/EnvironmentManager.h"
 #include "game/Extensions.h"
 #include "game/GameManager.h"
@@ -17,6 +19,9 @@ bool LoadedLevel::IsLevelLocked() const {
 }
 
 void LoadedLevel::LoadLevel(const LevelBuildContext& c) const {
+    // Every store page applies its selected item, so the templates carry the chosen skins before
+    // the ropes are copied from them.
+    if (c.gameManager && c.gameManager->Store) c.gameManager->Store->SetSelectedItems();
     // Ropes first: rods find their ends by position.
     for (size_t i = 0; i < Ropes.size(); ++i) {
         const RopeData& data = Ropes[i];
@@ -52,6 +57,23 @@ void LoadedLevel::LoadLevel(const LevelBuildContext& c) const {
     for (size_t i = 0; i < c.rods->size(); ++i) {
         Rod* rod = (*c.rods)[i].get();
         if (rod) rod->SetLockedHandles(i < Rods.size() && Rods[i].IsLocked && !c.isLocksRemoved);
+    }
+    if (RopeID != -1 && c.gameManager && c.gameManager->Store && c.gameManager->SkinManager) {
+        const InventoryItem* forced = nullptr;
+        for (const InventoryItemList& page : c.gameManager->Store->Pages) {
+            if (page.Name != PageName::ROPES) continue;
+            for (const InventoryItem& item : page.itemList)
+                if (item.ItemID == RopeID) {
+                    forced = &item;
+                    break;
+                }
+            break;
+        }
+        if (forced)
+            c.gameManager->SkinManager->SetRopeActive(*forced);
+        else
+            tu::Log::Warning("Level ", name, " asks for rope skin ", RopeID,
+                             ", which the rope page does not hold");
     }
     if (EnvironmentID != -1 && c.gameManager && c.gameManager->EnvironmentManager)
         c.gameManager->EnvironmentManager->SetEnvoriment(EnvironmentID);

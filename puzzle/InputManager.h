@@ -10,6 +10,7 @@
 
 class Rod;
 class RopeSolver;
+class TapRipple;
 namespace tu {
 class Camera;
 }
@@ -26,6 +27,7 @@ public:
     // Scene references: the camera taps are cast from and the solver holding the rod colliders.
     tu::Ref<tu::Camera> MainCamera;
     tu::Ref<RopeSolver> Solver;
+    tu::Ref<TapRipple> Ripple;  // shown where a tap picks no rod
 
     bool InputEnabled = true;
     bool TapToStartInput = false;
@@ -47,6 +49,9 @@ public:
     };
     std::optional<PointerHit> CastPointer(uint32_t layerMask) const;
     glm::vec3 CameraPosition() const;
+    // The rod a tap at the pointer picks: of the rods whose tap targets the ray passes through, the
+    // one whose axis lies nearest the pointer on screen (targets of neighbouring rods may overlap).
+    Rod* PickRod() const;
 
     // The scene's one input manager (set on creation), for the play states.
     static InputManager* Main() { return sMain; }

@@ -11,6 +11,7 @@
 
 class GameManager;
 class RopeController;
+class SolverCollider;
 class MoveData;
 namespace tu {
 class MeshRenderer;
@@ -26,6 +27,9 @@ public:
     std::vector<Path> Paths;                  // bottom first; the count is fixed by the template
     tu::Ref<tu::MeshRenderer> MeshRenderer;   // the renderer of the active stick skin
     std::vector<tu::Ref<tu::MeshRenderer>> Skins;
+    // The finger-sized tap target: a capsule on the rod layer that ropes pass through, wider than the
+    // rod by a finger's reach on screen (the camera's framing sizes it).
+    tu::Ref<SolverCollider> InputCollider;
     static inline float OutlineValue = 5.0f;
 
     void Initialize(GameManager* gameManager, RopeController* ropeController, int rodName);

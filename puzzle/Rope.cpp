@@ -130,6 +130,13 @@ void Rope::CreateChainLinks(const std::vector<tu::Ref<tu::GameObject>>& objects,
     if (mChainRenderer) mChainRenderer->SetEnabled(true);
     LinkTemplates = objects;
     LinkScale = linkScale;
+    // The chain renderer lays the links itself; it takes the look of the first link template.
+    if (mChainRenderer && !objects.empty() && objects[0])
+        if (auto* link = objects[0]->GetComponentInChildren<tu::MeshRenderer>(true)) {
+            mChainRenderer->material = link->material;
+            mChainRenderer->material.shading = tu::Material::Shading::Chain;
+            mChainRenderer->material.SetColor("_LinkScale", glm::vec4(linkScale, 0.0f));
+        }
     SetRendererColors(MyColor, inGame);
 }
 

@@ -45,6 +45,7 @@ public:
     void Register(RopeActor& actor);
     void Unregister(RopeActor& actor);
     void Register(SolverCollider& collider);
+    const std::vector<tu::Ref<SolverCollider>>& colliders() const { return mColliders; }
     void Unregister(SolverCollider& collider);
 
     int ExecutionOrder() const override { return kExecutionOrder; }

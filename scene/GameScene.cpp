@@ -23,6 +23,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/UiFactory.h"
 #include "puzzle/EffectManager.h"
 #include "puzzle/GameModeManager.h"
@@ -35,10 +36,13 @@
 #include "puzzle/RopeController.h"
 #include "puzzle/RopeSolver.h"
 #include "puzzle/SelectState.h"
+#include "puzzle/SelectionHighlight.h"
 #include "puzzle/SolverCollider.h"
 #include "puzzle/SoundManager.h"
+#include "puzzle/TapRipple.h"
 #include "puzzle/TargetingState.h"
 #include "puzzle/TimeCountdownPanel.h"
+#include "puzzle/TutorialManager.h"
 #include "puzzle/VibrationsManager.h"
 #include "scene/Environments.h"
 #include "scene/Hud.h"
@@ -49,6 +53,7 @@
 #include "scene/SecondChanceScreen.h"
 #include "scene/TapToStartScreen.h"
 #include "scene/Templates.h"
+#include "scene/TutorialOverlay.h"
 #include "scene/Widgets.h"
 
 namespace {
@@ -102,6 +107,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     sound.confettiBomb = tu::ClipBank::Find(tu::ClipBank::kConfettiBomb);
     EnvironmentManager& environments = managers.AddComponent<EnvironmentManager>();
     ThemeManager& theme = managers.AddComponent<ThemeManager>();
+    TutorialManager& tutorials = managers.AddComponent<TutorialManager>();
+    managers.AddComponent<SelectionHighlight>();
     theme.EnvironmentManager = &environments;
     refs.gameManager = &gm;
     refs.levelManager = &levels;
@@ -177,6 +184,15 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     levels.LevelText = hud.levelText;
     levels.LevelTextReverse = hud.levelWordReverse;
     levels.LevelNumberReverse = hud.levelNumberReverse;
+    // A missed tap's ripple, above the board and below every screen.
+    tu::Image& ring =
+        ui::CreateImage(scene, "TapRipple", canvas.gameObject(), {110, 110}, look::kWhite, "ring");
+    ring.raycastTarget = false;
+    ring.gameObject().SetActive(false);
+    TapRipple& ripple = ring.gameObject().AddComponent<TapRipple>();
+    ripple.Canvas = &canvas;
+    ripple.Ring = &ring;
+    input.Ripple = &ripple;
 
     GameObject& machineObject = StretchedRect(scene, "GameplayStateMachine", canvas.gameObject());
     GameplayStateMachine& machine = machineObject.AddComponent<GameplayStateMachine>();
@@ -200,6 +216,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     BuildTapToStart(scene, *machine.TapToStartState, tapToStart);
     BuildSecondChance(scene, *machine.SecondChanceState, chance);
     BuildLevelFailed(scene, *machine.LevelFailedState, failed);
+    BuildTutorialOverlay(scene, canvas.gameObject(), tutorials);
     GameObject& levelComplete = BuildLevelComplete(scene, canvas.gameObject(), gameOver);
 
     // The controller's references.
@@ -217,6 +234,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     gm.GameModeManager = &modes;
     gm.TapToStartState = &tapToStart;
     gm.StartState = &start;
+    gm.TutorialManager = &tutorials;
     gm.LevelCompletedPanel = &levelComplete;
     gm.RestartButton = hud.restart;
     gm.settingButton = hud.settings;

@@ -42,6 +42,14 @@ GameObject& BuildRodTemplate(Scene& scene, GameObject& templates) {
     collider.a = {0.0f, 0.0f, 0.0f};
     collider.b = {0.0f, 0.0f, kRodLength};
     collider.radius = kRodRadius;
+    GameObject& target = scene.CreateObject("InputCollider", &o);
+    target.layer = kRodLayer;
+    SolverCollider& reach = target.AddComponent<SolverCollider>();
+    reach.a = {0.0f, 0.0f, -kRodBaseHeight};
+    reach.b = {0.0f, 0.0f, kRodLength};
+    reach.radius = 0.2f;
+    reach.collidesWithRopes = false;
+    rod.InputCollider = &reach;
     // The rod's local +Z is up once the pool stands it upright; the stick mesh grows along its own
     // +Y, so it is turned onto +Z and sunk to the floor.
     tu::MeshRenderer& stick = Mesh(scene, "Stick", o, tu::MeshKind::Rod, look::kRodColor);

@@ -434,6 +434,9 @@ void PangolinConnection::LevelCompletedTransaction(float coin) {
 void PangolinConnection::StoreGetRewardedCoinTransaction(int v) {
     Coin(v, Truncate(Balance()), "store_get300_button");
 }
+void PangolinConnection::DailyRewardsCoinTransaction(int v) {
+    Coin(v, Truncate(Balance()), "daily_rewards");
+}
 void PangolinConnection::ChestOpenedCoinTransaction(int v) {
     Coin(v, Truncate(Balance() + double(v)), "chest");
 }

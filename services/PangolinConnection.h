@@ -142,7 +142,8 @@ public:
     static void Claimx3Transaction(float adsCoin);               // before the coins are added
     static void LevelCompletedTransaction(float coin);           // before the coins are added
     static void StoreGetRewardedCoinTransaction(int v);
-    static void ChestOpenedCoinTransaction(int v);  // before the prize is added
+    static void ChestOpenedCoinTransaction(int v);   // before the prize is added
+    static void DailyRewardsCoinTransaction(int v);  // after the prize was added
 
     // The level number every report carries: CurrentLevel + 1.
     static std::int32_t LevelNumber();

@@ -160,6 +160,10 @@ TEST_F(GameScenario, PlayingALevelPassesItAndThePlainClaimLeadsToTheNext) {
     EXPECT_EQ(s["levelName"], "Level2") << "the next level is built behind the menu";
     EXPECT_EQ(s["state"], "TapToStartState") << "between levels the game shows its menu";
     EXPECT_EQ(app->prefs().GetFloat("COIN", -1.0f), 5.0f);
+    // The menu's tap also picks the rod under the finger (its end then goes straight into the aim), so
+    // the finger taps the sky, away from the last rod it touched.
+    tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, {270, 150});
+    Advance(0.05);
     Do({{"cmd", "click"}, {"name", "TapToStartButton"}});
     Advance(0.5);
     EXPECT_EQ(State()["state"], "SelectState");

@@ -41,6 +41,7 @@
 #include "puzzle/Rope.h"
 #include "puzzle/RopeActor.h"
 #include "puzzle/RopeSolver.h"
+#include "puzzle/SelectionHighlight.h"
 #include "scene/SceneLayout.h"
 #include "scene/SceneLook.h"
 #include "scene/testing/TestLevels.h"
@@ -431,7 +432,7 @@ TEST_P(Screens, PlayLiftAndFinish) {
     }
     {
         // Framing: every rod inside the screen, its top below the lowest piece of the interface, and the
-        // grid spanning a good part of the width.
+        // rods with their rings spanning 80-92 % of the width.
         float hudBottom = 0;
         for (const char* w : {"Hud/LevelChip", "Hud/Coins", "Hud/RestartButton", "Hud/MoveCountPanel/MoveUI"})
             hudBottom = std::max(hudBottom, ScreenBox(w).max.y);
@@ -441,19 +442,25 @@ TEST_P(Screens, PlayLiftAndFinish) {
         float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
         for (const auto& rod : app->game().levelManager->Rods) {
             if (!rod || !rod->gameObject().activeInHierarchy()) continue;
-            for (float h : {-layout::kRodBaseHeight, layout::kRodLength + layout::kRodRadius}) {
-                const glm::vec3 s = camera.WorldToScreenPoint(rod->transform().TransformPoint({0, 0, h}));
-                left = std::min(left, s.x), right = std::max(right, s.x);
-                top = std::min(top, s.y), bottom = std::max(bottom, s.y);
-            }
+            for (float h : {-layout::kRodBaseHeight, layout::kRodLength + layout::kRodRadius})
+                for (float side : {-1.0f, 1.0f}) {
+                    // The rings reach 0.085 from the axis, across the view.
+                    const glm::vec3 axis = rod->transform().TransformPoint({0, 0, h});
+                    const glm::vec3 s =
+                        camera.WorldToScreenPoint(axis + camera.transform().right() * (0.085f * side));
+                    left = std::min(left, s.x), right = std::max(right, s.x);
+                    top = std::min(top, s.y), bottom = std::max(bottom, s.y);
+                }
         }
         const float w = float(play.width), h = float(play.height);
         EXPECT_GT(top, hudBottom) << "the interface covers the back row of rods";
-        EXPECT_GT(left, 0.08f * w);
-        EXPECT_LT(right, 0.92f * w);
-        EXPECT_GT(right - left, 0.55f * w) << "the grid is small on screen";
-        EXPECT_LT(bottom, 0.92f * h);
-        EXPECT_GT(bottom, 0.6f * h) << "the grid does not reach into the lower part of the screen";
+        EXPECT_GT(left, 0.03f * w);
+        EXPECT_LT(right, 0.97f * w);
+        EXPECT_GE(right - left, 0.80f * w) << "the rods are small on screen";
+        EXPECT_LE(right - left, 0.92f * w) << "the rods crowd the edges";
+        EXPECT_LT(bottom, 0.92f * h) << "the front row reaches into the banner strip";
+        std::printf("rods span %.1f%% of the width, from %.0f to %.0f px down\n", 100 * (right - left) / w,
+                    top, bottom);
     }
 
     TapRod(0);
@@ -461,6 +468,32 @@ TEST_P(Screens, PlayLiftAndFinish) {
     ASSERT_EQ(StateName(), "TargetingState") << "the end should be up, waiting for a rod to go to";
     tu::Picture lifted = Shot("lift");
     ExpectRopesInTheirColours(lifted);
+    {
+        // The lifted end is marked, and so are the rods it may go to: the same frame drawn with the
+        // highlight switched off differs around the end and around a rod with room.
+        auto* highlight = scene().FindComponent<SelectionHighlight>();
+        ASSERT_NE(highlight, nullptr);
+        ASSERT_NE(highlight->litEnd(), nullptr) << "nothing is lit while an end is in the air";
+        tu::Camera& camera = *app->game().camera;
+        const float px = float(lifted.width) / 540.0f;
+        auto around = [&](glm::vec3 world, float half) {
+            const glm::vec3 c = camera.WorldToScreenPoint(world);
+            return tu::UiRect{{c.x - half * px, c.y - half * px}, {c.x + half * px, c.y + half * px}};
+        };
+        const tu::UiRect endBox = around(highlight->litEnd()->transform().position(), 22);
+        Rod* roomy = FindRod(5);
+        ASSERT_NE(roomy, nullptr);
+        const tu::UiRect rodBox = around(roomy->transform().TransformPoint(RodGeometry::kTapPoint), 16);
+        highlight->SetEnabled(false);
+        const fs::path plainPath = root / "unlit.png";
+        tu::Picture plain;
+        ASSERT_TRUE(window->SaveScreenshot(plainPath));
+        ASSERT_TRUE(tu::ReadPng(plainPath, plain));
+        highlight->SetEnabled(true);
+        Run(kFrame);
+        EXPECT_GE(ShareChanged(lifted, plain, endBox), 0.15) << "the lifted end has no selected look";
+        EXPECT_GE(ShareChanged(lifted, plain, rodBox), 0.05) << "a rod it may go to is not highlighted";
+    }
     EXPECT_GT(ShareChanged(play, lifted, {{0, 0}, {float(play.width), float(play.height)}}), 0.002)
         << "lifting an end changed nothing on screen";
 

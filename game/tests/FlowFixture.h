@@ -5,18 +5,15 @@
 // flow touches. Time is driven by Engine::Advance; analytics go to an offline client whose queue the
 // tests read.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "analytics/Pangolin.h"
-#include "analytics/PangolinClock.h"
-#include "analytics/PangolinCore.h"
 #include "analytics/RemoteConfig.h"
 #include "economy/PlayerPreferences.h"
 #include "economy/PreferenceKeys.h"
@@ -31,7 +28,6 @@
 #include "game/TapToStartState.h"
 #include "platform/camera/Camera.h"
 #include "platform/log/Log.h"
-#include "platform/net/HttpClient.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
@@ -43,18 +39,12 @@
 #include "puzzle/RopeSolver.h"
 #include "puzzle/TimeCountdownPanel.h"
 #include "scene/testing/GameSession.h"
+#include "scene/testing/OfflineAnalytics.h"
 
 // The play screen while the flow is under test. The real play states check the level for a pass on
 // their own, which would end these rod-less levels at once; the puzzle's tests cover them.
 struct PlayScreen : tu::State {
     TU_COMPONENT(PlayScreen)
-};
-
-struct FlowClock : pangolin::PangolinClock {
-    double GameTime() const override { return 0; }
-    double RealTime() const override { return 0; }
-    double UnscaledDeltaTime() const override { return 1.0 / 60; }
-    std::int64_t UnixTimeMs() const override { return 1'700'000'000'000; }
 };
 
 class FlowFixture : public ::testing::Test {
@@ -66,15 +56,8 @@ protected:
     int lastLevel = 0;
 
     void SetUp() override {
-        profile = std::filesystem::temp_directory_path() /
-                  ("tu_flow_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(profile);
-        pangolin::RemoteConfig::GetInstance().Clear();
-        pangolin::PangolinCoreSettings s;
-        s.profileDir = profile;
-        s.keepJournal = true;  // the tests read every report back
-        core = std::make_unique<pangolin::PangolinCore>(s, pangolinClock, http);
+        analytics.emplace(std::string("tu_flow_") +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
         PlayerPreferences::SetPreferenceStore(&store);
         InputManager::ResetQueue();
     }
@@ -82,9 +65,7 @@ protected:
     void TearDown() override {
         engine.reset();
         PlayerPreferences::SetPreferenceStore(nullptr);
-        core.reset();
-        pangolin::RemoteConfig::GetInstance().Clear();
-        std::filesystem::remove_all(profile);
+        analytics.reset();
     }
 
     template <typename T>
@@ -221,10 +202,7 @@ protected:
         return int(std::count(events.begin(), events.end(), name));
     }
 
-    std::filesystem::path profile;
-    FlowClock pangolinClock;
-    tu::net::HttpClient http;
-    std::unique_ptr<pangolin::PangolinCore> core;
+    std::optional<scenetest::OfflineAnalytics> analytics;
     tu::PreferenceStore store;
     std::unique_ptr<tu::Engine> engine;
     tu::GameObject* root = nullptr;

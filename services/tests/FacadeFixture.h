@@ -2,35 +2,25 @@
 // An offline analytics client whose queue the tests read, a game controller with its level manager
 // at a chosen level, and the player's preferences on an in-memory store.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "analytics/Pangolin.h"
-#include "analytics/PangolinClock.h"
-#include "analytics/PangolinCore.h"
 #include "analytics/RemoteConfig.h"
 #include "economy/PlayerPreferences.h"
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
 #include "platform/core/Scene.h"
 #include "platform/log/Log.h"
-#include "platform/net/HttpClient.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/time/Clock.h"
 #include "scene/testing/GameSession.h"
-
-struct FixedPangolinClock : pangolin::PangolinClock {
-    double GameTime() const override { return 0; }
-    double RealTime() const override { return 0; }
-    double UnscaledDeltaTime() const override { return 1.0 / 60; }
-    std::int64_t UnixTimeMs() const override { return 1'700'000'000'000; }
-};
+#include "scene/testing/OfflineAnalytics.h"
 
 // One queued request, its record parsed.
 struct Queued {
@@ -51,16 +41,8 @@ struct Queued {
 class FacadeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        profile = std::filesystem::temp_directory_path() /
-                  ("tu_facade_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(profile);
-        pangolin::RemoteConfig::GetInstance().Clear();
-        pangolin::PangolinCoreSettings s;
-        s.profileDir = profile;  // no host: reports stay queued
-        s.keepJournal = true;    // the tests read every report back
-        core = std::make_unique<pangolin::PangolinCore>(s, pangolinClock, http);
-
+        analytics.emplace(std::string("tu_facade_") +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
         tu::Clock::SetMain(&clock);
         PlayerPreferences::SetPreferenceStore(&store);
         scene = std::make_unique<tu::Scene>();
@@ -73,9 +55,7 @@ protected:
         scene.reset();
         PlayerPreferences::SetPreferenceStore(nullptr);
         tu::Clock::SetMain(nullptr);
-        core.reset();
-        pangolin::RemoteConfig::GetInstance().Clear();
-        std::filesystem::remove_all(profile);
+        analytics.reset();
     }
 
     static void Remote(const scenetest::RemoteValues& pairs) { scenetest::AddRemoteConfig(pairs); }
@@ -95,10 +75,7 @@ protected:
         return all.empty() ? Queued{} : all.front();
     }
 
-    std::filesystem::path profile;
-    FixedPangolinClock pangolinClock;
-    tu::net::HttpClient http;
-    std::unique_ptr<pangolin::PangolinCore> core;
+    std::optional<scenetest::OfflineAnalytics> analytics;
     tu::Clock clock;
     tu::PreferenceStore store;
     std::unique_ptr<tu::Scene> scene;
