@@ -16,6 +16,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "puzzle/GameModeManager.h"
 #include "puzzle/Path.h"
@@ -25,6 +26,7 @@
 #include "puzzle/RopeActor.h"
 #include "puzzle/RopeContactManager.h"
 #include "puzzle/RopeSolver.h"
+#include "puzzle/TutorialManager.h"
 
 using nlohmann::json;
 
@@ -147,6 +149,17 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
         state["rods"] = rods;
         state["ropes"] = ropes;
         state["ui"] = uiList;
+        if (TutorialManager* t = gm.TutorialManager.get()) {
+            json hand = nullptr;
+            if (t->HandRod() >= 0 && t->mHand) {
+                const glm::vec2 p = t->mHand->PivotScreenPosition();
+                hand = {{"rod", t->HandRod()}, {"x", p.x}, {"y", p.y}};
+            }
+            state["tutorial"] = {{"step", t->TutorialStep},
+                                 {"hand", hand},
+                                 {"inputClosed", t->mInputClosed},
+                                 {"refusals", t->RefusalCount()}};
+        }
         return state;
     });
 

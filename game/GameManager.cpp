@@ -34,6 +34,7 @@
 #include "puzzle/RopeController.h"
 #include "puzzle/RopeOptions.h"
 #include "puzzle/RopeSolver.h"
+#include "puzzle/TutorialManager.h"
 #include "services/PangolinConnection.h"
 
 namespace {
@@ -78,6 +79,7 @@ void GameManager::OnCreate() {
         tu::Log::Error("GameManager has no LevelManager");
     if (CameraManager) CameraManager->Initialize(CameraOptions);
     if (EffectManager) EffectManager->Initialize(this, Solver.get());
+    if (TutorialManager) TutorialManager->Initialize(this);
     // The coin sprites hang under the store screen in the full game; until it exists, under us.
     if (coinImage) mCoinPool = tu::BasicPool(*coinImage, &gameObject(), kCoinPoolSize);
 

@@ -27,6 +27,7 @@ class RopeOptions;
 class CameraOptions;
 class InputOptions;
 class LevelOptions;
+class TutorialManager;
 class Store;
 class SkinManager;
 namespace tu {
@@ -58,6 +59,7 @@ public:
     tu::Ref<::GameModeManager> GameModeManager;
     tu::Ref<::TapToStartState> TapToStartState;
     tu::Ref<::StartState> StartState;
+    tu::Ref<::TutorialManager> TutorialManager;
     tu::Ref<::Store> Store;
     tu::Ref<::SkinManager> SkinManager;
     tu::Ref<tu::GameObject> LevelCompletedPanel;

@@ -11,6 +11,7 @@
 #include "game/LevelAssets.h"
 #include "game/LevelOptions.h"
 #include "game/StartState.h"
+#include "game/TapToStartState.h"
 #include "platform/core/Scene.h"
 #include "platform/localization/Localization.h"
 #include "platform/log/Log.h"
@@ -22,6 +23,7 @@
 #include "puzzle/Rope.h"
 #include "puzzle/RopeController.h"
 #include "puzzle/RopeSolver.h"
+#include "puzzle/TutorialManager.h"
 #include "services/PangolinConnection.h"
 
 namespace {
@@ -95,6 +97,8 @@ void LevelManager::CreateLevelIndexes(const std::string& levelIndexes) {
     };
     KnodeTutorialPosition = positionOf(6);
     LockTutorialPosition = positionOf(71);
+    TutorialManager::KnodeTutorialIndex = KnodeTutorialPosition;
+    TutorialManager::LockTutorialIndex = LockTutorialPosition;
 }
 
 int LevelManager::GetLevelIndex(int level) const {
@@ -169,6 +173,7 @@ void LevelManager::CreateCurrentLevel(int id) {
     if (mSolver)
         if (auto* solver = mSolver->GetComponent<RopeSolver>()) solver->SetEnabled(true);
     WriteLevelToText(mCurrentLevel);
+    if (mGameManager && mGameManager->TutorialManager) mGameManager->TutorialManager->ResetObjects();
     mLevelCreated = false;
 
     LevelBuildContext c;
@@ -220,6 +225,11 @@ void LevelManager::ApplyStickSkins() {
 }
 
 void LevelManager::FinishLevelCreated() {
+    if (!IsChallenge && mGameManager && mGameManager->TutorialManager) {
+        const bool menuShowing =
+            mGameManager->TapToStartState && mGameManager->TapToStartState->gameObject().activeInHierarchy();
+        if (!menuShowing) mGameManager->TutorialManager->CheckTutorialLevelStart(mCurrentLevel);
+    }
     IsChallenge = false;
     mLevelCreated = true;
     if (mGameManager && mGameManager->RopeController) mGameManager->RopeController->CheckRodColors();

@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "puzzle/InputManager.h"
 #include "puzzle/RopeSolver.h"
+#include "puzzle/TutorialManager.h"
 
 namespace {
 int SavedLastLevel() {
@@ -44,7 +45,10 @@ void TapToStartState::OnDisable() {
     if (gm->Solver)
         if (auto* solver = gm->Solver->GetComponent<RopeSolver>()) solver->SetEnabled(true);
     gm->StartLevel();
-    if (IsChallenge) IsChallenge = false;
+    if (IsChallenge)
+        IsChallenge = false;
+    else if (gm->TutorialManager && gm->LevelManager)
+        gm->TutorialManager->CheckTutorialLevelStart(gm->LevelManager->CurrentLevel());
     if (gm->CameraManager) gm->CameraManager->SetCameraState(CameraStates::Gameplay, SavedLastLevel() == 0);
 }
 

@@ -60,7 +60,11 @@ void HoldState::SelectTarget() {
         if (auto hit = c.input->CastPointer(InputManager::RodLayer)) {
             Rod* rod = nullptr;
             for (tu::GameObject* o = hit->object; o && !rod; o = o->parent()) rod = o->GetComponent<Rod>();
-            if (rod && !rod->GetEmptyPath(mTargetPath) && c.haptics) c.haptics->PlayWarning();
+            if (rod && !rod->GetEmptyPath(mTargetPath)) {
+                if (c.haptics) c.haptics->PlayWarning();
+            } else if (rod && !c.MayTarget(rod->RodName)) {
+                return;  // asked again next frame; the end waits in the air
+            }
         }
     }
     Path* toPath = mTargetPath ? mTargetPath : moveData->SelectedPath();

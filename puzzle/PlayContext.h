@@ -9,6 +9,7 @@
 #include "puzzle/RopeController.h"
 #include "puzzle/RopeSolver.h"
 #include "puzzle/SoundManager.h"
+#include "puzzle/TutorialManager.h"
 #include "puzzle/VibrationsManager.h"
 
 struct PlayContext {
@@ -19,12 +20,16 @@ struct PlayContext {
     LevelManager* levels = gm ? gm->LevelManager.get() : nullptr;
     VibrationsManager* haptics = gm ? gm->VibrationsManager.get() : nullptr;
     SoundManager* sound = gm ? gm->soundManager.get() : nullptr;
+    TutorialManager* tutorials = gm ? gm->TutorialManager.get() : nullptr;
     InputManager* input = gm && gm->InputManager ? gm->InputManager.get() : InputManager::Main();
 
     RopeSolver* solver() const { return contacts ? contacts->Solver.get() : nullptr; }
     void SetSolverEnabled(bool on) const {
         if (RopeSolver* s = solver()) s->SetEnabled(on);
     }
+    // The tutorial's say on a lift or a target: everything is allowed when there is no tutorial.
+    bool MayLift(int rodName) const { return !tutorials || tutorials->SelectStateTutorial(rodName); }
+    bool MayTarget(int rodName) const { return !tutorials || tutorials->TargetingState(rodName); }
     void Enter(const tu::Ref<tu::GameObject>& state) const {
         if (machine && state) machine->ChangeState(*state);
     }

@@ -9,6 +9,7 @@
 #include "puzzle/Rope.h"
 #include "puzzle/RopeContactManager.h"
 #include "puzzle/RopeController.h"
+#include "puzzle/TutorialManager.h"
 #include "puzzle/VibrationsManager.h"
 
 void Rod::Initialize(GameManager* gameManager, RopeController* ropeController, int rodName) {
@@ -33,6 +34,7 @@ bool Rod::TopElement(Path*& path) {
         if (mGameManager && mGameManager->VibrationsManager) mGameManager->VibrationsManager->PlayFailure();
         if (auto* shake = p.Handle->RopeHandle->GetComponentInChildren<tu::Animator>())
             shake->Play("LockedHandleFailAnim");
+        if (mGameManager && mGameManager->TutorialManager) mGameManager->TutorialManager->CheckLockTutorial();
     }
     return false;
 }

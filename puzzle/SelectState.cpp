@@ -33,6 +33,7 @@ void SelectState::Update() {
             InputManager::ResetQueue();
             return;
         }
+        if (!c.MayLift(rod->RodName)) return;
         if (Rope* rope = path->GetRope(); rope && rope->IsFinished()) return;
         if (c.sound) c.sound->PlayChainUp();
         mSelectedPath = path;

@@ -26,6 +26,7 @@ void TargetingState::Update() {
     Rod* rod = InputManager::GetRodFromQueue();
     Path* p = nullptr;
     if (rod && rod->GetEmptyPath(p)) {
+        if (!c.MayTarget(rod->RodName)) return;
         mPath = p;
         if (c.haptics) c.haptics->PlayActionMaded();
         c.controller->Move(c.controller->MoveData, mPath);

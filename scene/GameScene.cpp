@@ -42,6 +42,7 @@
 #include "puzzle/TapRipple.h"
 #include "puzzle/TargetingState.h"
 #include "puzzle/TimeCountdownPanel.h"
+#include "puzzle/TutorialManager.h"
 #include "puzzle/VibrationsManager.h"
 #include "scene/Environments.h"
 #include "scene/Hud.h"
@@ -52,6 +53,7 @@
 #include "scene/SecondChanceScreen.h"
 #include "scene/TapToStartScreen.h"
 #include "scene/Templates.h"
+#include "scene/TutorialOverlay.h"
 #include "scene/Widgets.h"
 
 namespace {
@@ -105,6 +107,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     sound.confettiBomb = tu::ClipBank::Find(tu::ClipBank::kConfettiBomb);
     EnvironmentManager& environments = managers.AddComponent<EnvironmentManager>();
     ThemeManager& theme = managers.AddComponent<ThemeManager>();
+    TutorialManager& tutorials = managers.AddComponent<TutorialManager>();
     managers.AddComponent<SelectionHighlight>();
     theme.EnvironmentManager = &environments;
     refs.gameManager = &gm;
@@ -215,6 +218,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     BuildTapToStart(scene, *machine.TapToStartState, tapToStart);
     BuildSecondChance(scene, *machine.SecondChanceState, chance);
     BuildLevelFailed(scene, *machine.LevelFailedState, failed);
+    BuildTutorialOverlay(scene, canvas.gameObject(), tutorials);
     GameObject& levelComplete = BuildLevelComplete(scene, canvas.gameObject(), gameOver);
 
     // The controller's references.
@@ -232,6 +236,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     gm.GameModeManager = &modes;
     gm.TapToStartState = &tapToStart;
     gm.StartState = &start;
+    gm.TutorialManager = &tutorials;
     gm.LevelCompletedPanel = &levelComplete;
     gm.RestartButton = hud.restart;
     gm.settingButton = hud.settings;

@@ -55,6 +55,8 @@ const SpriteEntry kSprites[] = {
     {"check", Emoji(0x2705)},
     {"close", Emoji(0x274C)},
     {"sparkles", Emoji(0x2728)},
+    {"arrow_down", Emoji(0x2B07)},
+    {"pin", Emoji(0x1F4CD)},
 };
 
 }  // namespace

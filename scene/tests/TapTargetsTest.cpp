@@ -39,6 +39,9 @@ TEST(TapTargets, ATapBesideEachRodOfANineRodLevelSelectsThatRod) {
         rods[8].slots = {4};
         rods[4].slots.push_back(4);
         o.levelFiles = {{"Level1", scenetest::SnapshotLevelJson(0, 0, 0, rods)}};
+        // Past the first level, whose tutorial allows one rod only, and straight into play.
+        o.prefs = {{"LastLevel", 1}};
+        o.remote = {{"challenge_mode", "false"}};
         GameSession session(o);
         ASSERT_TRUE(session.AdvanceUntil([&] { return session.State() == "SelectState"; }, 5.0));
         session.AdvanceUntil([] { return false; }, 0.5);
