@@ -104,6 +104,7 @@ void GameApp::LoadGameScene() {
         GameSceneOptions o;
         o.levelsDir = mOptions.assetsDir / "levels";
         o.localeDir = mOptions.assetsDir / "locale";
+        o.catalogueDir = mOptions.assetsDir / "catalogue";
         o.store = &mImpl->prefs;
         mGame = BuildGameScene(scene, o);
     });

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "economy/Catalogue.h"
 #include "economy/PlayerPreferences.h"
+#include "economy/SkinManager.h"
+#include "economy/Store.h"
 #include "game/BoardFraming.h"
 #include "game/CameraManager.h"
 #include "game/EnvironmentManager.h"
@@ -51,6 +54,8 @@
 #include "scene/SceneLayout.h"
 #include "scene/SceneLook.h"
 #include "scene/SecondChanceScreen.h"
+#include "scene/Skins.h"
+#include "scene/StoreScreen.h"
 #include "scene/TapToStartScreen.h"
 #include "scene/Templates.h"
 #include "scene/TutorialOverlay.h"
@@ -124,9 +129,15 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     input.Solver = &solver;
     refs.solver = &solver;
 
-    BuildEnvironments(scene, root, environments);
-    environments.EnvironmentIndex = 0;  // the first frame shows the first environment
-    environments.SetEnvironment = true;
+    // The store catalogue: its environment page gives the environments, and the store, once
+    // initialized, shows the one the player chose.
+    Catalogue catalogue;
+    if (!options.catalogueDir.empty()) catalogue = Catalogue::LoadFolder(options.catalogueDir);
+    if (!BuildCatalogueEnvironments(scene, root, environments, catalogue)) {
+        BuildEnvironments(scene, root, environments);
+        environments.EnvironmentIndex = 0;  // the first frame shows the first environment
+        environments.SetEnvironment = true;
+    }
 
     // Camera rig and its viewpoints.
     GameObject& rig = scene.CreateObject("CameraRig", &root);
@@ -149,7 +160,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     cameraManager.TapToStartPoint = viewpoint("TapToStartPoint", kCameraTapToStart, kCameraTapToStartTarget);
     cameraManager.StoreRopePoint = viewpoint("StoreRopePoint", kCameraStore, kCameraStoreTarget);
     cameraManager.StoreEnvironmentPoint =
-        viewpoint("StoreEnvironmentPoint", kCameraStore, kCameraStoreTarget);
+        viewpoint("StoreEnvironmentPoint", kCameraStoreEnvironment, kCameraStoreEnvironmentTarget);
     rig.transform().SetPosition(kCameraGameplay);
     rig.transform().LookAt(kCameraTarget);
     // Each level moves the gameplay and menu viewpoints to frame its rods on the screen at hand.
@@ -163,6 +174,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     GameObject& templates = scene.CreateObject("Templates", &root);
     templates.SetActive(false);
     levels.mRodTemplate = BuildRodTemplate(scene, templates);
+    BuildStickSkins(scene, *levels.mRodTemplate, catalogue);
+    BuildChainLinkTemplates(scene, templates, catalogue);
     for (int i = 0; i < kRopeTemplateCount; ++i) {
         glm::vec4 color = look::Hex(look::kRopeRows[0][i % 9]);
         levels.RopeTemplates.emplace_back(
@@ -247,6 +260,26 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     hud.restart->onClick.AddListener([&gm] { gm.Restart_OnClick(); });
     if (tu::Button* store = hud.store->GetComponent<tu::Button>())
         store->onClick.AddListener([&gm] { gm.StoreTapped_Ingame(); });
+
+    // The store and the skins it applies.
+    gm.SkinManager = &managers.AddComponent<SkinManager>();
+    Store* store = nullptr;
+    StoreScreen storeScreen =
+        BuildStoreScreen(scene, canvas.gameObject(), templates, *machine.TapToStartState, store);
+    store->Pages = catalogue.Pages;
+    store->SpecialPages = catalogue.SpecialPages;
+    store->CoinTarget = &hud.coinText->gameObject();
+    gm.Store = store;
+    gm.OpenStoreExclamationTapToStart = storeScreen.tapToStartBadge;
+    if (tu::Button* b = hud.store->GetComponent<tu::Button>())
+        b->onClick.AddListener([&gm] { gm.OpenCloseStore(); });
+    if (tu::Button* b = storeScreen.tapToStartButton->GetComponent<tu::Button>())
+        b->onClick.AddListener([&gm] {
+            gm.StoreTapped_TapToStart();
+            gm.OpenCloseStore();
+        });
+    if (tu::Button* b = store->CloseButton->GetComponent<tu::Button>())
+        b->onClick.AddListener([&gm] { gm.OpenCloseStore(); });
 
     levels.LoadLevelAssets(options.levelsDir);
     root.SetActive(true);

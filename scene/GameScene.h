@@ -19,6 +19,7 @@ class RopeSolver;
 struct GameSceneOptions {
     std::filesystem::path levelsDir;       // level assets (assets/levels)
     std::filesystem::path localeDir;       // phrase tables (assets/locale)
+    std::filesystem::path catalogueDir;    // store pages (assets/catalogue); empty: no store
     tu::PreferenceStore* store = nullptr;  // the player's saved state; the app owns it
 };
 
