@@ -200,6 +200,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     }
     effects.mPufEffect = BuildEffectTemplate(scene, templates, "PufEffect", tu::ParticleEffect::Kind::Puff,
                                              look::kWhite, 1.0f);
+    // A finished rope pops in its own colour (the manager tints each puff); big enough to read as a pop.
+    effects.mPufEffect->transform().localScale = glm::vec3(1.6f);
     effects.mLockExplosion = BuildEffectTemplate(scene, templates, "LockExplosion",
                                                  tu::ParticleEffect::Kind::LockExplosion, look::kGold, 1.2f);
 
