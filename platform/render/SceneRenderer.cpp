@@ -441,7 +441,10 @@ glm::vec3 SceneRenderer::Impl::SetUpLighting(const Camera& cam, const glm::mat4&
     glm::vec3 lightDir =
         glm::normalize(glm::vec3(0, 1, 0) * 1.0f - ct.right() * 0.45f - ct.forward() * 0.55f);
     glUniform3fv(u.lightDir, 1, glm::value_ptr(lightDir));
-    glUniform3f(u.lightColor, 0.72f, 0.70f, 0.66f);
+    // The environment tints the key light; its strength stays that of the neutral light.
+    float brightest = std::max({look.light.r, look.light.g, look.light.b, 0.05f});
+    glm::vec3 light = glm::vec3(look.light) * (0.72f / brightest);
+    glUniform3fv(u.lightColor, 1, glm::value_ptr(light));
     glm::vec3 sky = glm::mix(glm::vec3(look.skyTop), glm::vec3(1.0f), 0.5f) * 0.55f;
     glm::vec3 ground = glm::mix(glm::vec3(look.floor), glm::vec3(0.5f), 0.3f) * 0.38f;
     glUniform3fv(u.skyAmbient, 1, glm::value_ptr(sky));
@@ -639,6 +642,7 @@ void SceneRenderer::Impl::DrawEffects(const Camera& cam, const glm::mat4& viewPr
         s.duration = e->duration;
         s.origin = e->transform().position();
         s.scale = e->transform().lossyScale().x;
+        s.palette = &e->palette;
         EmitBillboards(s, billboards);
     }
     if (billboards.empty()) return;
