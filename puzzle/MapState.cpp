@@ -58,7 +58,8 @@ void MapState::Initialize(int chestLevelInterval, int challengeLevelInterval,
     const int window = BackFromCurrent + FrontFromCurrent;
     const int chests = chestLevelInterval > 0 ? window / chestLevelInterval + 1 : 1;
     if (ChestTemplate) mChestPool = tu::BasicPool(*ChestTemplate, ChestParent.get(), chests);
-    if (IconTemplate && MapItemParent) mMapItemPool = tu::BasicPool(*IconTemplate, &MapItemParent->gameObject(), window);
+    if (IconTemplate && MapItemParent)
+        mMapItemPool = tu::BasicPool(*IconTemplate, &MapItemParent->gameObject(), window);
     if (MapItemParent) {
         mContentDefaultHeight = MapItemParent->sizeDelta.y;
         mContentWidth = MapItemParent->sizeDelta.x;
@@ -139,7 +140,8 @@ void MapState::CreateMap(int currentLevel, int startLevel, int levelCount) {
         phase -= std::floor(phase);
         const float v = curve.Evaluate(phase);
         const float time = float(i) / float(levelCount);
-        rect->SetAnchoredPosition({v * mContentWidth, ContentYOffset + MapItemYOffset + time * mContentHeight});
+        rect->SetAnchoredPosition(
+            {v * mContentWidth, ContentYOffset + MapItemYOffset + time * mContentHeight});
         item->SetLevel(level);
         item->SetIcon(NormalLevel);
         item->SetKeyInfo(time, v);
@@ -179,7 +181,8 @@ void MapState::CreateMap(int currentLevel, int startLevel, int levelCount) {
             tu::GameObject* chest = mChestPool.GetInstance();
             if (!chest || !ChestTemplate) break;
             tu::RectTransform* t = RectOf(*ChestTemplate);
-            const glm::vec3 position = t ? glm::vec3(t->anchoredPosition(), 0.0f) : ChestTemplate->transform().localPosition;
+            const glm::vec3 position =
+                t ? glm::vec3(t->anchoredPosition(), 0.0f) : ChestTemplate->transform().localPosition;
             item->SetChest(*chest, true, position, ChestTemplate->transform().localRotation,
                            ChestTemplate->transform().localScale);
             mChests.emplace_back(chest);
@@ -191,9 +194,10 @@ void MapState::CreateMap(int currentLevel, int startLevel, int levelCount) {
         here->SetCurrent(*YouAreHere);
         if (YouAreHereTemplate) {
             tu::RectTransform* t = RectOf(*YouAreHereTemplate);
-            MapItem::PlaceLocal(*YouAreHere,
-                                t ? glm::vec3(t->anchoredPosition(), 0.0f) : YouAreHereTemplate->transform().localPosition,
-                                YouAreHereTemplate->transform().localRotation, YouAreHereTemplate->transform().localScale);
+            MapItem::PlaceLocal(
+                *YouAreHere,
+                t ? glm::vec3(t->anchoredPosition(), 0.0f) : YouAreHereTemplate->transform().localPosition,
+                YouAreHereTemplate->transform().localRotation, YouAreHereTemplate->transform().localScale);
         }
         YouAreHere->SetActive(true);
     }
@@ -215,7 +219,8 @@ void MapState::MoveMarkerTo(MapItem& item) {
     tu::RectTransform* marker = RectOf(*YouAreHere);
     if (!marker) return;
     // Keep where the marker is on screen while it changes parent, then glide to its place.
-    const glm::vec2 oldParent = RectOf(YouAreHere->parent() ? *YouAreHere->parent() : item.gameObject())->anchoredPosition();
+    const glm::vec2 oldParent =
+        RectOf(YouAreHere->parent() ? *YouAreHere->parent() : item.gameObject())->anchoredPosition();
     const glm::vec2 newParent = RectOf(item.gameObject())->anchoredPosition();
     const glm::vec2 from = marker->anchoredPosition() + oldParent - newParent;
     item.SetCurrent(*YouAreHere);
@@ -227,14 +232,16 @@ void MapState::MoveMarkerTo(MapItem& item) {
     tu::RectTransform* t = YouAreHereTemplate ? RectOf(*YouAreHereTemplate) : nullptr;
     mGlide.toPosition = t ? t->anchoredPosition() : glm::vec2(0.0f);
     mGlide.toScale = YouAreHereTemplate ? YouAreHereTemplate->transform().localScale : glm::vec3(1.0f);
-    if (YouAreHereTemplate) YouAreHere->transform().localRotation = YouAreHereTemplate->transform().localRotation;
+    if (YouAreHereTemplate)
+        YouAreHere->transform().localRotation = YouAreHereTemplate->transform().localRotation;
 }
 
 void MapState::Update() {
     if (!mGlide.active || !YouAreHere) return;
     tu::RectTransform* marker = RectOf(*YouAreHere);
     const double span = std::max(0.001, double(MoveNextSpeed));
-    const float t = float(std::clamp((tu::Clock::Main().realtimeSinceStartup() - mGlide.start) / span, 0.0, 1.0));
+    const float t =
+        float(std::clamp((tu::Clock::Main().realtimeSinceStartup() - mGlide.start) / span, 0.0, 1.0));
     const float e = t * t * (3.0f - 2.0f * t);
     if (marker) marker->SetAnchoredPosition(glm::mix(mGlide.fromPosition, mGlide.toPosition, e));
     YouAreHere->transform().localScale = glm::mix(mGlide.fromScale, mGlide.toScale, e);
@@ -286,7 +293,7 @@ void MapState::SetBackgroundColor() {
     }
     auto background = [&](int i) {
         return i >= 0 && i < int(EnvironmentBackgroundColors.size()) ? EnvironmentBackgroundColors[size_t(i)]
-                                                                       : EnvironmentBg->color;
+                                                                     : EnvironmentBg->color;
     };
     if (below < 0) {
         if (nearest >= 0) EnvironmentBg->color = background(nearest);
@@ -314,7 +321,8 @@ void MapState::DynamicPerspective() {
 
 // Above the reference line a widget is squashed upright, more the higher it is, as if the map lay on
 // a slope going away from the eye.
-void MapState::SetPerspective(const std::vector<tu::RectTransform*>& elements, float ratio, float d, float refY) {
+void MapState::SetPerspective(const std::vector<tu::RectTransform*>& elements, float ratio, float d,
+                              float refY) {
     for (tu::RectTransform* e : elements) {
         if (!e) continue;
         glm::vec3& s = e->transform().localScale;
@@ -330,7 +338,8 @@ void MapState::SetPerspective(const std::vector<tu::RectTransform*>& elements, f
 
 void MapState::ScrollRect_OnValueChanged(glm::vec2) {
     const glm::vec3 p = ContentPosition();
-    if (glm::abs(p.y - mLastContentPosition.y) < 0.1f && glm::abs(p.x - mLastContentPosition.x) < 0.1f) return;
+    if (glm::abs(p.y - mLastContentPosition.y) < 0.1f && glm::abs(p.x - mLastContentPosition.x) < 0.1f)
+        return;
     mLastContentPosition = p;
     DynamicPerspective();
     SetBackgroundColor();
@@ -339,7 +348,8 @@ void MapState::ScrollRect_OnValueChanged(glm::vec2) {
 void MapState::OnEnable() {
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
-    if (gm->LevelManager && gm->LevelManager->LevelText) gm->LevelManager->LevelText->gameObject().SetActive(false);
+    if (gm->LevelManager && gm->LevelManager->LevelText)
+        gm->LevelManager->LevelText->gameObject().SetActive(false);
     if (gm->EnvironmentManager) gm->EnvironmentManager->CloseCurrent();
 }
 
@@ -367,5 +377,6 @@ void MapState::OnDisable() {
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
     if (gm->EnvironmentManager) gm->EnvironmentManager->OpenCurrent();
-    if (gm->LevelManager && gm->LevelManager->LevelText) gm->LevelManager->LevelText->gameObject().SetActive(true);
+    if (gm->LevelManager && gm->LevelManager->LevelText)
+        gm->LevelManager->LevelText->gameObject().SetActive(true);
 }

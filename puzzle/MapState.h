@@ -85,7 +85,8 @@ public:
     // The environment index of a level number's group.
     int EnvironmentOfLevel(int level) const;
 
-    void Initialize(int chestLevelInterval, int challengeLevelInterval, std::function<void(int)> environmentLevelSetting);
+    void Initialize(int chestLevelInterval, int challengeLevelInterval,
+                    std::function<void(int)> environmentLevelSetting);
     // `currentLevel` is the 1-based number of the next level to play. False when the map was already
     // shown for it in this run.
     bool ShowMapState(tu::GameObject& nextState, int currentLevel);

@@ -35,23 +35,29 @@ struct Scenery {
 };
 const Scenery kScenery[] = {
     {0x3d8bfd,
-     {{"tree", "flower", "house", "tulip"}, {"tree", "tree", "flower", "sun"}, {"house", "tulip", "tree", "flower"}}},
+     {{"tree", "flower", "house", "tulip"},
+      {"tree", "tree", "flower", "sun"},
+      {"house", "tulip", "tree", "flower"}}},
     {0x9b5de5,
-     {{"pine", "mushroom", "moon", "pine"}, {"house", "pine", "mushroom", "moon"}, {"pine", "pine", "mushroom", "moon"}}},
+     {{"pine", "mushroom", "moon", "pine"},
+      {"house", "pine", "mushroom", "moon"},
+      {"pine", "pine", "mushroom", "moon"}}},
     {0xff924c,
-     {{"palm", "cactus", "sun", "cloud"}, {"palm", "palm", "cloud", "cactus"}, {"cactus", "palm", "sun", "cloud"}}},
+     {{"palm", "cactus", "sun", "cloud"},
+      {"palm", "palm", "cloud", "cactus"},
+      {"cactus", "palm", "sun", "cloud"}}},
 };
 
 // One environment's scenery as a picture on the map: a rounded island of its floor under a band of its
 // sky, with a few props standing on it.
-tu::Image& Picture(Scene& scene, GameObject& content, const EnvironmentSky& sky, const Scenery& art, int variant,
-                   const std::string& name) {
+tu::Image& Picture(Scene& scene, GameObject& content, const EnvironmentSky& sky, const Scenery& art,
+                   int variant, const std::string& name) {
     using namespace look;
     tu::Image& island = ui::CreateImage(scene, name, content, kPictureSize, Ui(sky.floor), "panel");
     island.raycastTarget = false;
     Rect(island.gameObject()).SetAnchors({0, 0}, {0, 0});
-    tu::Image& skyBand = ui::CreateImage(scene, "Sky", island.gameObject(), {kPictureSize.x - 60, 560}, Ui(sky.top),
-                                         "card");
+    tu::Image& skyBand =
+        ui::CreateImage(scene, "Sky", island.gameObject(), {kPictureSize.x - 60, 560}, Ui(sky.top), "card");
     skyBand.raycastTarget = false;
     Place(skyBand.gameObject(), {0.5f, 1.0f}, {0, -310}, {kPictureSize.x - 60, 560});
     tu::Image& horizon = ui::CreateImage(scene, "Horizon", island.gameObject(), {kPictureSize.x - 60, 200},
@@ -62,7 +68,8 @@ tu::Image& Picture(Scene& scene, GameObject& content, const EnvironmentSky& sky,
     const float sizes[4] = {230, 190, 170, 150};
     for (int i = 0; i < 4; ++i) {
         const char* prop = art.props[variant % 3][i];
-        const bool inSky = std::string(prop) == "sun" || std::string(prop) == "moon" || std::string(prop) == "cloud";
+        const bool inSky =
+            std::string(prop) == "sun" || std::string(prop) == "moon" || std::string(prop) == "cloud";
         glm::vec2 at = inSky ? glm::vec2(spots[i].x, 480) : spots[i] + glm::vec2(0, -200);
         tu::Image& p = ui::CreateImage(scene, std::string("Prop") + std::to_string(i), island.gameObject(),
                                        {sizes[i], sizes[i]}, kWhite, prop);
@@ -99,7 +106,8 @@ void BuildMap(Scene& scene, GameObject& state, MapState& map) {
     const auto& skies = EnvironmentSkies();
 
     // The whole screen takes the sky of the environment in view, blended as the map scrolls.
-    tu::Image& background = ui::CreateImage(scene, "EnvironmentBg", screen, {100, 100}, Ui(skies.front().top));
+    tu::Image& background =
+        ui::CreateImage(scene, "EnvironmentBg", screen, {100, 100}, Ui(skies.front().top));
     Rect(background.gameObject()).Stretch();
     background.raycastTarget = false;
     map.EnvironmentBg = &background;
@@ -107,7 +115,8 @@ void BuildMap(Scene& scene, GameObject& state, MapState& map) {
     // The scroll view: it catches the finger over the whole screen, its content holds the map.
     tu::Image& viewport = ui::CreateImage(scene, "MapView", screen, {100, 100}, glm::vec4(0.0f));
     Rect(viewport.gameObject()).Stretch();
-    tu::RectTransform& content = ui::CreateRect(scene, "MapContent", viewport.gameObject(), {kContentWidth, kViewHeight});
+    tu::RectTransform& content =
+        ui::CreateRect(scene, "MapContent", viewport.gameObject(), {kContentWidth, kViewHeight});
     content.SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
     content.pivot = {0.5f, 0.0f};
     map.MapItemParent = &content;
@@ -124,7 +133,8 @@ void BuildMap(Scene& scene, GameObject& state, MapState& map) {
         for (size_t e = 0; e < skies.size(); ++e) {
             const Scenery& art = kScenery[e % std::size(kScenery)];
             map.EnvironmentBgs.emplace_back(
-                &Picture(scene, content.gameObject(), skies[e], art, copy, std::string("Scenery") + skies[e].name + std::to_string(copy)));
+                &Picture(scene, content.gameObject(), skies[e], art, copy,
+                         std::string("Scenery") + skies[e].name + std::to_string(copy)));
             map.EnvironmentIconColors.push_back(Ui(art.icon));
             map.EnvironmentBackgroundColors.push_back(Ui(skies[e].top));
         }
@@ -164,7 +174,8 @@ void BuildMap(Scene& scene, GameObject& state, MapState& map) {
     map.YouAreHereTemplate = &marker.gameObject();
 
     // The path's shape: one sway across the screen every eight levels.
-    map.MapItemDistributionCurves = {MapState::Curve{{{0.0f, 0.5f}, {0.25f, 0.76f}, {0.5f, 0.5f}, {0.75f, 0.24f}, {1.0f, 0.5f}}}};
+    map.MapItemDistributionCurves = {
+        MapState::Curve{{{0.0f, 0.5f}, {0.25f, 0.76f}, {0.5f, 0.5f}, {0.75f, 0.24f}, {1.0f, 0.5f}}}};
     // The view opens with the level two below the one just passed above the continue button, which
     // puts the level to play mid-screen (icons are a tenth of the view apart).
     map.ContentYOffset = 380.0f;

@@ -25,11 +25,13 @@ scenetest::GameSessionOptions MapOptions(const std::string& mode = "environment_
     scenetest::GameSessionOptions o;
     std::string order;
     for (int id = 0; id < 20; ++id) {
-        o.levelFiles.push_back({"Level" + std::to_string(id + 1),
-                                scenetest::SnapshotLevelJson(id, 0, 0, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}})});
+        o.levelFiles.push_back(
+            {"Level" + std::to_string(id + 1),
+             scenetest::SnapshotLevelJson(id, 0, 0, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}})});
         order += (id ? "," : "") + std::to_string(id + 1);
     }
-    o.remote = {{"map_mode", mode}, {"level_index", order}, {"repeat_max_level", "5"}, {"gift_experience", "20"}};
+    o.remote = {
+        {"map_mode", mode}, {"level_index", order}, {"repeat_max_level", "5"}, {"gift_experience", "20"}};
     o.prefs = {{"LastLevel", 1}, {"KnodeTutorial", 1}, {"LockTutorial", 1}};
     return o;
 }
@@ -61,7 +63,7 @@ TEST(LevelMap, LaysOutTheWindowAroundTheLevelAndMovesTheMarkerOn) {
         int first, last, marker;
     };
     const Case cases[] = {
-        {1, 1, 30, 1},      // nothing passed yet: no animation, marker on level 1
+        {1, 1, 30, 1},     // nothing passed yet: no animation, marker on level 1
         {12, 1, 40, 12},   // level 11 was just passed
         {20, 1, 48, 20},   // the last level of the order list
         {60, 29, 88, 60},  // long past it: max(1, n - 31) to n + 28
@@ -98,8 +100,9 @@ TEST(LevelMap, LaysOutTheWindowAroundTheLevelAndMovesTheMarkerOn) {
             EXPECT_FALSE(map.ItemOfLevel(level)->IsPassed());
         }
         // The level to play sits in the screen's middle band when the map opens.
-        const float y = map.MapItemParent->anchoredPosition().y +
-                        map.ItemOfLevel(c.marker)->gameObject().GetComponent<tu::RectTransform>()->anchoredPosition().y;
+        const float y =
+            map.MapItemParent->anchoredPosition().y +
+            map.ItemOfLevel(c.marker)->gameObject().GetComponent<tu::RectTransform>()->anchoredPosition().y;
         if (c.asked > 3) EXPECT_NEAR(y, 960.0f, 200.0f);
     }
 }
