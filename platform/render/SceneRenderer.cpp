@@ -718,6 +718,7 @@ void SceneRenderer::Impl::DrawEffects(const Camera& cam, const glm::mat4& viewPr
         s.duration = e->duration;
         s.origin = e->transform().position();
         s.scale = e->transform().lossyScale().x;
+        s.palette = &e->palette;
         EmitBillboards(s, billboards);
     }
     if (billboards.empty()) return;
