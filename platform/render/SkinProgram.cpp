@@ -185,7 +185,8 @@ void SkinProgram::SetFrame(const glm::mat4& viewProj, glm::vec3 lightDir, glm::v
     glUniform3fv(mCameraPos, 1, glm::value_ptr(cameraPos));
 }
 
-void SkinProgram::SetDraw(const glm::mat4& model, const Material& m, Coords coords, glm::vec2 fallbackSpecular) {
+void SkinProgram::SetDraw(const glm::mat4& model, const Material& m, Coords coords,
+                          glm::vec2 fallbackSpecular) {
     glUseProgram(mProgram);
     glUniformMatrix4fv(mModel, 1, GL_FALSE, glm::value_ptr(model));
     glm::mat3 nm = glm::inverseTranspose(glm::mat3(model));
