@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <ctime>
+#include <mutex>
+#include <random>
+#include <type_traits>
 
 #include "analytics/AdConfig.h"
 #include "analytics/JsonText.h"
@@ -52,22 +55,53 @@ bool PlausibleUserId(const std::string& id) {
 
 bool PangolinCore::debugLog = true;
 
-// One queued report. The record is turned into JSON text only when it is first needed (sent, saved
-// or read out), so queuing stays cheap on the main thread; the text then replaces the record, which
-// is freed (a record is a kilobyte and a half, its text a little less and only what is used).
-struct PangolinCore::Report {
+// One queued report. The record is turned into JSON text only when it is first needed (sent, written
+// to the queue file by the journal's worker, or read out), so queuing stays cheap on the main thread;
+// the text then replaces the record, which is freed. Whichever thread needs the text first makes it,
+// once; from then on it never changes.
+struct PangolinCore::Report : QueuedText {
     const char* url = "";
+    std::uint64_t id = 0;
+    std::uint32_t queuedBytes = 0;  // what the queue's byte cap counts for it
+    mutable std::once_flag once;
     mutable std::unique_ptr<ReportRecord> record;
     mutable std::string data;
 
-    const std::string& Data() const {
-        if (record) {
+    const char* Url() const override { return url; }
+    const std::string& Data() const override {
+        std::call_once(once, [this] {
             data = ToJsonText(*record);
             record.reset();
-        }
+        });
         return data;
     }
 };
+
+namespace {
+
+// The queue's byte cap is checked when a report is handed to the queue file, before its text may
+// exist: the record's fixed part is about a kilobyte, plus its free texts.
+std::uint32_t EstimateBytes(const ReportRecord& record) {
+    return std::visit(
+        [](const auto& r) -> std::uint32_t {
+            using T = std::decay_t<decltype(r)>;
+            size_t n = 1100 + r.mirror_data.size();
+            if constexpr (std::is_same_v<T, EventData>) n += r.custom_data.size();
+            if constexpr (std::is_same_v<T, AdRevenueRequest>) n += r.mediationRevenueData.size();
+            return std::uint32_t(std::min<size_t>(n, UINT32_MAX));
+        },
+        record);
+}
+
+std::uint64_t RandomIdBase() {
+    // Ids only have to differ from those of earlier runs still in the queue file; a random start
+    // makes a clash as likely as guessing 48 random bits, whatever the clock did meanwhile.
+    std::random_device rd;
+    std::uint64_t r = (std::uint64_t(rd()) << 32) ^ rd();
+    return (r & ((std::uint64_t(1) << 48) - 1)) << 12 | 1;
+}
+
+}  // namespace
 
 PangolinCore::PangolinCore(PangolinCoreSettings settings, const PangolinClock& clock,
                            tu::net::HttpClient& http)
@@ -83,11 +117,19 @@ PangolinCore::PangolinCore(PangolinCoreSettings settings, const PangolinClock& c
     mIdfv = mSettings.device.idfv;
     mIdfa = mSettings.device.idfa;
     mTimezone = TimezoneOffset();
-    RebuildQueue();
+    mNextId = RandomIdBase();
+    // The queue file is read back by the journal's worker: start-up does not wait for it, and what it
+    // holds joins the failed list as soon as it is read (RebuildQueue, from Update).
+    QueueJournal::Options jo;
+    jo.intervalSeconds = mSettings.journalIntervalSeconds;
+    jo.maxFileBytes = kMaxQueueFileBytes;
+    mDisk = std::make_unique<QueueJournal>(File(kQueueFile), jo);
     mProcessQueues = true;
 }
 
 PangolinCore::~PangolinCore() {
+    HandOver();
+    mDisk.reset();  // writes what was handed over, then stops its worker
     *mAlive = nullptr;
     if (gInstance == this) gInstance = nullptr;
 }
@@ -154,11 +196,12 @@ std::string PangolinCore::TimezoneOffset() const {
 void PangolinCore::Queue(const char* url, ReportRecord record) {
     auto report = std::make_shared<Report>();
     report->url = url;
+    report->id = mNextId++;
     report->record = std::make_unique<ReportRecord>(std::move(record));
     mQueue.push_back(report);
+    mToDisk.push_back(report);
     if (mSettings.keepJournal) mReadOut.push_back(std::move(report));
     ++mStats.queued;
-    mQueueDirty = true;
 }
 
 // The hot path builds its record in place: a record is some fifty strings, and moving it through
@@ -167,13 +210,15 @@ template <class Record>
 Record& PangolinCore::NewReport(const char* url) {
     auto report = std::make_shared<Report>();
     report->url = url;
+    report->id = mNextId++;
     report->record = std::make_unique<ReportRecord>(std::in_place_type<Record>);
     Record& record = std::get<Record>(*report->record);
     FillBaseData(record);
     mQueue.push_back(report);
+    // Handed to the queue file at the end of the frame, once the caller has filled the record.
+    mToDisk.push_back(report);
     if (mSettings.keepJournal) mReadOut.push_back(std::move(report));
     ++mStats.queued;
-    mQueueDirty = true;
     return record;
 }
 
@@ -235,6 +280,7 @@ std::vector<QueuedReport> PangolinCore::QueuedSince(size_t since) const {
 
 void PangolinCore::ProcessQueues(bool force) {
     if (!force && !(mProcessQueues && mSdkIsReady)) return;
+    HandOver();
     if (mCredentialsRefused) return;  // every request would be refused the same way
     // Offline: nothing would arrive, and failures beyond the failed list's cap would be lost. Reports
     // wait in the queue (and the queue file) for a run that has a host.
@@ -261,7 +307,10 @@ void PangolinCore::ProcessQueues(bool force) {
     while (!mQueue.empty() && budget != 0) {
         std::shared_ptr<Report> report = std::move(mQueue.front());
         mQueue.pop_front();
-        Post(PangolinRequest{report->url, report->Data(), 0, 0});
+        PangolinRequest r{report->url, report->Data(), 0, 0};
+        r.id = report->id;
+        r.queuedBytes = report->queuedBytes;
+        Post(std::move(r));
         if (budget > 0) --budget;
     }
 }
@@ -280,7 +329,6 @@ void PangolinCore::Post(PangolinRequest request) {
     std::string url = mSettings.host + request.url;
     mInFlight.emplace(id, std::move(request));
     ++mStats.sent;
-    mQueueDirty = true;
     std::weak_ptr<PangolinCore*> alive = mAlive;
     mHttp.Post(std::move(url), std::move(body), "application/json",
                {{"Authorization", std::move(auth)}, {"GameID", mSettings.gameId}},
@@ -295,7 +343,6 @@ void PangolinCore::OnPostDone(std::uint64_t id, const tu::net::HttpResponse& r) 
     if (it == mInFlight.end()) return;
     PangolinRequest request = std::move(it->second);
     mInFlight.erase(it);
-    mQueueDirty = true;
     if (r.status == 401 || r.status == 403) {
         // The service refuses who we are, not what we sent: every report would get the same answer.
         // Keep them all and stop sending until the credentials change (or the next start).
@@ -307,20 +354,24 @@ void PangolinCore::OnPostDone(std::uint64_t id, const tu::net::HttpResponse& r) 
     switch (r.outcome) {
         case tu::net::HttpOutcome::Ok:
             ++mStats.delivered;
+            Leave(request);
             return;
         case tu::net::HttpOutcome::Drop:
             // The service will never take this one as it is; retrying would only block the list.
             ++mStats.rejected;
             Error("[Pangolin SDK] Request dropped: ", request.url, " answered ", r.status,
                   " and will not be sent again: ", request.data);
+            Leave(request);
             return;
         case tu::net::HttpOutcome::Retry: {
             Debug("[Pangolin SDK] Request failed (",
                   r.status ? "status " + std::to_string(r.status) : r.error, ") -> ", request.url);
-            // The transport's failure callback carries the request as sent: data is the envelope.
-            PangolinRequest sent = request;
-            sent.data = PangolinData{request.data, mCurrentSession.start_time}.ToJsonText();
-            FailedRequest(sent.ToJsonText());
+            // As the transport's failure callback would, without the trip through JSON (which would
+            // lose the request's place in the queue file).
+            ++mStats.failed;
+            request.lastTryTS = mClock.UnixTimeMs();
+            if (mFailedQueue.size() >= MAX_FAILED_COUNT) Info("Failed Queue size -> ", mFailedQueue.size());
+            Keep(std::move(request));
             return;
         }
     }
@@ -336,9 +387,16 @@ void PangolinCore::FailedRequest(const std::string& reqJson) {
     ++mStats.failed;
     request->lastTryTS = mClock.UnixTimeMs();
     if (auto envelope = PangolinData::FromJsonText(request->data)) request->data = std::move(envelope->data);
-    mQueueDirty = true;
+    // A request from outside the client's own queue: it joins the queue (and its file) as a new one.
+    request->id = mNextId++;
+    request->queuedBytes =
+        std::uint32_t(std::min<size_t>(request->url.size() + request->data.size(), UINT32_MAX));
+    mDisk->Add(*request);
+    ++mHeldCount;
+    mHeldBytes += request->queuedBytes;
     if (mFailedQueue.size() >= MAX_FAILED_COUNT) Info("Failed Queue size -> ", mFailedQueue.size());
     Keep(std::move(*request));
+    EnforceCap();
 }
 
 void PangolinCore::Keep(PangolinRequest request) {
@@ -372,51 +430,114 @@ void PangolinCore::SetCredentials(std::string gameId, std::string gameSecret) {
 }
 
 void PangolinCore::SaveQueues() {
-    // Everything not confirmed delivered goes to the file: failed, in flight (the process may die
-    // before their answer) and new. Memory keeps them too; only answers remove requests.
-    QueueData q;
-    q.queue.reserve(mFailedQueue.size() + mParked.size() + mInFlight.size() + mQueue.size());
-    q.queue = mFailedQueue;
-    q.queue.insert(q.queue.end(), mParked.begin(), mParked.end());
-    for (const auto& [id, r] : mInFlight) q.queue.push_back(r);
-    for (const auto& report : mQueue) q.queue.push_back({report->url, report->Data(), 0, 0});
-    std::string text = q.ToJsonText();
-    if (debugLog && tu::Log::GetLevel() <= tu::LogLevel::Debug)
-        Debug("QUEUE -> ", text.size(), " bytes: ", tu::LogPrefix(text));
-    std::string error;
-    if (!tu::files::WriteAtomic(File(kQueueFile), text, &error)) {
-        Error("[Pangolin SDK] Cannot save the queue (", error, "); ", q.queue.size(),
-              " requests stay in memory and are saved at the next chance");
-        return;
+    // The queue file is always current within the journal's interval; this makes it current now.
+    HandOver();
+    if (!mDisk->Flush(kSaveWaitSeconds))
+        Error("[Pangolin SDK] The queue file could not be brought up to date within ", kSaveWaitSeconds,
+              " s; what is missing is in memory and follows as soon as the disk takes it");
+    LogDiskProblems();
+}
+
+void PangolinCore::HandOver() {
+    if (mToDisk.empty()) return;
+    for (auto& report : mToDisk) {
+        // Counted once its record is complete; the text itself is made by the worker (or the sender).
+        report->queuedBytes = report->record
+                                  ? EstimateBytes(*report->record)
+                                  : std::uint32_t(std::min<size_t>(report->data.size(), UINT32_MAX));
+        ++mHeldCount;
+        mHeldBytes += report->queuedBytes;
+        mDisk->Add(report->id, report);
     }
-    mFileEntries = q.queue.size();
-    mQueueDirty = false;
-    mLastSaveRealTime = mClock.RealTime();
+    mToDisk.clear();
+    EnforceCap();
+}
+
+void PangolinCore::Leave(const PangolinRequest& request) {
+    if (request.id) mDisk->Remove(request.id);
+    if (mHeldCount) --mHeldCount;
+    mHeldBytes -= std::min<size_t>(mHeldBytes, request.queuedBytes);
+}
+
+// The offline queue is bounded: past the cap the oldest requests go first (the retry list's oldest, the
+// ones waiting behind it, then the oldest new ones), counted, and reported once in a while.
+void PangolinCore::EnforceCap() {
+    auto over = [&] {
+        return mHeldCount > mSettings.maxQueuedReports || mHeldBytes > mSettings.maxQueuedBytes;
+    };
+    if (!over()) return;
+    HandOver();
+    while (over()) {
+        PangolinRequest gone;
+        if (!mFailedQueue.empty()) {
+            gone = std::move(mFailedQueue.front());
+            mFailedQueue.erase(mFailedQueue.begin());
+        } else if (!mParked.empty()) {
+            gone = std::move(mParked.front());
+            mParked.pop_front();
+        } else if (!mQueue.empty()) {
+            gone.id = mQueue.front()->id;
+            gone.queuedBytes = mQueue.front()->queuedBytes;
+            mQueue.pop_front();
+        } else {
+            break;  // only requests in flight are left; their answers decide
+        }
+        ++mStats.dropped;
+        ++mDroppedUnreported;
+        mDroppedBytesUnreported += gone.queuedBytes;
+        Leave(gone);
+    }
+}
+
+void PangolinCore::ReportDrops() {
+    if (!mDroppedUnreported) return;
+    if (mHadDropReport && mClock.RealTime() - mLastDropReport < kDropReportSeconds) return;
+    mHadDropReport = true;
+    mLastDropReport = mClock.RealTime();
+    Warning("[Pangolin SDK] The offline queue is full; ", mDroppedUnreported, " oldest reports were dropped");
+    Params p = Params::New()
+                   .Set("dropped", std::int32_t(std::min<std::uint64_t>(mDroppedUnreported, INT32_MAX)))
+                   .Set("dropped_kb",
+                        std::int32_t(std::min<std::uint64_t>(mDroppedBytesUnreported / 1024, INT32_MAX)));
+    mDroppedUnreported = 0;
+    mDroppedBytesUnreported = 0;
+    CustomEvent("queue_dropped", -1, &p);
+}
+
+void PangolinCore::LogDiskProblems() {
+    for (const std::string& line : mDisk->TakeProblems()) Error(line);
 }
 
 void PangolinCore::RebuildQueue() {
-    auto text = ReadClientFile(kQueueFile);
-    if (!text) return;
-    std::string why;
-    size_t skipped = 0;
-    auto q = QueueData::FromJsonText(*text, &why, &skipped);
-    if (!q) {
-        SetAside(kQueueFile, "queue file " + why);
-        return;
-    }
+    if (mRestored) return;
+    auto loaded = mDisk->TakeLoaded();
+    if (!loaded) return;
+    mRestored = true;
+    LogDiskProblems();
+    if (loaded->requests.empty()) return;
     if (debugLog && tu::Log::GetLevel() <= tu::LogLevel::Debug)
-        Debug("QUEUE <- ", text->size(), " bytes: ", tu::LogPrefix(*text));
-    if (skipped) Error("[Pangolin SDK] Queue file had ", skipped, " unreadable entries; the others are kept");
+        Debug("QUEUE <- ", loaded->requests.size(), " requests");
     // Every saved request is retried one second after it is read back, whatever its former try count.
-    for (auto& r : q->queue) {
+    // They are older than anything this run made, so they go first.
+    const std::int64_t now = mClock.UnixTimeMs();
+    std::deque<PangolinRequest> all;
+    for (auto& r : loaded->requests) {
         r.tryCount = 0;
-        if (mFailedQueue.size() < MAX_FAILED_COUNT)
-            mFailedQueue.push_back(std::move(r));
-        else
-            mParked.push_back(std::move(r));
+        r.lastTryTS = now;
+        r.queuedBytes = std::uint32_t(std::min<size_t>(r.url.size() + r.data.size(), UINT32_MAX));
+        ++mHeldCount;
+        mHeldBytes += r.queuedBytes;
+        all.push_back(std::move(r));
     }
-    mStats.restored += q->queue.size();
-    mFileEntries = q->queue.size();
+    for (auto& r : mFailedQueue) all.push_back(std::move(r));
+    for (auto& r : mParked) all.push_back(std::move(r));
+    mFailedQueue.clear();
+    mParked.clear();
+    for (auto& r : all)
+        (mFailedQueue.size() < MAX_FAILED_COUNT ? mFailedQueue.push_back(std::move(r))
+                                                : mParked.push_back(std::move(r)));
+    mStats.restored += loaded->requests.size();
+    EnforceCap();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -469,7 +590,10 @@ void PangolinCore::OnApplicationFocus(bool focus) {
     mLevelLogs.clear();
     Queue(kMonitoringPath, std::move(m));
     ProcessQueues(true);
-    SaveQueues();
+    // The queue file is kept current by the journal's worker; on focus loss (the app may be killed in
+    // the background at any moment) it writes at once instead of after its interval. No wait here.
+    HandOver();
+    mDisk->FlushSoon();
 }
 
 void PangolinCore::OnApplicationQuit() {
@@ -490,15 +614,11 @@ void PangolinCore::Update() {
         (!mOpenRequestWaiting || mClock.RealTime() - mOpenStartRealTime >= mSettings.openWaitSeconds))
         FinishStartup();
     if (mOpenResponse.internal_config.monitoring_enabled) SampleMonitoring();
+    RebuildQueue();
     ProcessQueues(false);
-    // In the background the file is the only copy that survives a kill; keep it current as answers
-    // and reports come in, at most once a second (each write is a flush to disk). In the foreground,
-    // empty it once everything it held has been delivered, so a crash does not replay old reports.
-    if (mQueueDirty) {
-        bool due = mClock.RealTime() - mLastSaveRealTime >= 1.0;
-        bool allDelivered = mQueue.empty() && mFailedQueue.empty() && mParked.empty() && mInFlight.empty();
-        if ((!mFocused && due) || (mFocused && mFileEntries > 0 && allDelivered)) SaveQueues();
-    }
+    ReportDrops();
+    HandOver();
+    LogDiskProblems();
 }
 
 void PangolinCore::SampleMonitoring() {

@@ -29,6 +29,7 @@
 #include "analytics/PangolinClock.h"
 #include "analytics/PangolinRequest.h"
 #include "analytics/Params.h"
+#include "analytics/QueueJournal.h"
 #include "analytics/Records.h"
 
 namespace tu::net {
@@ -52,6 +53,12 @@ struct PangolinCoreSettings {
     // Keep every queued request for QueuedSince, for a reader that asked (automation "events", tests).
     // Off in a normal run: it would hold every report of the session in memory.
     bool keepJournal = false;
+    // The queue file follows the queue within this many seconds of real time (a kill loses at most
+    // that much), through the journal's worker thread.
+    double journalIntervalSeconds = 0.5;
+    // The offline queue's cap: past either bound the oldest requests are dropped (and counted).
+    size_t maxQueuedReports = 20'000;
+    size_t maxQueuedBytes = 24 << 20;
 };
 
 // One request as the client queued it: the endpoint path and the record's JSON text.
@@ -71,6 +78,7 @@ struct PangolinStats {
     std::uint64_t refused = 0;    // answered 401 or 403: kept, and sending stopped
     std::uint64_t parked = 0;     // failures that found the failed list full and waited behind it
     std::uint64_t restored = 0;   // read back from the queue file
+    std::uint64_t dropped = 0;    // dropped by the queue's cap, oldest first
 };
 
 class PangolinCore {
@@ -88,7 +96,10 @@ public:
     // Caps on what is read: an open answer (over the network, or its cached copy and saved
     // configuration on disk), and the queue file.
     static constexpr size_t kMaxAnswerBytes = 1 << 20;
-    static constexpr size_t kMaxQueueFileBytes = 64 << 20;
+    static constexpr size_t kMaxQueueFileBytes = 128 << 20;
+    // Longest a quit (or SaveQueues) waits for the queue file; a drop report at most this often.
+    static constexpr double kSaveWaitSeconds = 2.0;
+    static constexpr double kDropReportSeconds = 60.0;
     // Endpoint paths; the host is a setting.
     static constexpr const char* kOpenPath = "/v2/open";
     static constexpr const char* kEventPath = "/v2/event";
@@ -138,6 +149,9 @@ public:
     // Delivery steps, public for the transport and for tests.
     void ProcessQueues(bool force);
     void FailedRequest(const std::string& reqJson);
+    // Brings the queue file up to date now and waits for it (at most kSaveWaitSeconds). The client does
+    // this on quit; focus loss only asks for it, without waiting.
+    // RebuildQueue takes what the queue file held once its worker has read it (Update calls it).
     // New credentials (the settings changed): sending resumes if the service had refused the old ones.
     void SetCredentials(std::string gameId, std::string gameSecret);
     // The service answered 401 or 403: nothing is sent until SetCredentials or the next start.
@@ -172,6 +186,11 @@ public:
     size_t FailedCount() const { return mFailedQueue.size(); }
     size_t ParkedCount() const { return mParked.size(); }
     size_t InFlightCount() const { return mInFlight.size(); }
+    // Everything held (new, failed, parked, in flight), as the cap counts it.
+    size_t HeldCount() const { return mHeldCount; }
+    size_t HeldBytes() const { return mHeldBytes; }
+    bool QueueRestored() const { return mRestored; }
+    QueueJournal& Disk() { return *mDisk; }
     const PangolinStats& Stats() const { return mStats; }
 
 private:
@@ -187,8 +206,13 @@ private:
     Record& NewReport(const char* url);
     void Post(PangolinRequest request);
     void OnPostDone(std::uint64_t id, const tu::net::HttpResponse& r);
-    void Keep(PangolinRequest request);
-    void RefuseCredentials(int status);  // into the failed list, or behind it when it is full
+    void Keep(PangolinRequest request);  // into the failed list, or behind it when it is full
+    void RefuseCredentials(int status);
+    void HandOver();                             // new reports, complete now, to the queue file and the cap
+    void Leave(const PangolinRequest& request);  // delivered or dropped: out of the file and the count
+    void EnforceCap();
+    void ReportDrops();
+    void LogDiskProblems();
     void StartSession();
     void StartOpenRequest(bool isOldUser);
     void OnOpenAnswer(const tu::net::HttpResponse& r);
@@ -221,9 +245,15 @@ private:
     bool mFocused = true;
     bool mSessionStarted = false;
     bool mCredentialsRefused = false;
-    bool mQueueDirty = false;  // the lists changed since the queue file was written
-    size_t mFileEntries = 0;   // entries the queue file holds now
-    double mLastSaveRealTime = 0;
+
+    std::unique_ptr<QueueJournal> mDisk;           // the queue file, kept by its worker
+    std::vector<std::shared_ptr<Report>> mToDisk;  // made this frame, not handed over yet
+    std::uint64_t mNextId = 1;
+    bool mRestored = false;
+    size_t mHeldCount = 0, mHeldBytes = 0;
+    std::uint64_t mDroppedUnreported = 0, mDroppedBytesUnreported = 0;
+    bool mHadDropReport = false;
+    double mLastDropReport = 0;
     Stage mStage = Stage::NotStarted;
 
     SessionData mCurrentSession;

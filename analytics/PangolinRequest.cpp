@@ -30,6 +30,7 @@ std::optional<PangolinRequest> FromJson(const Json& j, std::string* error) {
     r.data = data->get<std::string>();
     r.tryCount = json::Num<std::int32_t>(j, "tryCount", 0);
     r.lastTryTS = json::Num<std::int64_t>(j, "lastTryTS", 0);
+    if (auto id = j.find("id"); id != j.end() && id->is_number_unsigned()) r.id = id->get<std::uint64_t>();
     return r;
 }
 

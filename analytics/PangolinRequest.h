@@ -13,6 +13,10 @@ struct PangolinRequest {
     std::string data;  // JSON text of the report record
     std::int32_t tryCount = 0;
     std::int64_t lastTryTS = 0;  // ms since 1970 of the last attempt
+    // The client's own handle on the request in its queue file ("id" there; 0 before it has one).
+    // Not part of the request's JSON text: the service and the transport never see it.
+    std::uint64_t id = 0;
+    std::uint32_t queuedBytes = 0;  // what the queue's byte cap counted for it (in memory only)
 
     std::string ToJsonText() const;
     // Empty (and `error` filled) unless the text is an object with a path url and a string data.

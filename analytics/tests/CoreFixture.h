@@ -108,6 +108,7 @@ protected:
         MakeCore(Settings(online));
         core->Init(false, true);
         ASSERT_TRUE(Pump([&] { return core->StartupFinished(); }));
+        ASSERT_TRUE(Pump([&] { return core->QueueRestored(); }));  // the queue file is read on a worker
     }
     // One frame as the frame loop runs it.
     void Frame(double dt = 0) {

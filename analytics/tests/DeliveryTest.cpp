@@ -9,7 +9,18 @@ namespace {
 
 using nlohmann::json;
 
-class DeliveryTest : public CoreFixture {};
+class DeliveryTest : public CoreFixture {
+protected:
+    // What the queue file and its journal hold once the worker has written everything handed over
+    // (the client writes within its interval; this waits for it instead).
+    std::optional<QueueData> Persisted() {
+        if (!core->Disk().Flush(5)) return std::nullopt;
+        auto q = tu::files::Read(profile / PangolinCore::kQueueFile, 1 << 28).value_or("");
+        auto j = tu::files::Read(QueueJournal::JournalPath(profile / PangolinCore::kQueueFile), 1 << 28)
+                     .value_or("");
+        return QueueData{QueueJournal::Parse(q, j).requests};
+    }
+};
 
 TEST_F(DeliveryTest, ReportsArriveSignedInTheirEnvelopeAndMatchTheReadOut) {
     server->SetOpenAnswer(200, OpenAnswer("A", "x", "1"));
@@ -147,6 +158,7 @@ TEST_F(DeliveryTest, RejectedRequestsAreDroppedWithALineNamingThem) {
     ASSERT_TRUE(Pump([&] { return server->Accepted().size() == 2; }));
     server->SetFault(Fault::Status400);
     core->CustomEvent("refused_one", 3, nullptr);
+    Frame();  // sent at the end of the frame it was made in
     ASSERT_TRUE(Settle());
     EXPECT_EQ(core->FailedCount(), 0u);
     EXPECT_EQ(core->Stats().rejected, 1u);
@@ -189,14 +201,17 @@ TEST_F(DeliveryTest, RefusedCredentialsKeepEveryReportAndStopSendingUntilTheyCha
 
         server->SetFault(Fault::None);
         core->SetCredentials(kGameId, kSecret);
-        ASSERT_TRUE(Pump([&] { return server->Unique(PangolinCore::kEventPath) == size_t(n + 2); }, 10, 1.0));
+        // The server also lists the refused attempts; count only what it took.
+        auto taken = [&] {
+            std::multiset<std::string> t;
+            for (const auto& r : server->Accepted(PangolinCore::kEventPath))
+                if (r.signatureOk) t.insert(r.data);
+            return t;
+        };
+        ASSERT_TRUE(Pump([&] { return taken().size() >= size_t(n + 2); }, 10, 1.0));
         ASSERT_TRUE(Settle());
-        // The server also lists the refused attempts; each report was taken once.
-        std::multiset<std::string> taken;
-        for (const auto& r : server->Accepted(PangolinCore::kEventPath))
-            if (r.signatureOk) taken.insert(r.data);
-        EXPECT_EQ(taken.size(), size_t(n + 2));
-        for (const auto& d : taken) EXPECT_EQ(taken.count(d), 1u);
+        EXPECT_EQ(taken().size(), size_t(n + 2));
+        for (const auto& d : taken()) EXPECT_EQ(taken().count(d), 1u) << "each report was taken once";
         EXPECT_EQ(core->FailedCount() + core->ParkedCount(), 0u);
     }
 }
@@ -230,8 +245,8 @@ TEST_F(DeliveryTest, FocusLossReportsTheSessionAndSavesWhatIsUnsent) {
     Frame(1.0 / 60);
     Frame(3);
     core->OnApplicationFocus(false);
-    // Focus loss forces delivery and writes the file at once: failed, in flight and new requests.
-    auto saved = QueueData::FromJsonText(*tu::files::Read(profile / PangolinCore::kQueueFile, 1 << 26));
+    // Focus loss forces delivery and has the file written at once: failed, in flight and new requests.
+    auto saved = Persisted();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->queue.size(), 7u);  // five events, the session, the monitoring sample
     std::set<std::string> urls;
@@ -248,7 +263,7 @@ TEST_F(DeliveryTest, FocusLossReportsTheSessionAndSavesWhatIsUnsent) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(core->NewCount(), 1u);
     Frame(1.5);
-    auto resaved = QueueData::FromJsonText(*tu::files::Read(profile / PangolinCore::kQueueFile, 1 << 26));
+    auto resaved = Persisted();
     ASSERT_TRUE(resaved);
     EXPECT_EQ(resaved->queue.size(), 8u);
 
@@ -260,9 +275,7 @@ TEST_F(DeliveryTest, FocusLossReportsTheSessionAndSavesWhatIsUnsent) {
     ASSERT_TRUE(Settle());
     Frame();
     // Everything it held was delivered, so the file no longer replays anything after a crash.
-    EXPECT_EQ(
-        QueueData::FromJsonText(*tu::files::Read(profile / PangolinCore::kQueueFile, 1 << 26))->queue.size(),
-        0u);
+    EXPECT_EQ(Persisted()->queue.size(), 0u);
 }
 
 TEST_F(DeliveryTest, RealSessionChangesOnlyAfterTheConfiguredTimeAway) {
@@ -348,6 +361,7 @@ TEST_F(DeliveryTest, DamagedFilesAreLoggedSetAsideAndNothingElseIsLost) {
         MakeCore(Settings());
         core->Init(false, true);
         ASSERT_TRUE(Pump([&] { return core->StartupFinished(); }, 5, 0.5));
+        ASSERT_TRUE(Pump([&] { return core->QueueRestored(); }));
         EXPECT_TRUE(core->SdkIsReady());
         EXPECT_TRUE(caseLog.Contains(c.logFragment));
         EXPECT_FALSE(std::filesystem::exists(profile / c.file)) << "the damaged file is set aside";

@@ -119,8 +119,10 @@ TEST(AppSmoke, TermAndIntQuitCleanlyInEveryModeAndSave) {
         ASSERT_TRUE(fs::exists(profile / "preferences.json"));
         ::kill(game.pid, c.signal);
         EXPECT_EQ(game.Wait(10), 0) << game.Err();
-        EXPECT_TRUE(fs::exists(profile / "PANGOLIN_DATA_QUEUE_"))
-            << "the quit path saved the analytics queue";
+        // Offline, the reports wait in the queue file; the session record is made by the quit path.
+        std::string queued =
+            ReadAll(profile / "PANGOLIN_DATA_QUEUE_") + ReadAll(profile / "PANGOLIN_DATA_QUEUE_.journal");
+        EXPECT_NE(queued.find("/v2/session"), std::string::npos) << "the quit path saved the analytics queue";
         fs::remove_all(profile);
     }
 }

@@ -68,8 +68,9 @@ protected:
         until([&] { return core.StartupFinished(); });
         for (int i = 0; i < reports; ++i) core.CustomEvent("dev_event", i, nullptr);
         until([&] {
-            return (core.NewCount() == 0 || core.CredentialsRefused()) && core.InFlightCount() == 0 &&
-                   http.Pending() == 0;
+            bool sent = core.CredentialsRefused() ||
+                        (core.NewCount() == 0 && core.FailedCount() + core.ParkedCount() == 0);
+            return core.QueueRestored() && sent && core.InFlightCount() == 0 && http.Pending() == 0;
         });
         core.OnApplicationQuit();
     }
