@@ -1,5 +1,5 @@
 // levelgen: turns level recipes into finished, proven levels, and proves the shipped set.
-//   levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...] [--attempts N] [--cap S] [--dry]
+//   levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...] [--attempts N] [--first-draw K] [--cap S] [--dry]
 //   levelgen verify [--levels DIR] [--jobs N] [--main-only] [--one-pace]
 //   levelgen search [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D]
 //   levelgen report [--levels DIR]
@@ -90,7 +90,8 @@ json BuildOne(const Recipe& r, const fs::path& out, const SearchOptions& options
     int settled = 0, tooEasy = 0;
     std::optional<Choice> fallback;
     const int draws = r.script.empty() ? kPlanDraws * std::max(1, options.attempts / kAttempts) : 1;
-    for (int attempt = 0; attempt < draws && settled < options.attempts; ++attempt) {
+    const int from = r.script.empty() ? options.firstDraw : 0;
+    for (int attempt = from; attempt < from + draws && settled < options.attempts; ++attempt) {
         const std::string tag = "attempt " + std::to_string(attempt + 1) + ": ";
         std::string why;
         auto plan = MakePlan(r, attempt, why);
@@ -527,6 +528,7 @@ int Build(const Args& a) {
     options.maxDepth = a.Int("depth", options.maxDepth);
     options.attempts = std::max(1, a.Int("attempts", kAttempts));
     options.keepFailed = a.Get("keep-failed", "");
+    options.firstDraw = std::max(0, a.Int("first-draw", 0));
     if (a.flags.count("dry")) {
         // The draws alone, by the slot rules: how many need the recipe's fewest moves.
         std::vector<json> plans = RunInWorkers(
@@ -702,7 +704,7 @@ int main(int argc, char** argv) {
     if (a.command == "shot") return Shot(a);
     if (a.command == "paces") return Paces(a);
     std::cerr
-        << "usage: levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...] [--attempts N] [--cap S] [--dry]\n"
+        << "usage: levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...] [--attempts N] [--first-draw K] [--cap S] [--dry]\n"
            "       levelgen verify [--levels DIR] [--jobs N] [--main-only] [--one-pace]\n"
            "       levelgen search [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D]\n"
            "       levelgen report [--levels DIR]\n"
