@@ -79,8 +79,8 @@ struct Report {
         }
         json v = json::array();
         for (const auto& [d, k] : visited) v.push_back({d, k});
-        return {{"found", f}, {"visited", v}, {"played", played}, {"merged", merged}, {"replayed", replayed},
-                {"timedOut", timedOut}};
+        return {{"found", f},       {"visited", v},         {"played", played},
+                {"merged", merged}, {"replayed", replayed}, {"timedOut", timedOut}};
     }
     void Merge(const json& j) {
         for (const json& s : j.value("found", json::array())) {
@@ -237,7 +237,14 @@ SearchResult FindShortest(const LoadedLevel& level, int upper, const SearchOptio
         return out;
     }
     Session s({{level.name.empty() ? "Level" : level.name, LevelFile(level)}}, false);
-    if (!s.WaitForPlay(30.0)) {
+    // The opening a proof plays, frame for frame (its first contact check and rod check included):
+    // a tangle is chaotic enough that a sequence found on another timeline may not pass on this one.
+    s.AdvanceUntil([&] { return s.levels().LevelCreated() && s.State() == "SelectState"; }, 30.0);
+    RopeContactManager& contacts = *s.g.gameManager->CollisionManager;
+    contacts.InitializeCollisionData();
+    s.AdvanceUntil([&] { return contacts.IsDone(); }, 1.0);
+    s.levels().CheckRodsFinished();
+    if (!s.WaitForPlay(30.0) || s.State() != "SelectState") {
         out.why = "the level did not become playable (state " + s.State() + ")";
         return out;
     }

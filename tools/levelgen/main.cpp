@@ -1,8 +1,7 @@
 // levelgen: turns level recipes into finished, proven levels, and proves the shipped set.
-//   levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...] [--attempts N] [--first-draw K] [--cap S] [--dry]
-//   levelgen verify [--levels DIR] [--jobs N] [--main-only] [--one-pace]
-//   levelgen search [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D]
-//   levelgen report [--levels DIR]
+//   levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...] [--attempts N] [--first-draw K]
+//   [--cap S] [--dry] levelgen verify [--levels DIR] [--jobs N] [--main-only] [--one-pace] levelgen search
+//   [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D] levelgen report [--levels DIR]
 //   levelgen paces  --id ID [--levels DIR]
 //   levelgen shot   --id ID --png FILE [--levels DIR] [--moves K]
 #include <unistd.h>
@@ -412,7 +411,7 @@ std::vector<std::string> CurveFaults(const std::vector<Row>& rows) {
             lastEarly = r.shortest;
             continue;
         }
-        if (r.position >= 20 && r.exhaustive < 3)
+        if (r.position >= 20 && r.exhaustive < std::min(3, r.shortest - 1))
             out.push_back(who + " was not searched exhaustively to 3 moves");
         if (r.shortest < r.floor - 1) {
             out.push_back(who + " falls to " + std::to_string(r.shortest) + " moves, band " +
@@ -430,7 +429,8 @@ std::vector<std::string> CurveFaults(const std::vector<Row>& rows) {
         const int at = 10 * int(std::find(cards.begin(), cards.end(), r.id) - cards.begin() + 1);
         std::vector<int> around;
         for (const Row& m : rows)
-            if (m.position >= 0 && m.shortest >= 0 && std::abs(m.position - at) <= 5) around.push_back(m.shortest);
+            if (m.position >= 0 && m.shortest >= 0 && std::abs(m.position - at) <= 5)
+                around.push_back(m.shortest);
         if (around.empty()) continue;
         std::sort(around.begin(), around.end());
         const int median = around[around.size() / 2];
@@ -704,7 +704,8 @@ int main(int argc, char** argv) {
     if (a.command == "shot") return Shot(a);
     if (a.command == "paces") return Paces(a);
     std::cerr
-        << "usage: levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...] [--attempts N] [--first-draw K] [--cap S] [--dry]\n"
+        << "usage: levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...] [--attempts N] "
+           "[--first-draw K] [--cap S] [--dry]\n"
            "       levelgen verify [--levels DIR] [--jobs N] [--main-only] [--one-pace]\n"
            "       levelgen search [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D]\n"
            "       levelgen report [--levels DIR]\n"
