@@ -241,6 +241,21 @@ void QueueJournal::Load() {
         Problem("[Pangolin SDK] queue file " + mQueueFile.string() + " is " + loaded.queueError +
                 "; ignored" + (aside.empty() ? "" : ", kept as " + aside.string()));
     }
+    // Past the cap, the oldest go (they are first in the file).
+    size_t total = 0;
+    for (const auto& r : loaded.requests) total += r.url.size() + r.data.size();
+    size_t drop = 0;
+    while (drop < loaded.requests.size() &&
+           (loaded.requests.size() - drop > mOptions.maxRequests || total > mOptions.maxBytes)) {
+        size_t bytes = loaded.requests[drop].url.size() + loaded.requests[drop].data.size();
+        total -= bytes;
+        loaded.droppedBytes += bytes;
+        ++drop;
+    }
+    if (drop) {
+        loaded.requests.erase(loaded.requests.begin(), loaded.requests.begin() + std::ptrdiff_t(drop));
+        loaded.dropped = drop;
+    }
     if (loaded.skipped)
         Problem("[Pangolin SDK] Queue file had " + std::to_string(loaded.skipped) +
                 " unreadable entries; the others are kept");
@@ -251,8 +266,8 @@ void QueueJournal::Load() {
     }
     mJournalBytes = journalText.size();
     // Start from one clean file: ids for an older client's entries, a torn line gone, the journal empty.
-    bool clean =
-        journalText.empty() && !queueText.empty() && queueText.starts_with(kQueueHead) && loaded.skipped == 0;
+    bool clean = journalText.empty() && !queueText.empty() && queueText.starts_with(kQueueHead) &&
+                 loaded.skipped == 0 && loaded.dropped == 0;
     {
         std::lock_guard lock(mMutex);
         mLoaded = loaded;
