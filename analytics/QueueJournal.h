@@ -79,6 +79,8 @@ public:
     // Write what was handed over and wait for it to be on disk, at most `seconds`. True when it is.
     bool Flush(double seconds);
 
+    // Everything handed over is on disk (a question only: nothing is hurried).
+    bool Idle();
     // Lines for the main thread's log (a file set aside, a write that failed), oldest first.
     std::vector<std::string> TakeProblems();
     // Figures for benchmarks and tests.

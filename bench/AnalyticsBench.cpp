@@ -18,6 +18,7 @@
 #include "analytics/QueueJournal.h"
 #include "analytics/Records.h"
 #include "analytics/tests/ReportServer.h"
+#include "bench/Budget.h"
 #include "platform/net/HttpClient.h"
 
 namespace {
@@ -119,8 +120,7 @@ void BM_BurstReachesLocalService(benchmark::State& state) {
             ++frames;
             std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
             if (Clock::now() - start > std::chrono::seconds(30)) {
-                state.SkipWithError("the burst did not arrive within 30 s");
-                break;
+                break;  // over the arrival budget: reported below
             }
         }
         totalSeconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -132,7 +132,8 @@ void BM_BurstReachesLocalService(benchmark::State& state) {
     state.counters["queue_frame_ms"] = queueFrameMs;  // the frame that made all 10,000 reports
     state.counters["frames"] = frames;
     state.counters["worst_frame_cpu_ms"] = worstFrameCpuMs;  // the main thread's own work; budget: 8
-    if (worstFrameCpuMs > 8.0) state.SkipWithError("a delivery frame took the main thread more than 8 ms");
+    bench::Budget(state, worstFrameCpuMs > 8.0 || totalSeconds > 5.0,
+                  "a delivery frame took the main thread more than 8 ms, or the burst more than 5 s");
 }
 BENCHMARK(BM_BurstReachesLocalService)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -204,7 +205,7 @@ void BM_StartUpWithAFullQueueFile(benchmark::State& state) {
     state.counters["restored_ms"] = restoredMs;
     state.counters["held"] = double(held);
     std::filesystem::remove_all(master);
-    if (mainMs > 150) state.SkipWithError("start-up took the main thread more than 150 ms");
+    bench::Budget(state, mainMs > 150, "start-up took the main thread more than 150 ms");
 }
 BENCHMARK(BM_StartUpWithAFullQueueFile)
     ->Arg(50000)
@@ -275,4 +276,4 @@ BENCHMARK(BM_DeliveredReportsLeaveNothingBehind)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TWISTUP_BENCHMARK_MAIN()

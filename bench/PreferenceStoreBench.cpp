@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Budget.h"
 #include "platform/prefs/PreferenceStore.h"
 
 namespace {
@@ -125,9 +126,8 @@ void BM_CoinChangeWithALargeSave(benchmark::State& state) {
     state.counters["main_thread_p99_ms"] = ms.empty() ? 0.0 : ms[ms.size() * 99 / 100];
     std::error_code ec;
     state.counters["file_bytes"] = double(fs::file_size(store.Path(), ec));
-    if (state.iterations() >= 50 && median > kCoinChangeBudgetMs &&
-        std::getenv("TWISTUP_BENCH_REPORT") == nullptr)
-        state.SkipWithError("a coin change costs the main thread more than 0.5 ms");
+    bench::Budget(state, state.iterations() >= 50 && median > kCoinChangeBudgetMs,
+                  "a coin change costs the main thread more than 0.5 ms");
 }
 BENCHMARK(BM_CoinChangeWithALargeSave)->Arg(1 << 20)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -160,4 +160,4 @@ BENCHMARK(BM_PreferenceStoreGetSet);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TWISTUP_BENCHMARK_MAIN()

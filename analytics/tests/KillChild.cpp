@@ -45,8 +45,10 @@ int main(int argc, char** argv) {
         core.OnApplicationFocus(false);
         core.SaveQueues();  // focus loss has the file written at once; this waits until it is
     } else if (mode == "foreground") {
-        // Well past the interval, so a loaded machine has scheduled the journal's worker by then.
-        framesFor(s.journalIntervalSeconds + 2.0);
+        // Past the interval; then on until the worker has written everything (on a loaded machine or a
+        // sanitizer build that takes longer). Nothing here hurries it: no focus loss, no save.
+        framesFor(s.journalIntervalSeconds + 0.3);
+        for (int i = 0; i < 30000 && !core.Disk().Idle(); ++i) frame();
     } else {
         core.OnApplicationFocus(false);
         for (int i = 0; i < 20000 && (core.InFlightCount() > 0 || http.Pending() > 0); ++i) frame();
