@@ -16,7 +16,8 @@ TEST_F(LimitFaults, TheMoveThatSpendsTheBudgetClosesInputAtOnce) {
     Move();
     EXPECT_TRUE(inputManager->InputEnabled) << "one move left";
     Move();
-    EXPECT_FALSE(inputManager->InputEnabled) << "closed in the frame of the move, not at the next physics step";
+    EXPECT_FALSE(inputManager->InputEnabled)
+        << "closed in the frame of the move, not at the next physics step";
     engine->Advance(0.5);
     EXPECT_STREQ(State(), "SecondChance");
 }
