@@ -7,6 +7,7 @@
 #include "platform/statemachine/StateMachine.h"
 
 class GameMode;
+class MapState;
 class MoveCountPanel;
 class TimeCountdownPanel;
 
@@ -24,6 +25,7 @@ public:
     tu::Ref<tu::GameObject> SecondChanceState;
     tu::Ref<::MoveCountPanel> MoveCountPanel;
     tu::Ref<::TimeCountdownPanel> TimeCountdownPanel;
+    tu::Ref<::MapState> MapState;
     int MapCurrentLevel = -1;
 
     GameMode* CurrentGameMode() const { return mCurrentGameMode.get(); }
@@ -50,6 +52,7 @@ public:
     void ResetAll();
 
 protected:
+    void OnCreate() override;
     void FixedUpdate() override;
 
 private:
