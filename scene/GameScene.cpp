@@ -228,7 +228,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
         StateObject<RemoteFailState>(scene, machineObject, "LevelFailedState", machine.LevelFailedState);
     machine.MoveCountPanel = hud.moves;
     machine.TimeCountdownPanel = hud.time;
-    BuildTapToStart(scene, *machine.TapToStartState, tapToStart);
+    BuildTapToStart(scene, canvas.gameObject(), tapToStart);
     BuildSecondChance(scene, *machine.SecondChanceState, chance);
     BuildLevelFailed(scene, *machine.LevelFailedState, failed);
     BuildTutorialOverlay(scene, canvas.gameObject(), tutorials);
