@@ -4,6 +4,7 @@
 #include <set>
 
 #include "analytics/Pangolin.h"
+#include "app/AdCommands.h"
 #include "app/Automation.h"
 #include "app/GameApp.h"
 #include "economy/PlayerPreferences.h"
@@ -149,6 +150,7 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
         state["rods"] = rods;
         state["ropes"] = ropes;
         state["ui"] = uiList;
+        state["ads"] = AdStateJson(g.adManager);
         if (TutorialManager* t = gm.TutorialManager.get()) {
             json hand = nullptr;
             if (t->HandRod() >= 0 && t->mHand) {
@@ -199,6 +201,8 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
         tu::Pointer::Main().Queue(tu::Pointer::Phase::Up, p);
         return json{{"x", p.x}, {"y", p.y}};
     });
+
+    RegisterAdCommands(automation);
 
     automation.Register("focus", [this](const json& c) {
         SetFocus(c.at("focused").get<bool>());

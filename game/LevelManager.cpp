@@ -233,6 +233,7 @@ void LevelManager::FinishLevelCreated() {
     IsChallenge = false;
     mLevelCreated = true;
     if (mGameManager && mGameManager->RopeController) mGameManager->RopeController->CheckRodColors();
+    if (mGameManager) mGameManager->ShowUnlockButton();
 }
 
 void LevelManager::GameOver(bool reset) {

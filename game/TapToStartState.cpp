@@ -35,6 +35,7 @@ void TapToStartState::OnEnable() {
     gm->LevelManager->CreateCurrentLevel(CreatedLevelID_Index);
     ResetAll();
     gm->CloseStoreButton();
+    gm->HideUnlockButton();
     if (SavedLastLevel() != 0) {
         if (gm->CameraManager) gm->CameraManager->SetCameraState(CameraStates::TapToStart, false);
     } else {
@@ -51,6 +52,7 @@ void TapToStartState::OnDisable() {
     if (gm->Solver)
         if (auto* solver = gm->Solver->GetComponent<RopeSolver>()) solver->SetEnabled(true);
     gm->StartLevel();
+    gm->ShowUnlockButton();
     if (IsChallenge)
         IsChallenge = false;
     else if (gm->TutorialManager && gm->LevelManager)

@@ -176,6 +176,11 @@ void Rope::LockedFinishedActions(glm::vec3 pos) {
     if (!IsLocked) return;
     if (mGameManager && mGameManager->EffectManager)
         mGameManager->EffectManager->GetLockedExplosionEffect(pos - 0.14f * pos);
+    GameManager* gm = mGameManager.get();
+    if (!gm || !gm->LevelManager) return;
+    for (const auto& rope : gm->LevelManager->Ropes)
+        if (rope && rope->IsLocked && !rope->IsFinished()) return;
+    gm->HideUnlockButton();
 }
 
 void Rope::Finish() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/TVAdvertisementManager.h"
 #include "economy/Catalogue.h"
 #include "economy/PlayerPreferences.h"
 #include "economy/SkinManager.h"
@@ -47,6 +48,9 @@
 #include "puzzle/TimeCountdownPanel.h"
 #include "puzzle/TutorialManager.h"
 #include "puzzle/VibrationsManager.h"
+#include "scene/AdOverlayScreen.h"
+#include "scene/AssistButtons.h"
+#include "scene/BannerStrip.h"
 #include "scene/Environments.h"
 #include "scene/Hud.h"
 #include "scene/LevelCompleteScreen.h"
@@ -60,6 +64,8 @@
 #include "scene/Templates.h"
 #include "scene/TutorialOverlay.h"
 #include "scene/Widgets.h"
+#include "services/AdManager.h"
+#include "services/AppAnalyticsController.h"
 
 namespace {
 
@@ -117,6 +123,15 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     theme.EnvironmentManager = &environments;
     refs.gameManager = &gm;
     refs.levelManager = &levels;
+
+    // Ads: the ad client, the facade over it and the impression reporter.
+    scene.CreateObject("TVAdvertisementManager", &root).AddComponent<TVAdvertisementManager>();
+    GameObject& adsObject = scene.CreateObject("AdManager", &root);
+    AdManager& ads = adsObject.AddComponent<AdManager>();
+    ads.appId = options.adAppId;
+    ads.signature = options.adAppSignature;
+    scene.CreateObject("AppAnalyticsController", &root).AddComponent<AppAnalyticsController>();
+    refs.adManager = &ads;
     refs.input = &input;
 
     // The level's physics: rods and ropes are built under the solver object.
@@ -208,6 +223,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     ripple.Canvas = &canvas;
     ripple.Ring = &ring;
     input.Ripple = &ripple;
+    BuildAssistButtons(scene, canvas.gameObject(), gm, ads);
 
     GameObject& machineObject = StretchedRect(scene, "GameplayStateMachine", canvas.gameObject());
     GameplayStateMachine& machine = machineObject.AddComponent<GameplayStateMachine>();
@@ -245,6 +261,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     gm.EffectManager = &effects;
     gm.VibrationsManager = &haptics;
     gm.soundManager = &sound;
+    gm.AdManager = &ads;
     gm.gameOverState = &gameOver;
     gm.GameModeManager = &modes;
     gm.TapToStartState = &tapToStart;
@@ -280,6 +297,21 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
         });
     if (tu::Button* b = store->CloseButton->GetComponent<tu::Button>())
         b->onClick.AddListener([&gm] { gm.OpenCloseStore(); });
+
+    // The store's coins for a video, through the ads facade.
+    store->IsRewardedReady = [&ads] { return ads.IsRewardedReady; };
+    store->ShowStoreCoinVideo = [&ads] { ads.ShowRewarded(RewardedAdsType::STORE_COIN); };
+    ads.StoreCoinRewardHook = [store](bool finished) {
+        if (finished)
+            store->GiveCoinRewarded();
+        else if (store->VideoRewardedButton)
+            store->VideoRewardedButton->interactable = false;
+    };
+    ads.StoreScreen = &store->gameObject();
+
+    // The banner and the full-screen ads draw over everything else.
+    ads.BannerArea = &BuildBannerStrip(scene, canvas.gameObject());
+    BuildAdOverlay(scene, canvas.gameObject());
 
     levels.LoadLevelAssets(options.levelsDir);
     root.SetActive(true);
