@@ -65,6 +65,10 @@ void Solver::FindContacts(glm::vec3 fall) {
     // Each particle reaches as far as its radius plus the distance it is predicted to travel in this
     // substep, so a pair that closes in quickly is a candidate before it touches (speculative contact).
     for (size_t i = 0; i < n; ++i) mReach[i] = mRadii[i] + glm::distance(x[i], mPrevPositions[i]);
+    // How close two particles can come in this substep: every free particle falls by the same amount,
+    // which moves no pair closer, so only the travel relative to that fall counts. The report takes
+    // every pair within the full reach above; the iterations only need the pairs within this one.
+    for (size_t i = 0; i < n; ++i) mCloseReach[i] = mRadii[i] + glm::length(x[i] - mPrevPositions[i] - fall);
     for (Chunk& c : mChunks) {
         glm::vec3 lo(INFINITY), hi(-INFINITY);
         for (int32_t k = c.first; k < c.first + c.count; ++k) {
@@ -105,7 +109,7 @@ void Solver::FindContacts(glm::vec3 fall) {
             mPairs.insert(mPairs.end(), found, found + count);
         }
     }
-    if (mSettings.selfCollision) FindSelfContacts(fall);
+    if (mSettings.selfCollision) FindSelfContacts();
 
     // Colliders one by one, so their rows come out grouped by collider; the chunk box against the
     // collider's box first, most chunks are far from most rods.
@@ -129,19 +133,16 @@ void Solver::FindContacts(glm::vec3 fall) {
 }
 
 // Pairs within one rope, after the pairs between ropes. They are not reported, so they need no more
-// reach than can close the gap: the travel relative to the common fall (the same for every free
-// particle in a substep) bounds how far two particles can approach each other, and resting rope then
-// has few speculative pairs with itself. Near neighbours along the rope (closer at rest than
+// than the close reach (radius plus travel relative to the common fall), and resting rope has few
+// speculative pairs with itself. Near neighbours along the rope (closer at rest than
 // selfCollisionSkip contact distances) are left out: the distance constraints hold those apart.
-void Solver::FindSelfContacts(glm::vec3 fall) {
-    const size_t n = mPositions.size();
+void Solver::FindSelfContacts() {
     const float margin = mSettings.collisionMargin;
     const float skip = mSettings.selfCollisionSkip;
     const glm::vec3* x = mPositions.data();
     const float* radius = mRadii.data();
     const float* arc = mArc.data();
-    float* r = mSelfReach.data();
-    for (size_t i = 0; i < n; ++i) r[i] = radius[i] + glm::length(x[i] - mPrevPositions[i] - fall);
+    const float* r = mCloseReach.data();
     for (Chunk& c : mChunks) {
         glm::vec3 lo(INFINITY), hi(-INFINITY);
         for (int32_t k = c.first; k < c.first + c.count; ++k) {
@@ -186,11 +187,23 @@ void Solver::FindSelfContacts(glm::vec3 fall) {
 
 // The candidates as the iterations use them: lane slots and the per-substep constants of each pair,
 // so an iteration touches only the positions it projects. Pinned pairs have nothing to move and are
-// left out here.
+// left out here, and so are the pairs only the report needs (see FindContacts).
 void Solver::BuildContactRows() {
     PairRows& p = mPairRows;
+    const float margin = mSettings.collisionMargin;
+    // A pair is iterated when a particle of it is free to move. With self-collision, whose levels are
+    // settled denser (strands no longer sink into each other), only pairs within the close reach are:
+    // the others are too far apart to touch in this substep, and resting rope otherwise fills the rows
+    // with pairs the common fall made look near.
+    const bool close = mSettings.selfCollision;
+    auto solved = [&](const PairCandidate& c) {
+        const size_t a = size_t(c.a), b = size_t(c.b);
+        const float reach = mCloseReach[a] + mCloseReach[b] + margin;
+        const glm::vec3 d = mPositions[b] - mPositions[a];
+        return mInvMasses[a] + mInvMasses[b] > 0.0f && (!close || glm::dot(d, d) < reach * reach);
+    };
     size_t rows = 0;
-    for (const PairCandidate& c : mPairs) rows += mInvMasses[size_t(c.a)] + mInvMasses[size_t(c.b)] > 0.0f;
+    for (const PairCandidate& c : mPairs) rows += solved(c);
     const size_t padded = (rows + 7) & ~size_t(7);  // whole groups of eight
     for (auto* v : {&p.a, &p.b}) v->resize(padded);
     for (auto* v : {&p.touch2, &p.touch, &p.shareA, &p.shareB, &p.d0x, &p.d0y, &p.d0z}) v->resize(padded);
@@ -200,9 +213,9 @@ void Solver::BuildContactRows() {
     size_t front = 0, back = rows;
     for (const PairCandidate& c : mPairs) {
         const size_t a = size_t(c.a), b = size_t(c.b);
+        if (!solved(c)) continue;
         const float wa = mInvMasses[a], wb = mInvMasses[b];
         const float w = wa + wb;
-        if (w == 0.0f) continue;
         const float touch = mRadii[a] + mRadii[b];
         const glm::vec3 d = mPositions[b] - mPositions[a];
         const bool touching = glm::dot(d, d) < touch * touch;

@@ -118,7 +118,7 @@ void Solver::ResizeParticleArrays(size_t n) {
     mParticleActor.resize(n);
     mReach.resize(n);
     mArc.resize(n);
-    mSelfReach.resize(n);
+    mCloseReach.resize(n);
     // Room for every contact a dense tangle makes, so steps do not grow the lists.
     mPairs.reserve(8 * n);
     for (auto* v : {&mPairRows.a, &mPairRows.b}) v->reserve(8 * n + 4);

@@ -164,7 +164,7 @@ private:
     void PrepareLanes();
     void Substep(float h, float fractionEnd);
     void FindContacts(glm::vec3 fall);
-    void FindSelfContacts(glm::vec3 fall);
+    void FindSelfContacts();
     void BuildContactRows();
     void SolveDistances(float h);
     void SolveBending();
@@ -207,7 +207,7 @@ private:
     std::vector<int32_t> mChainOrder;     // actors by segment count, for the lanes of the chain solve
     std::vector<float> mReach;            // per particle, radius plus predicted travel
     std::vector<float> mArc;              // per particle, rest distance from its rope's first particle
-    std::vector<float> mSelfReach;        // per particle, radius plus predicted travel apart from falling
+    std::vector<float> mCloseReach;       // per particle, radius plus predicted travel apart from falling
     // Broad phase: short runs of consecutive particles of one rope with the box of their reach.
     struct Chunk {
         int32_t first, count, group;

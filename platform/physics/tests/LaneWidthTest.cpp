@@ -78,9 +78,9 @@ TEST(LaneWidths, AWidthTheProcessorCannotRunFallsBackToTheWidest) {
     EXPECT_EQ(solver.LaneCount(), int(Widths().back()));
 }
 
-// One end of every rope swinging as the game moves ends between rods, self-collision on. The hash
-// was taken when the lane passes were written once over the wide-float type, and matched the three
-// hand-written versions they replaced.
+// One end of every rope swinging as the game moves ends between rods, self-collision on. A change
+// that alters the simulation changes this hash and must update it on purpose (the levels' stored
+// tangles and solutions were proven with the simulation it guards).
 uint64_t GoldenRun(LaneWidth width) {
     Solver solver(At(width));
     const testing::LevelScene scene = testing::BuildLevelScene(solver);
@@ -97,7 +97,7 @@ uint64_t GoldenRun(LaneWidth width) {
 }
 
 TEST(Determinism, GoldenHashOfTheSwingingLevelSceneAtEveryWidth) {
-    for (LaneWidth w : Widths()) EXPECT_EQ(GoldenRun(w), 2339995272661734010ull) << int(w) << " lanes";
+    for (LaneWidth w : Widths()) EXPECT_EQ(GoldenRun(w), 17522079783628966473ull) << int(w) << " lanes";
 }
 
 }  // namespace
