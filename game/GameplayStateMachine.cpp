@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "economy/PlayerPreferences.h"
 #include "game/GameManager.h"
 #include "game/GameOverState.h"
 #include "game/LevelManager.h"
@@ -9,6 +10,7 @@
 #include "puzzle/GameModeManager.h"
 #include "puzzle/HoldState.h"
 #include "puzzle/InputManager.h"
+#include "puzzle/MapState.h"
 #include "puzzle/MoveCountPanel.h"
 #include "puzzle/MoveCountdown.h"
 #include "puzzle/Rod.h"
@@ -39,6 +41,18 @@ Rod* RodOf(const Path* path) {
     return nullptr;
 }
 }  // namespace
+
+// The map reads the controller and the preference component, both created before this machine.
+void GameplayStateMachine::OnCreate() {
+    tu::StateMachine::OnCreate();
+    if (!MapState) return;
+    const int giftExperience = PlayerPreferences::instance ? PlayerPreferences::instance->giftExperience : 0;
+    const int chestLevelInterval = giftExperience > 0 ? 100 / giftExperience : 0;
+    LevelManager* levels = GM() ? GM()->LevelManager.get() : nullptr;
+    MapState->Initialize(chestLevelInterval, 10, [levels](int interval) {
+        if (levels) levels->SetEnvironmentToLevels(interval);
+    });
+}
 
 void GameplayStateMachine::GameStart(int levelID_index) {
     ResetAll();
@@ -123,6 +137,10 @@ void GameplayStateMachine::TurnFailState() {
 void GameplayStateMachine::TurnTapToStartState() {
     GameManager* gm = GM();
     if (MapCurrentLevel == -1 && gm && gm->LevelManager) MapCurrentLevel = gm->LevelManager->CurrentLevel();
+    // The map shows itself once per level number and goes on to the menu by itself.
+    if (::MapState::IsMapRemotelyOpen && MapState && TapToStartState &&
+        MapState->ShowMapState(*TapToStartState, MapCurrentLevel + 2))
+        return;
     Change(*this, TapToStartState, "TapToStartState");
 }
 

@@ -6,6 +6,7 @@
 #include "platform/statemachine/StateMachine.h"
 
 class GameMode;
+class MapState;
 class MoveCountPanel;
 class TimeCountdownPanel;
 
@@ -23,6 +24,7 @@ public:
     tu::Ref<tu::GameObject> SecondChanceState;
     tu::Ref<::MoveCountPanel> MoveCountPanel;
     tu::Ref<::TimeCountdownPanel> TimeCountdownPanel;
+    tu::Ref<::MapState> MapState;
     int MapCurrentLevel = -1;
 
     GameMode* CurrentGameMode() const { return mCurrentGameMode.get(); }
@@ -42,6 +44,7 @@ public:
     void ResetAll();
 
 protected:
+    void OnCreate() override;
     void FixedUpdate() override;
 
 private:
