@@ -41,9 +41,9 @@ TEST_F(Rules, EachLevelAllowsOnlyItsRods) {
         const char* what;
         int level, knotDone, lockDone;
         bool challenge;
-        int lift;       // a lift tried first
+        int lift;  // a lift tried first
         bool liftOk;
-        int target;     // then a target
+        int target;  // then a target
         bool targetOk;
     };
     const Case cases[] = {
