@@ -32,11 +32,11 @@ inline void Budget(benchmark::State& state, bool over, const char* what) {
 
 }  // namespace bench
 
-#define TWISTUP_BENCHMARK_MAIN()                                              \
-    int main(int argc, char** argv) {                                         \
-        ::benchmark::Initialize(&argc, argv);                                 \
-        if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;   \
-        ::benchmark::RunSpecifiedBenchmarks();                                \
-        ::benchmark::Shutdown();                                              \
-        return ::bench::AnyOverBudget() ? 1 : 0;                              \
+#define TWISTUP_BENCHMARK_MAIN()                                            \
+    int main(int argc, char** argv) {                                       \
+        ::benchmark::Initialize(&argc, argv);                               \
+        if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 2; \
+        ::benchmark::RunSpecifiedBenchmarks();                              \
+        ::benchmark::Shutdown();                                            \
+        return ::bench::AnyOverBudget() ? 1 : 0;                            \
     }

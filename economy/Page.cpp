@@ -67,6 +67,11 @@ void Page::SetData(const InventoryItemList& pageItems) {
         OpenCoinValue = std::numeric_limits<int>::max();
     }
     if (OpenNowText) OpenNowText->text = std::to_string(OpenCoinValue);
+    // Hooked here rather than on the template, so each built page's button opens that page.
+    if (OpenNowButton)
+        OpenNowButton->onClick.AddListener([self = tu::Ref<Page>(this)] {
+            if (self) self->OpenNow();
+        });
 }
 
 void Page::BuildCells(const InventoryItemList& pageItems) {

@@ -1,5 +1,6 @@
 #include "economy/SpecialPage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,7 +21,8 @@ void SpecialPage::SetData(const SpecialPageItems& items) {
     Page::SetData(items.ItemList[0]);
     OpenCoinValue = std::numeric_limits<int>::max();
     tu::RectTransform* grid = mGrid ? mGrid->GetComponent<tu::RectTransform>() : nullptr;
-    mStepAmount = grid && grid->sizeDelta.x > 0.0f ? grid->sizeDelta.x : GridWidth;
+    // One step moves a neighbouring grid fully off the screen, whatever the grid's own width.
+    mStepAmount = std::max(GridWidth, grid ? grid->sizeDelta.x : 0.0f);
     if (grid) mGridRects.emplace_back(grid);
     GameManager* gm = GameManager::Instance;
     tu::GameObject* templ = gm && gm->Store ? gm->Store->mSpecialPageTemplate.get() : nullptr;
@@ -42,6 +44,11 @@ void SpecialPage::SetData(const SpecialPageItems& items) {
         }
         OtherPages.emplace_back(other);
     }
+    for (size_t i = 0; i < PageButtons.size(); ++i)
+        if (PageButtons[i])
+            PageButtons[i]->onClick.AddListener([self = tu::Ref<SpecialPage>(this), i] {
+                if (self) self->GoPage(int(i));
+            });
     if (!PageButtons.empty() && PageButtons[0])
         if (auto* image = PageButtons[0]->gameObject().GetComponent<tu::Image>())
             image->color = SelectedColor;

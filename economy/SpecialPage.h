@@ -26,7 +26,7 @@ public:
     int mCurrentPage = 0;
     bool isSwiping = false;
     glm::vec3 mFirstMouseClickPosition{0.0f};
-    float GridWidth = 1000.0f;  // the slide step when the grid has no width of its own
+    float GridWidth = 1000.0f;  // the least slide step
 
     using Page::SetData;
     void SetData(const SpecialPageItems& items);

@@ -102,6 +102,12 @@ void Store::RepairSavedState() {
 void Store::OnEnable() {
     if (!mInitialized) return;
     Show(VideoRewardedButtonCountdown, false);
+    mHidden.clear();
+    for (auto& o : HideWhileOpen)
+        if (o && o->activeSelf()) {
+            o->SetActive(false);
+            mHidden.push_back(o);
+        }
     GameManager* gm = GameManager::Instance;
     if (gm && gm->CollisionManager && gm->CollisionManager->Solver)
         gm->CollisionManager->Solver->SetEnabled(true);
@@ -130,6 +136,9 @@ void Store::Update() {}
 
 void Store::OnDisable() {
     if (!mInitialized) return;
+    for (auto& o : mHidden)
+        if (o) o->SetActive(true);
+    mHidden.clear();
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
     if (gm->LevelManager && gm->LevelManager->LevelText)
@@ -160,6 +169,7 @@ void Store::SetPage(int i) {
     CameraManager* camera = gm ? gm->CameraManager.get() : nullptr;
     if (i < int(Pages.size())) {
         if (VideoRewardedButton) VideoRewardedButton->gameObject().SetActive(true);
+        Show(VideoRewardedButtonCountdown, bool(mVideoTask));
         if (size_t(i) < TabExclamations.size() && TabExclamations[size_t(i)])
             TabExclamations[size_t(i)]->SetActive(false);
         if (camera && mPages[size_t(i)])
@@ -169,6 +179,7 @@ void Store::SetPage(int i) {
                                    false);
     } else {
         if (VideoRewardedButton) VideoRewardedButton->gameObject().SetActive(false);
+        Show(VideoRewardedButtonCountdown, false);
         if (camera) camera->SetCameraState(CameraStates::StoreRope, false);
     }
 }

@@ -36,6 +36,8 @@ public:
     tu::Ref<tu::GameObject> VideoRewardedButtonCountdown;
     tu::Ref<tu::Text> VideoRewardedeText;
     tu::Ref<tu::GameObject> CoinTarget;  // the coin counter the paid coins fly to
+    // Screens the store covers: hidden while it is open and given back as they were when it closes.
+    std::vector<tu::Ref<tu::GameObject>> HideWhileOpen;
 
     std::vector<tu::Ref<Page>> mPages;
     int CurrentPageIndex = 0;
@@ -75,4 +77,5 @@ private:
     tu::TaskId mVideoTask;
     bool mInitialized = false;
     bool mCoinVideoUsed = false;
+    std::vector<tu::Ref<tu::GameObject>> mHidden;
 };

@@ -6,7 +6,9 @@
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
 #include "game/StartState.h"
+#include "platform/anim/Animator.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/tasks/DelayUtility.h"
 #include "platform/ui/Button.h"
 #include "puzzle/InputManager.h"
 #include "puzzle/RopeSolver.h"
@@ -19,6 +21,8 @@ int SavedLastLevel() {
 }  // namespace
 
 void TapToStartState::OnEnable() {
+    if (MainAnimator) MainAnimator->gameObject().SetActive(true);  // plays its way in
+    if (TapToStartPrompt) TapToStartPrompt->SetActive(true);
     GameManager* gm = GameManager::Instance;
     if (!gm || !gm->LevelManager) return;
     InputManager::ResetQueue();
@@ -31,6 +35,7 @@ void TapToStartState::OnEnable() {
     gm->LevelManager->CreateCurrentLevel(CreatedLevelID_Index);
     ResetAll();
     gm->CloseStoreButton();
+    gm->HideUnlockButton();
     if (SavedLastLevel() != 0) {
         if (gm->CameraManager) gm->CameraManager->SetCameraState(CameraStates::TapToStart, false);
     } else {
@@ -39,12 +44,15 @@ void TapToStartState::OnEnable() {
 }
 
 void TapToStartState::OnDisable() {
+    // Left without a tap (the first level starts at once): the screen goes with the state.
+    if (MainAnimator && !MainAnimator->IsInState("Main_OUT")) MainAnimator->gameObject().SetActive(false);
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
     if (gm->InputManager) gm->InputManager->InputEnabled = true;
     if (gm->Solver)
         if (auto* solver = gm->Solver->GetComponent<RopeSolver>()) solver->SetEnabled(true);
     gm->StartLevel();
+    gm->ShowUnlockButton();
     if (IsChallenge)
         IsChallenge = false;
     else if (gm->TutorialManager && gm->LevelManager)
@@ -53,6 +61,20 @@ void TapToStartState::OnDisable() {
 }
 
 void TapToStartState::TapToStart() {
+    if (TapToStartPrompt) TapToStartPrompt->SetActive(false);
+    if (MainAnimator && MainAnimator->Play("Main_OUT")) {
+        // The screen leaves on real time and is put away once its clip has played.
+        tu::Animator& animator = *MainAnimator;
+        double length = 0;
+        for (const auto& s : animator.states)
+            if (s.name == "Main_OUT") length = s.Length();
+        tu::DelayUtility::DelayedAction(
+            animator,
+            [screen = tu::Ref<tu::GameObject>(&animator.gameObject())] {
+                if (screen) screen->SetActive(false);
+            },
+            length, true);
+    }
     if (GameManager* gm = GameManager::Instance; gm && gm->InputManager) gm->InputManager->TryToAdd(true);
     StartGame();
 }

@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "ads/TVAdvertisementManager.h"
+#include "economy/Catalogue.h"
 #include "economy/PlayerPreferences.h"
+#include "economy/SkinManager.h"
+#include "economy/Store.h"
 #include "game/BoardFraming.h"
 #include "game/CameraManager.h"
 #include "game/EnvironmentManager.h"
@@ -29,6 +33,7 @@
 #include "puzzle/GameModeManager.h"
 #include "puzzle/HoldState.h"
 #include "puzzle/InputManager.h"
+#include "puzzle/MapState.h"
 #include "puzzle/MoveCountPanel.h"
 #include "puzzle/PlacingState.h"
 #include "puzzle/Rope.h"
@@ -44,17 +49,25 @@
 #include "puzzle/TimeCountdownPanel.h"
 #include "puzzle/TutorialManager.h"
 #include "puzzle/VibrationsManager.h"
+#include "scene/AdOverlayScreen.h"
+#include "scene/AssistButtons.h"
+#include "scene/BannerStrip.h"
 #include "scene/Environments.h"
 #include "scene/Hud.h"
 #include "scene/LevelCompleteScreen.h"
 #include "scene/LevelFailedScreen.h"
+#include "scene/MapScreen.h"
 #include "scene/SceneLayout.h"
 #include "scene/SceneLook.h"
 #include "scene/SecondChanceScreen.h"
+#include "scene/Skins.h"
+#include "scene/StoreScreen.h"
 #include "scene/TapToStartScreen.h"
 #include "scene/Templates.h"
 #include "scene/TutorialOverlay.h"
 #include "scene/Widgets.h"
+#include "services/AdManager.h"
+#include "services/AppAnalyticsController.h"
 
 namespace {
 
@@ -112,6 +125,15 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     theme.EnvironmentManager = &environments;
     refs.gameManager = &gm;
     refs.levelManager = &levels;
+
+    // Ads: the ad client, the facade over it and the impression reporter.
+    scene.CreateObject("TVAdvertisementManager", &root).AddComponent<TVAdvertisementManager>();
+    GameObject& adsObject = scene.CreateObject("AdManager", &root);
+    AdManager& ads = adsObject.AddComponent<AdManager>();
+    ads.appId = options.adAppId;
+    ads.signature = options.adAppSignature;
+    scene.CreateObject("AppAnalyticsController", &root).AddComponent<AppAnalyticsController>();
+    refs.adManager = &ads;
     refs.input = &input;
 
     // The level's physics: rods and ropes are built under the solver object.
@@ -124,9 +146,15 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     input.Solver = &solver;
     refs.solver = &solver;
 
-    BuildEnvironments(scene, root, environments);
-    environments.EnvironmentIndex = 0;  // the first frame shows the first environment
-    environments.SetEnvironment = true;
+    // The store catalogue: its environment page gives the environments, and the store, once
+    // initialized, shows the one the player chose.
+    Catalogue catalogue;
+    if (!options.catalogueDir.empty()) catalogue = Catalogue::LoadFolder(options.catalogueDir);
+    if (!BuildCatalogueEnvironments(scene, root, environments, catalogue)) {
+        BuildEnvironments(scene, root, environments);
+        environments.EnvironmentIndex = 0;  // the first frame shows the first environment
+        environments.SetEnvironment = true;
+    }
 
     // Camera rig and its viewpoints.
     GameObject& rig = scene.CreateObject("CameraRig", &root);
@@ -149,7 +177,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     cameraManager.TapToStartPoint = viewpoint("TapToStartPoint", kCameraTapToStart, kCameraTapToStartTarget);
     cameraManager.StoreRopePoint = viewpoint("StoreRopePoint", kCameraStore, kCameraStoreTarget);
     cameraManager.StoreEnvironmentPoint =
-        viewpoint("StoreEnvironmentPoint", kCameraStore, kCameraStoreTarget);
+        viewpoint("StoreEnvironmentPoint", kCameraStoreEnvironment, kCameraStoreEnvironmentTarget);
     rig.transform().SetPosition(kCameraGameplay);
     rig.transform().LookAt(kCameraTarget);
     // Each level moves the gameplay and menu viewpoints to frame its rods on the screen at hand.
@@ -163,6 +191,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     GameObject& templates = scene.CreateObject("Templates", &root);
     templates.SetActive(false);
     levels.mRodTemplate = BuildRodTemplate(scene, templates);
+    BuildStickSkins(scene, *levels.mRodTemplate, catalogue);
+    BuildChainLinkTemplates(scene, templates, catalogue);
     for (int i = 0; i < kRopeTemplateCount; ++i) {
         glm::vec4 color = look::Hex(look::kRopeRows[0][i % 9]);
         levels.RopeTemplates.emplace_back(
@@ -172,6 +202,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     }
     effects.mPufEffect = BuildEffectTemplate(scene, templates, "PufEffect", tu::ParticleEffect::Kind::Puff,
                                              look::kWhite, 1.0f);
+    // A finished rope pops in its own colour (the manager tints each puff); big enough to read as a pop.
+    effects.mPufEffect->transform().localScale = glm::vec3(1.6f);
     effects.mLockExplosion = BuildEffectTemplate(scene, templates, "LockExplosion",
                                                  tu::ParticleEffect::Kind::LockExplosion, look::kGold, 1.2f);
 
@@ -193,6 +225,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     ripple.Canvas = &canvas;
     ripple.Ring = &ring;
     input.Ripple = &ripple;
+    BuildAssistButtons(scene, canvas.gameObject(), gm, ads);
 
     GameObject& machineObject = StretchedRect(scene, "GameplayStateMachine", canvas.gameObject());
     GameplayStateMachine& machine = machineObject.AddComponent<GameplayStateMachine>();
@@ -211,11 +244,15 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
         StateObject<SecondChancePanel>(scene, machineObject, "SecondChanceState", machine.SecondChanceState);
     RemoteFailState& failed =
         StateObject<RemoteFailState>(scene, machineObject, "LevelFailedState", machine.LevelFailedState);
+    tu::Ref<GameObject> mapObject;
+    MapState& map = StateObject<MapState>(scene, machineObject, "MapState", mapObject);
+    machine.MapState = &map;
     machine.MoveCountPanel = hud.moves;
     machine.TimeCountdownPanel = hud.time;
-    BuildTapToStart(scene, *machine.TapToStartState, tapToStart);
+    BuildTapToStart(scene, canvas.gameObject(), tapToStart);
     BuildSecondChance(scene, *machine.SecondChanceState, chance);
     BuildLevelFailed(scene, *machine.LevelFailedState, failed);
+    BuildMap(scene, *mapObject, map);
     BuildTutorialOverlay(scene, canvas.gameObject(), tutorials);
     GameObject& levelComplete = BuildLevelComplete(scene, canvas.gameObject(), gameOver);
 
@@ -230,6 +267,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     gm.EffectManager = &effects;
     gm.VibrationsManager = &haptics;
     gm.soundManager = &sound;
+    gm.AdManager = &ads;
     gm.gameOverState = &gameOver;
     gm.GameModeManager = &modes;
     gm.TapToStartState = &tapToStart;
@@ -245,6 +283,41 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     hud.restart->onClick.AddListener([&gm] { gm.Restart_OnClick(); });
     if (tu::Button* store = hud.store->GetComponent<tu::Button>())
         store->onClick.AddListener([&gm] { gm.StoreTapped_Ingame(); });
+
+    // The store and the skins it applies.
+    gm.SkinManager = &managers.AddComponent<SkinManager>();
+    Store* store = nullptr;
+    StoreScreen storeScreen =
+        BuildStoreScreen(scene, canvas.gameObject(), templates, *machine.TapToStartState, store);
+    store->Pages = catalogue.Pages;
+    store->SpecialPages = catalogue.SpecialPages;
+    store->CoinTarget = &hud.coinText->gameObject();
+    gm.Store = store;
+    gm.OpenStoreExclamationTapToStart = storeScreen.tapToStartBadge;
+    if (tu::Button* b = hud.store->GetComponent<tu::Button>())
+        b->onClick.AddListener([&gm] { gm.OpenCloseStore(); });
+    if (tu::Button* b = storeScreen.tapToStartButton->GetComponent<tu::Button>())
+        b->onClick.AddListener([&gm] {
+            gm.StoreTapped_TapToStart();
+            gm.OpenCloseStore();
+        });
+    if (tu::Button* b = store->CloseButton->GetComponent<tu::Button>())
+        b->onClick.AddListener([&gm] { gm.OpenCloseStore(); });
+
+    // The store's coins for a video, through the ads facade.
+    store->IsRewardedReady = [&ads] { return ads.IsRewardedReady; };
+    store->ShowStoreCoinVideo = [&ads] { ads.ShowRewarded(RewardedAdsType::STORE_COIN); };
+    ads.StoreCoinRewardHook = [store](bool finished) {
+        if (finished)
+            store->GiveCoinRewarded();
+        else if (store->VideoRewardedButton)
+            store->VideoRewardedButton->interactable = false;
+    };
+    ads.StoreScreen = &store->gameObject();
+
+    // The banner and the full-screen ads draw over everything else.
+    ads.BannerArea = &BuildBannerStrip(scene, canvas.gameObject());
+    BuildAdOverlay(scene, canvas.gameObject());
 
     levels.LoadLevelAssets(options.levelsDir);
     root.SetActive(true);

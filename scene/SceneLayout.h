@@ -38,8 +38,12 @@ constexpr glm::vec3 kCameraTarget{0.0f, 0.22f, 0.23f};
 constexpr glm::vec3 kCameraGameplay{0.0f, 1.77f, -2.47f};
 constexpr glm::vec3 kCameraTapToStartTarget{0.0f, 0.22f, 0.2f};
 constexpr glm::vec3 kCameraTapToStart{0.0f, 2.2f, -3.2f};
-// The store shows one rope or environment up close, from low in front.
-constexpr glm::vec3 kCameraStoreTarget{0.0f, 0.0f, 0.35f};
-constexpr glm::vec3 kCameraStore{0.0f, 1.3f, -1.9f};
+// The store sheet covers the lower 60 % of the screen, so both store viewpoints look down past the
+// board: it shows in the band between the top bar and the sheet. Rope and stick skins are seen up
+// close; an environment from further back, with more floor and sky.
+constexpr glm::vec3 kCameraStoreTarget{0.0f, 0.0f, -1.0f};
+constexpr glm::vec3 kCameraStore{0.0f, 1.7f, -2.5f};
+constexpr glm::vec3 kCameraStoreEnvironmentTarget{0.0f, 0.0f, -1.27f};
+constexpr glm::vec3 kCameraStoreEnvironment{0.0f, 2.0f, -3.0f};
 
 }  // namespace layout

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -16,9 +17,15 @@
 #include "analytics/tests/ReportServer.h"
 #include "app/Automation.h"
 #include "app/GameApp.h"
+#include "economy/Store.h"
+#include "game/GameManager.h"
+#include "game/LevelManager.h"
+#include "platform/graphics/Renderers.h"
+#include "platform/graphics/SkinPattern.h"
 #include "platform/input/Pointer.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
+#include "puzzle/Rope.h"
 #include "scene/testing/TestLevels.h"
 
 namespace fs = std::filesystem;
@@ -328,6 +335,97 @@ TEST_F(GameScenario, BadCommandsAnswerErrorsAndTheGameGoesOn) {
         EXPECT_NE(answer.value("error", "").find("bad arguments"), std::string::npos) << answer.dump();
     }
     EXPECT_EQ(State()["state"], "SelectState");
+}
+
+// The store as a player meets it: coins earned over a few levels buy a random rope skin with Open
+// Now, it is equipped on the ropes on screen and the ropes of the next level wear it too; a restart
+// keeps it.
+TEST_F(GameScenario, CoinsFromLevelsBuyARopeSkinThatTheNextLevelsRopesWear) {
+    for (int i = 0; i < 4; ++i) WriteLevel("Level" + std::to_string(i + 1), OneRopeLevel(i));
+    fs::copy(fs::path(TWISTUP_ASSETS_DIR) / "catalogue", root / "assets" / "catalogue");
+    std::ofstream(root / "remote.json")
+        << R"({"tag": "t", "data": {"keys": ["opennow_rope"], "values": ["10"]}})";
+    auto boot = [&] {
+        GameAppOptions o;
+        o.profileDir = root / "profile";
+        o.assetsDir = root / "assets";
+        o.configDir = root / "config";
+        o.remoteConfigPath = root / "remote.json";
+        o.keepReadOut = true;
+        automation.reset();
+        app.reset();
+        app = std::make_unique<GameApp>(o);
+        automation = std::make_unique<tu::Automation>();
+        automation->Register("advance", [this](const json& c) {
+            app->engine().Advance(c.at("seconds").get<double>());
+            return json::object();
+        });
+        app->RegisterAutomation(*automation);
+    };
+    boot();
+    Advance(0.5);
+    // Pass levels until the price is covered.
+    for (int level = 0; level < 3 && State()["coins"].get<double>() < 10.0; ++level) {
+        if (State()["state"] == "TapToStartState") Do({{"cmd", "click"}, {"name", "TapToStartButton"}});
+        Advance(0.5);
+        Tap(0);
+        Advance(0.6);
+        Tap(1);
+        Advance(5.0);
+        Do({{"cmd", "click"}, {"name", "CoinButton"}});
+        Advance(2.5);
+    }
+    ASSERT_GE(State()["coins"].get<double>(), 10.0);
+    ASSERT_EQ(State()["state"], "TapToStartState");
+    const double coins = State()["coins"].get<double>();
+
+    Do({{"cmd", "click"}, {"name", "StoreButtonTapToStart"}});
+    Advance(1.0);
+    ASSERT_TRUE(UiShows("Store/Sheet/Body/Page_ROPES"));
+    Do({{"cmd", "click"}, {"name", "OpenNowButton"}});
+    Advance(0.1);
+    EXPECT_EQ(State()["coins"].get<double>(), coins - 10.0) << "the price is taken once";
+    json owned = json::parse(app->prefs().GetString("ROPE_LIST", ""));
+    ASSERT_EQ(owned["ropeList"].size(), 2u) << "owned before the animation plays";
+    const int bought = owned["ropeList"][1].get<int>();
+    Advance(5.0);  // the hops, then the equip
+    EXPECT_EQ(app->prefs().GetInt("ROPES", -1), bought);
+
+    std::optional<InventoryItem> item;  // a copy: the store goes away with the restart below
+    for (const InventoryItem& i : GameManager::Instance->Store->Pages[0].itemList)
+        if (i.ItemID == bought) item = i;
+    ASSERT_TRUE(item);
+    // What a rope wears: a chain, or its tube's pattern.
+    auto wears = [&](Rope& rope) {
+        if (item->IsChain) return rope.mChainRenderer->enabled() && !rope.mExtrudedRenderer->enabled();
+        return rope.mExtrudedRenderer->enabled() &&
+               rope.mExtrudedRenderer->material.GetFloat(tu::skin::kPattern, -1) ==
+                   item->RopeMaterial.GetFloat(tu::skin::kPattern) &&
+               rope.mExtrudedRenderer->material.GetFloat(tu::skin::kGloss, -1) ==
+                   item->RopeMaterial.GetFloat(tu::skin::kGloss);
+    };
+    LevelManager& levels = *GameManager::Instance->LevelManager;
+    ASSERT_FALSE(levels.Ropes.empty());
+    EXPECT_TRUE(wears(*levels.Ropes[0])) << "the rope on screen wears " << item->itemName;
+
+    Do({{"cmd", "click"}, {"name", "CloseButton"}});
+    Do({{"cmd", "click"}, {"name", "TapToStartButton"}});
+    Advance(0.5);
+    Tap(0);
+    Advance(0.6);
+    Tap(1);
+    Advance(5.0);
+    Do({{"cmd", "click"}, {"name", "CoinButton"}});
+    Advance(2.5);
+    ASSERT_FALSE(levels.Ropes.empty());
+    EXPECT_TRUE(wears(*levels.Ropes[0])) << "the next level's rope wears it too";
+
+    boot();
+    Advance(0.5);
+    LevelManager& again = *GameManager::Instance->LevelManager;
+    ASSERT_FALSE(again.Ropes.empty());
+    EXPECT_EQ(app->prefs().GetInt("ROPES", -1), bought);
+    EXPECT_TRUE(wears(*again.Ropes[0])) << "and after a restart";
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ public:
     glm::vec4 skyTop = Material::FromHex(0x7ec8f2);
     glm::vec4 skyHorizon = Material::FromHex(0xd9f0fb);
     glm::vec4 floor = Material::FromHex(0xf3e9dc);
-    float floorHeight = 0.0f;  // world y of the ground the ropes lie on
+    glm::vec4 light = Material::FromHex(0xfff4e0);  // the key light's colour
+    float floorHeight = 0.0f;                       // world y of the ground the ropes lie on
     float floorRadius = 3.0f;  // the floor disc fades out into the sky by this distance from the origin
     bool drawFloor = true;
     float shadowStrength = 0.5f;  // darkening right under a caster touching the floor
