@@ -36,6 +36,7 @@
 #include "puzzle/RopeSolver.h"
 #include "puzzle/TutorialManager.h"
 #include "services/PangolinConnection.h"
+#include "settings/SettingsPanel.h"
 
 namespace {
 constexpr int kCoinPoolSize = 10;
@@ -110,6 +111,7 @@ void GameManager::OnEnable() {
     mActivatedOnce = true;
     PangolinConnection::SetInitialTransaction();
     if (Store) Store->Initialize();
+    if (SettingsPanel) SettingsPanel->Initialize();
     UpdateCoin(false);
     CheckClaimCoin();
     if (!IsTapToStartOpen && LevelManager) GameStart(LevelManager->GetCurrentLevelID_Index(false));

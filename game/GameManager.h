@@ -30,6 +30,7 @@ class LevelOptions;
 class TutorialManager;
 class Store;
 class SkinManager;
+class SettingsPanel;
 namespace tu {
 class Text;
 class Button;
@@ -62,6 +63,7 @@ public:
     tu::Ref<::TutorialManager> TutorialManager;
     tu::Ref<::Store> Store;
     tu::Ref<::SkinManager> SkinManager;
+    tu::Ref<::SettingsPanel> SettingsPanel;
     tu::Ref<tu::GameObject> LevelCompletedPanel;
     tu::Ref<tu::GameObject> GiftPanel;
     tu::Ref<tu::Button> RestartButton;

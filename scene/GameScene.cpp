@@ -54,12 +54,16 @@
 #include "scene/SceneLayout.h"
 #include "scene/SceneLook.h"
 #include "scene/SecondChanceScreen.h"
+#include "scene/SettingsScreen.h"
 #include "scene/Skins.h"
 #include "scene/StoreScreen.h"
 #include "scene/TapToStartScreen.h"
 #include "scene/Templates.h"
 #include "scene/TutorialOverlay.h"
 #include "scene/Widgets.h"
+#include "settings/LocalizedText.h"
+#include "settings/SettingsManager.h"
+#include "settings/SettingsPanel.h"
 
 namespace {
 
@@ -279,7 +283,13 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     if (tu::Button* b = store->CloseButton->GetComponent<tu::Button>())
         b->onClick.AddListener([&gm] { gm.OpenCloseStore(); });
 
+    // Settings: the panel over everything else, opened from the settings button.
+    SettingsManager& settings = managers.AddComponent<SettingsManager>();
+    gm.SettingsPanel = BuildSettings(scene, canvas.gameObject(), settings, *hud.settings).panel;
+
     levels.LoadLevelAssets(options.levelsDir);
+    // Every label shows its phrase in the player's language.
+    LocalizedText::AttachAll(root);
     root.SetActive(true);
     return refs;
 }
