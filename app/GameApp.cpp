@@ -9,16 +9,21 @@
 #include "analytics/loader/EnginePangolinClock.h"
 #include "analytics/loader/LoaderScene.h"
 #include "game/LevelAssets.h"
+#include "platform/appanalytics/AppAnalytics.h"
+#include "platform/attribution/Attribution.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/fs/Files.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/input/Pointer.h"
 #include "platform/log/Log.h"
+#include "platform/mediation/MediationNetwork.h"
+#include "platform/mediation/NetworkSettings.h"
 #include "platform/net/HttpClient.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/settings/MakerSettings.h"
 #include "platform/ui/Screen.h"
+#include "services/AdManager.h"
 #include "services/RemoteConfigFile.h"
 
 namespace {
@@ -63,6 +68,9 @@ GameApp::GameApp(GameAppOptions options) : mOptions(std::move(options)) {
     m.engine.AddHook(tu::Engine::Phase::Delivery, [&m] {
         m.http.Deliver();
         if (m.core) m.core->Update();
+        // The ad network's notifications arrive on the main thread, like the network's results.
+        tu::mediation::MediationNetwork::Main().Update(m.engine.clock().realtimeSinceStartup());
+        tu::appanalytics::AppAnalytics::Main().Update();
     });
     m.engine.AddHook(tu::Engine::Phase::EndFrame, [&m] {
         tu::Haptics::Global().Update(m.engine.clock().unscaledDeltaTime());
@@ -73,6 +81,17 @@ GameApp::GameApp(GameAppOptions options) : mOptions(std::move(options)) {
         mOptions.configDir.empty() ? tu::settings::LoadMakerSettings()
                                    : tu::settings::LoadMakerSettings(
                                          mOptions.configDir, [](const char* k) { return std::getenv(k); });
+    // The local ad network starts afresh for every run of the game, and the SDK stand-ins keep their
+    // files in the player's profile.
+    tu::mediation::MediationNetwork::Main().Reset();
+    tu::mediation::MediationNetwork::Main().Configure(
+        mOptions.configDir.empty() ? tu::mediation::LoadNetworkSettings()
+                                   : tu::mediation::LoadNetworkSettings(
+                                         mOptions.configDir, [](const char* k) { return std::getenv(k); }));
+    tu::attribution::Attribution::Main().Open(mOptions.profileDir);
+    tu::appanalytics::AppAnalytics::Main().Open(mOptions.profileDir);
+    mAdAppId = maker.adAppId;
+    mAdAppSignature = maker.adAppSignature;
     pangolin::PangolinCoreSettings coreSettings = pangolin::CoreSettingsFrom(
         maker, mOptions.profileDir, pangolin::DeviceInfo::FromSystem(kAppVersion, kBuildNumber));
     coreSettings.keepJournal = mOptions.keepReadOut;
@@ -106,11 +125,14 @@ void GameApp::LoadGameScene() {
         o.localeDir = mOptions.assetsDir / "locale";
         o.catalogueDir = mOptions.assetsDir / "catalogue";
         o.store = &mImpl->prefs;
+        o.adAppId = mAdAppId;
+        o.adAppSignature = mAdAppSignature;
         mGame = BuildGameScene(scene, o);
     });
 }
 
 void GameApp::SetFocus(bool focused) {
+    if (mGame.adManager) mGame.adManager->OnApplicationFocus(focused);
     if (mImpl->core) mImpl->core->OnApplicationFocus(focused);
     if (!focused) mImpl->prefs.Flush();
 }
@@ -122,4 +144,7 @@ void GameApp::Quit() {
     mImpl->engine.LoadScene(nullptr);
     if (mImpl->core) mImpl->core->OnApplicationQuit();
     mImpl->prefs.Flush();
+    tu::mediation::MediationNetwork::Main().Reset();
+    tu::attribution::Attribution::Main().Close();
+    tu::appanalytics::AppAnalytics::Main().Close();
 }

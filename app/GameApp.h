@@ -53,5 +53,6 @@ private:
     GameAppOptions mOptions;
     std::unique_ptr<Impl> mImpl;
     GameSceneRefs mGame;
+    std::string mAdAppId, mAdAppSignature;
     bool mQuit = false;
 };

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "analytics/Pangolin.h"
+#include "app/AdCommands.h"
 #include "app/Automation.h"
 #include "app/GameApp.h"
 #include "economy/PlayerPreferences.h"
@@ -21,6 +22,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "puzzle/GameModeManager.h"
+#include "puzzle/MapItem.h"
+#include "puzzle/MapState.h"
 #include "puzzle/Path.h"
 #include "puzzle/Rod.h"
 #include "puzzle/RodGeometry.h"
@@ -153,6 +156,7 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
         state["rods"] = rods;
         state["ropes"] = ropes;
         state["ui"] = uiList;
+        state["ads"] = AdStateJson(g.adManager);
         if (TutorialManager* t = gm.TutorialManager.get()) {
             json hand = nullptr;
             if (t->HandRod() >= 0 && t->mHand) {
@@ -170,6 +174,19 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
             {"language", tu::Localization::Main().CurrentLanguage()},
             {"cultureCode", tu::Localization::Main().CultureCode()},
         };
+        json map = nullptr;
+        if (::MapState* m = g.stateMachine ? g.stateMachine->MapState.get() : nullptr;
+            m && m->isActiveAndEnabled()) {
+            json passed = json::array(), shown = json::array();
+            int here = -1;
+            for (const auto& item : m->MapItems()) {
+                shown.push_back(item->Level());
+                if (item->IsPassed()) passed.push_back(item->Level());
+                if (m->YouAreHere && m->YouAreHere->parent() == &item->gameObject()) here = item->Level();
+            }
+            map = {{"levels", shown}, {"passed", passed}, {"current", here}};
+        }
+        state["map"] = map;
         return state;
     });
 
@@ -226,6 +243,8 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
         tu::Pointer::Main().Queue(tu::Pointer::Phase::Up, p);
         return json{{"x", p.x}, {"y", p.y}};
     });
+
+    RegisterAdCommands(automation);
 
     automation.Register("focus", [this](const json& c) {
         SetFocus(c.at("focused").get<bool>());

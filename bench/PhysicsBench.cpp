@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -44,7 +45,9 @@ struct Shipped {
 
 Shipped ShippedLevel(const SolverSettings& settings = testing::GameSettings()) {
     Shipped s{std::make_unique<Solver>(settings), {}};
-    const auto file = testing::HeaviestLevelFile(TWISTUP_LEVELS_DIR);
+    // TWISTUP_LEVELS overrides the shipped folder, to measure a level set while it is being rebuilt.
+    static const auto file = testing::HeaviestLevelFile(
+        std::getenv("TWISTUP_LEVELS") ? std::getenv("TWISTUP_LEVELS") : TWISTUP_LEVELS_DIR);
     if (!file.empty()) s.level = testing::LoadShippedLevel(*s.solver, file);
     testing::Run(*s.solver, 25);
     return s;

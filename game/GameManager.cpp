@@ -21,9 +21,13 @@
 #include "game/TapToStartState.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/random/Random.h"
 #include "platform/tasks/DelayUtility.h"
 #include "platform/tasks/TaskScheduler.h"
 #include "platform/time/Clock.h"
+#include "platform/tween/Ease.h"
+#include "platform/tween/TransformTweens.h"
+#include "platform/tween/TweenManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "puzzle/EffectManager.h"
@@ -35,6 +39,9 @@
 #include "puzzle/RopeOptions.h"
 #include "puzzle/RopeSolver.h"
 #include "puzzle/TutorialManager.h"
+#include "puzzle/VibrationsManager.h"
+#include "services/AdManager.h"
+#include "services/AttributionEvents.h"
 #include "services/PangolinConnection.h"
 #include "settings/SettingsPanel.h"
 
@@ -122,11 +129,15 @@ void GameManager::GameStart(int levelID_index) {
     SetInteractable(RestartButton, true);
     SetInteractable(settingButton, true);
     if (GameStateMachine) GameStateMachine->GameStart(levelID_index);
+    if (AdManager) AdManager->ShowSkipButton(20);
 }
 
 void GameManager::StartLevel() {
     InitializeLevelStartTime();
-    if (LevelManager && LevelManager->CurrentLevel() != 0) OpenStoreButton();
+    if (LevelManager && LevelManager->CurrentLevel() != 0) {
+        if (AdManager) AdManager->ShowSkipButton(20);
+        OpenStoreButton();
+    }
 }
 
 void GameManager::InitializeLevelStartTime() {
@@ -186,9 +197,11 @@ void GameManager::NextLevel() {
     }
     if (!IsChallenge && LevelManager) {
         LevelManager->NextLevel();
+        AttributionEvents::SendLevelMilestone(LevelManager->CurrentLevel() + 1);
         LevelManager->CheckSocialEventLevel(LevelManager->CurrentLevel() + 1);
     }
     GameOver();
+    if (AdManager && !AdManager->IsInterstitialOnLevelEnd) AdManager->ShowInterstitial(true);
     if (!IsTapToStartOpen) {
         StartLevel();
         if (GameStateMachine) GameStateMachine->TurnStartState();
@@ -225,6 +238,7 @@ void GameManager::Restart_OnClick() {
                  ? GameModeManager->CurrentGameModeInfo->LevelID_Index
                  : (LevelManager ? LevelManager->GetCurrentLevelID_Index(false) : 0);
     Restart(id, false);
+    if (AdManager) AdManager->ShowInterstitial(true);
 }
 
 void GameManager::TurnStatesBack() {
@@ -283,10 +297,12 @@ int GameManager::GetClaimCoin() const {
 }
 
 void GameManager::OpenLevelCompletedPanel() {
+    if (AdManager && AdManager->IsInterstitialOnLevelEnd) AdManager->ShowInterstitial(true);
     if (Store) Store->gameObject().SetActive(false);
     CloseStoreButton();
     SetActive(LevelCompletedPanel, true);
-    SetActive(unlockButton, false);
+    HideUnlockButton();
+    if (AdManager) AdManager->HideSkipButton();
     if (GameStateMachine) GameStateMachine->ResetAll();
     if (LevelManager && (LevelManager->CurrentLevel() == 0 || LevelManager->CurrentLevel() == 29) &&
         Prefs() && Prefs()->IsRateUsReady())
@@ -352,4 +368,91 @@ void GameManager::CloseStoreButton() {
 
 int GameManager::GetPangolinEventLevel() const {
     return LevelManager ? LevelManager->CurrentLevel() + 1 : 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Assists
+
+void GameManager::SkipLevel() {
+    if (AdManager) AdManager->ShowRewarded(RewardedAdsType::LEVEL_PASS);
+    PangolinConnection::SkipLevelTapped();
+}
+
+// The level counts as passed (progress saved, gift experience, the completed report) with no panel,
+// no confetti and no coins, and the next level starts at once.
+void GameManager::LevelPassReward() {
+    LevelPassed(false, false, 1.5f);
+    NextLevel();
+}
+
+void GameManager::UnlockChain() {
+    if (AdManager) AdManager->ShowRewarded(RewardedAdsType::UNLOCK);
+    PangolinConnection::RemoveLocksTapped();
+}
+
+void GameManager::UnlockChainsReward() {
+    if (LevelManager) LevelManager->RemoveLocks();
+    HideUnlockButton();
+}
+
+void GameManager::ShowUnlockButton() {
+    if (mSkipRoutine) tu::Tasks::Stop(mSkipRoutine);
+    mSkipRoutine = {};
+    const bool tapToStartActive = TapToStartState && TapToStartState->gameObject().activeInHierarchy();
+    if (IsChallenge || !LevelManager || !LevelManager->IsLevelLocked() || tapToStartActive) return;
+    mSkipRoutine = tu::Tasks::Start(*this, UnlockButtonRoutine());
+}
+
+void GameManager::HideUnlockButton() {
+    if (mSkipRoutine) tu::Tasks::Stop(mSkipRoutine);
+    mSkipRoutine = {};
+    SetActive(unlockButton, false);
+}
+
+bool GameManager::CoveringScreenOpen() const {
+    const bool panel = LevelCompletedPanel && LevelCompletedPanel->activeInHierarchy();
+    const bool store = AdManager && AdManager->StoreScreen && AdManager->StoreScreen->activeInHierarchy();
+    return panel || store;
+}
+
+tu::Task GameManager::UnlockButtonRoutine() {
+    co_await tu::WaitUntil([this] { return AdManager && AdManager->IsRewardedReady; });
+    co_await tu::NextPhysicsStep();
+    if (!CoveringScreenOpen()) SetActive(unlockButton, true);
+}
+
+void GameManager::CoinAnimation(glm::vec3 startPos, glm::vec3 endPos, int count, tu::GameObject* parent,
+                                std::function<void()> action) {
+    tu::Tasks::Start(*this, CoinFly(startPos, endPos, count, parent, std::move(action)));
+}
+
+tu::Task GameManager::CoinFly(glm::vec3 startPos, glm::vec3 endPos, int count, tu::Ref<tu::GameObject> parent,
+                              std::function<void()> action) {
+    for (int i = 0; i < count; ++i) {
+        // A full pool logs and yields nothing: that coin is left out.
+        tu::GameObject* coin = mCoinPool.GetInstance();
+        if (coin) {
+            tu::Transform& t = coin->transform();
+            t.localScale = glm::vec3(0.0f);
+            if (parent) coin->SetParent(parent.get(), false);
+            coin->SetAsLastSibling();
+            // A random point inside a circle of radius 0.3 around the start.
+            float angle = tu::Random::Global().Range(0.0f, 6.2831853f);
+            float radius = 0.3f * std::sqrt(tu::Random::Global().Value());
+            t.SetPosition(startPos + glm::vec3(radius * std::cos(angle), radius * std::sin(angle), 0.0f));
+            tu::Ref<tu::GameObject> ref = coin;
+            const bool first = i == 0;
+            tu::Sequence s = tu::Tweens::CreateSequence();
+            s.Append(tu::Tweens::Scale(t, 0.8f, 0.3));
+            s.Insert(0.3 + 0.02 * i, tu::Tweens::Move(t, endPos, 0.9)
+                                         .SetEase(tu::Ease::InBack)
+                                         .OnComplete([this, ref, first, action] {
+                                             if (first && action) action();
+                                             if (VibrationsManager) VibrationsManager->PlaySuccess();
+                                             if (ref) ref->SetActive(false);
+                                         }));
+            s.SetUpdate(true);
+        }
+        co_await tu::WaitForSecondsRealtime(0.01);
+    }
 }

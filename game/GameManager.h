@@ -2,6 +2,8 @@
 // The controller of the play scene: composition root and service locator, reader of the app-wide
 // remote switches, and driver of a level's life (start, pass, next, restart, stop).
 #include <cstdint>
+#include <functional>
+#include <glm/vec3.hpp>
 #include <memory>
 
 #include "platform/core/Component.h"
@@ -27,6 +29,7 @@ class RopeOptions;
 class CameraOptions;
 class InputOptions;
 class LevelOptions;
+class AdManager;
 class TutorialManager;
 class Store;
 class SkinManager;
@@ -56,6 +59,7 @@ public:
     tu::Ref<::EffectManager> EffectManager;
     tu::Ref<::VibrationsManager> VibrationsManager;
     tu::Ref<SoundManager> soundManager;
+    tu::Ref<::AdManager> AdManager;
     tu::Ref<GameOverState> gameOverState;
     tu::Ref<::GameModeManager> GameModeManager;
     tu::Ref<::TapToStartState> TapToStartState;
@@ -84,7 +88,7 @@ public:
     std::shared_ptr<::InputOptions> InputOptions;
     std::shared_ptr<::LevelOptions> LevelOptions;
     tu::BasicPool mCoinPool;
-    tu::TaskId mSkipRoutine;
+    tu::TaskId mSkipRoutine;  // the unlock-chains button's task
     bool IsRodOutlineEnabled = false;
     int32_t Handle_Move = 0;
     int32_t DuplicateMove = 0;
@@ -128,6 +132,16 @@ public:
     void CloseStoreButton();
     int GetPangolinEventLevel() const;
 
+    // In-level assists paid by rewarded videos, and the coin-fly animation of every payout.
+    void SkipLevel();
+    void LevelPassReward();
+    void UnlockChain();
+    void UnlockChainsReward();
+    void ShowUnlockButton();
+    void HideUnlockButton();
+    void CoinAnimation(glm::vec3 startPos, glm::vec3 endPos, int count, tu::GameObject* parent,
+                       std::function<void()> action);
+
 protected:
     void OnCreate() override;
     void OnEnable() override;
@@ -135,6 +149,10 @@ protected:
     void OnDestroy() override;
 
 private:
+    tu::Task UnlockButtonRoutine();
+    tu::Task CoinFly(glm::vec3 startPos, glm::vec3 endPos, int count, tu::Ref<tu::GameObject> parent,
+                     std::function<void()> action);
+    bool CoveringScreenOpen() const;
     // The running coin-counter animation (value tween from the shown number to the balance).
     struct CoinCount {
         bool active = false;

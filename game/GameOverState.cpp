@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "services/AdManager.h"
 #include "services/PangolinConnection.h"
 
 namespace {
@@ -25,9 +26,10 @@ std::string Whole(double v) {
     return std::to_string(int64_t(std::llround(v)));
 }
 
-// No ads facade yet: no rewarded video is ever ready, so the video buttons stay disabled.
+// Video buttons wait on the facade's polled flag.
 bool RewardedReady() {
-    return false;
+    GameManager* gm = GameManager::Instance;
+    return gm && gm->AdManager && gm->AdManager->IsRewardedReady;
 }
 
 bool PanelShowing() {
@@ -110,7 +112,10 @@ tu::Task GameOverState::RewardedWatcher() {
     if (!RewardedReady()) SetActive(adsCoinButtonCountDown, true);
     co_await tu::WaitUntil(RewardedReady);
     SetActive(adsCoinButtonCountDown, false);
-    if (PanelShowing()) {
+    // The contents are laid out before the panel opens; a video that is ready by then must still
+    // arm the tripled claim once the panel is up, or the claim would stay dead for this level.
+    co_await tu::WaitUntil(PanelShowing);
+    if (RewardedReady() && !mClaimed) {
         SetInteractable(adsCoinButton, true);
         SetInteractable(Ab2RewardButton, true);
     }
@@ -262,12 +267,16 @@ void GameOverState::OnClickAdsCoinButton() {
     if (!RewardedReady()) return;
     ButtonInfo(false, false);
     PangolinConnection::LevelCompletedClaimx3Tapped();
+    if (GameManager* gm = GameManager::Instance; gm && gm->AdManager)
+        gm->AdManager->ShowRewarded(RewardedAdsType::GET_3X_COIN);
 }
 
 void GameOverState::GiveCoinReward() {
+    mClaimed = true;
     ButtonInfo(false, false);
     SetInteractable(TapToContinue, false);
     if (OpenContinueRoutine) tu::Tasks::Stop(OpenContinueRoutine);
+    if (coinButton) FlyCoins(coinButton->gameObject());
     PangolinConnection::Claimx3Transaction(adsCoin);
     if (GameManager* gm = GameManager::Instance) tu::Tasks::Start(*this, gm->Next(adsCoin, 1.0f));
 }
@@ -279,6 +288,14 @@ void GameOverState::OnClickCoinButton() {
     ButtonInfo(false, false);
     if (OpenContinueRoutine) tu::Tasks::Stop(OpenContinueRoutine);
     SetInteractable(TapToContinue, false);
+    if (!IsInstantShow) {
+        if (claim3RemoteParameter == "coinx3" && coinButton)
+            FlyCoins(coinButton->gameObject());
+        else if (claim3RemoteParameter == "no_claimx3" && AbCoinText)
+            FlyCoins(AbCoinText->gameObject());
+        else if (claim3RemoteParameter == "getx3" && Ab2CoinText)
+            FlyCoins(Ab2CoinText->gameObject());
+    }
     PangolinConnection::LevelCompletedClaimx3Skipped();
     PangolinConnection::LevelCompletedTransaction(coin);
     if (GameManager* gm = GameManager::Instance)
@@ -290,4 +307,11 @@ void GameOverState::Disable() {
     SetActive(rewardContent, false);
     SetActive(ABRewardContent, false);
     SetActive(AB2RewardContent, false);
+}
+
+void GameOverState::FlyCoins(tu::GameObject& from) {
+    GameManager* gm = GameManager::Instance;
+    if (!gm || !gm->coinText) return;
+    gm->CoinAnimation(from.transform().position(), gm->coinText->transform().position(), 10, coinParent.get(),
+                      nullptr);
 }

@@ -63,6 +63,7 @@ private:
     void CheckGift();
     void CheckMechanicProgression();
     void OpenRewardContent();
+    void FlyCoins(tu::GameObject& from);
     // The progress bar's fill and number animation.
     struct Bar {
         bool active = false, fillDone = false, mechanic = false, gift = false, giftFull = false;

@@ -4,11 +4,13 @@
 #include "game/LevelManager.h"
 #include "game/StartState.h"
 #include "puzzle/GameModeManager.h"
+#include "services/AdManager.h"
 #include "services/PangolinConnection.h"
 
 void RemoteFailState::Retry() {
     GameManager* gm = GameManager::Instance;
     if (!gm || !gm->LevelManager) return;
+    if (gm->AdManager && gm->AdManager->ShowInterstitialFail) gm->AdManager->ShowInterstitial(true);
     if (gm->IsTapToStartOpen) {
         if (gm->StartState) gm->StartState->CreateLevel = true;
         gm->LevelManager->GameOver(true);

@@ -10,15 +10,17 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "puzzle/MoveCountPanel.h"
+#include "services/AdManager.h"
 #include "services/PangolinConnection.h"
 
 namespace {
 constexpr double kRingSeconds = 10.0;
 constexpr double kNoThanksDelay = 2.0;
 
-// No ads facade yet: no rewarded video is ever ready.
+// Video buttons wait on the facade's polled flag.
 bool RewardedReady() {
-    return false;
+    GameManager* gm = GameManager::Instance;
+    return gm && gm->AdManager && gm->AdManager->IsRewardedReady;
 }
 }  // namespace
 
@@ -34,6 +36,7 @@ void SecondChancePanel::OnEnable() {
     if (circleImage) circleImage->SetFillAmount(1.0f);
     mRingStart = tu::Clock::Main().time();
     mRingRunning = true;
+    if (gm && gm->AdManager) gm->AdManager->HideSkipButton();
     if (gm && gm->GameStateMachine && gm->GameStateMachine->MoveCountPanel)
         gm->GameStateMachine->MoveCountPanel->gameObject().SetActive(false);
     PangolinConnection::LevelFailedRemote();
@@ -76,6 +79,8 @@ tu::Task SecondChancePanel::NoThanksDelay() {
 void SecondChancePanel::ShowRewAds() {
     if (!RewardedReady()) return;
     PangolinConnection::RewardedSecondChanceTapped();
+    if (GameManager* gm = GameManager::Instance; gm && gm->AdManager)
+        gm->AdManager->ShowRewarded(RewardedAdsType::FAIL_RETRY_3_MOVES);
 }
 
 void SecondChancePanel::Fail() {

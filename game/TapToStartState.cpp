@@ -31,6 +31,7 @@ void TapToStartState::OnEnable() {
     gm->LevelManager->CreateCurrentLevel(CreatedLevelID_Index);
     ResetAll();
     gm->CloseStoreButton();
+    gm->HideUnlockButton();
     if (SavedLastLevel() != 0) {
         if (gm->CameraManager) gm->CameraManager->SetCameraState(CameraStates::TapToStart, false);
     } else {
@@ -45,6 +46,7 @@ void TapToStartState::OnDisable() {
     if (gm->Solver)
         if (auto* solver = gm->Solver->GetComponent<RopeSolver>()) solver->SetEnabled(true);
     gm->StartLevel();
+    gm->ShowUnlockButton();
     if (IsChallenge)
         IsChallenge = false;
     else if (gm->TutorialManager && gm->LevelManager)

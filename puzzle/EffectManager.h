@@ -2,6 +2,8 @@
 // Pooled visual effects: the puff of a vanished rope, the explosion of a freed lock, confetti on every
 // rod at a level pass.
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <optional>
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -25,8 +27,10 @@ public:
     void Initialize(GameManager* gameManager, tu::GameObject* parent);
     void EnableConfetti();
     void GetPufEffect(glm::vec3 pos);
+    // The puff of a finished rope in the rope's own colour, so it reads on every floor.
+    void GetPufEffect(glm::vec3 pos, glm::vec4 color);
     void GetLockedExplosionEffect(glm::vec3 pos);
 
 private:
-    static void Show(tu::BasicPool& pool, glm::vec3 pos);
+    static void Show(tu::BasicPool& pool, glm::vec3 pos, std::optional<glm::vec4> color = {});
 };

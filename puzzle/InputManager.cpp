@@ -7,6 +7,7 @@
 #include "game/ExecutionOrder.h"
 #include "platform/camera/Camera.h"
 #include "platform/input/Pointer.h"
+#include "platform/mediation/MediationNetwork.h"
 #include "platform/ui/EventSystem.h"
 #include "puzzle/Rod.h"
 #include "puzzle/RopeSolver.h"
@@ -55,7 +56,8 @@ void InputManager::OnDestroy() {
 }
 
 void InputManager::Update() {
-    if (!InputEnabled) {
+    // A full-screen ad covers the game: the finger is on the ad, not on the rods behind it.
+    if (!InputEnabled || tu::mediation::MediationNetwork::Main().Showing().active) {
         sMouse0KeyState = KeyState::None;
         ResetQueue();
         return;

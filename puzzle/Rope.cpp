@@ -1,10 +1,14 @@
 #include "puzzle/Rope.h"
 
+#include <algorithm>
+#include <glm/common.hpp>
+
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
 #include "platform/graphics/Renderers.h"
 #include "platform/log/Log.h"
 #include "platform/tasks/TaskScheduler.h"
+#include "platform/tween/TransformTweens.h"
 #include "puzzle/EffectManager.h"
 #include "puzzle/Rod.h"
 #include "puzzle/RopeController.h"
@@ -156,12 +160,27 @@ void Rope::GetSmaller() {
     mIsFinished = true;
     LockedFinishedActions(pos);
     if (mRopeResizer) mRopeResizer->GetSmaller();
+    // The rings on the finished rod pulse once.
+    for (const auto& h : Handles)
+        if (h) tu::Tweens::PunchScale(h->transform(), glm::vec3(0.45f), 0.45, 1, 0.0f).SetLink(*this);
+}
+
+void Rope::ShowFinishGlow(float progress) {
+    const float k = std::clamp(progress, 0.0f, 1.0f);
+    const glm::vec4 glow = glm::mix(Emission(MyColor), glm::vec4(0.85f, 0.85f, 0.85f, 1.0f), k * k);
+    for (tu::RopeRenderer* r : {mExtrudedRenderer.get(), mChainRenderer.get()})
+        if (r) r->material.SetColor("_EmissionColor", glow);
 }
 
 void Rope::LockedFinishedActions(glm::vec3 pos) {
     if (!IsLocked) return;
     if (mGameManager && mGameManager->EffectManager)
         mGameManager->EffectManager->GetLockedExplosionEffect(pos - 0.14f * pos);
+    GameManager* gm = mGameManager.get();
+    if (!gm || !gm->LevelManager) return;
+    for (const auto& rope : gm->LevelManager->Ropes)
+        if (rope && rope->IsLocked && !rope->IsFinished()) return;
+    gm->HideUnlockButton();
 }
 
 void Rope::Finish() {
@@ -177,7 +196,7 @@ void Rope::Finish() {
         }
     }
     if (gm && gm->RopeController) gm->RopeController->CheckRodColors();
-    if (gm && gm->EffectManager) gm->EffectManager->GetPufEffect(EffectPos());
+    if (gm && gm->EffectManager) gm->EffectManager->GetPufEffect(EffectPos(), MyColor);
     gameObject().SetActive(false);
 }
 

@@ -64,6 +64,9 @@ public:
     void CreateRopeSkin(const tu::Material& material, bool inGame);
     void GetSmaller();
     void Finish();
+    // While a finished rope draws itself in: 0 as it starts, 1 as it vanishes. It brightens towards a
+    // glow, so the finish reads on any floor.
+    void ShowFinishGlow(float progress);
     void StopControlAndGetack();
 
 private:

@@ -1,6 +1,9 @@
 #include "puzzle/RopeResizer.h"
 
+#include <algorithm>
+
 #include "game/GameManager.h"
+#include "game/GameplayStateMachine.h"
 #include "platform/time/Clock.h"
 #include "puzzle/Rope.h"
 #include "puzzle/RopeActor.h"
@@ -24,6 +27,7 @@ void RopeResizer::Initialize(GameManager* gameManager) {
 void RopeResizer::GetSmaller() {
     if (mGameManager && mGameManager->soundManager) mGameManager->soundManager->PlayChainFinish();
     mGetSmaller = true;
+    mFinishFrom = Actor ? Actor->RestLength() : 0.0f;
 }
 
 void RopeResizer::Update() {
@@ -59,7 +63,14 @@ void RopeResizer::Update() {
     // has nothing left to take it is finished too, instead of shrinking for ever.
     const float rest = Actor ? Actor->RestLength() : 0.0f;
     if (len > kFinishLength && rest > 0.0f) {
-        if (Actor) Actor->ChangeLength(rest - ResizeSpeed * dt);
+        float speed = ResizeSpeed;
+        const bool levelOver = mGameManager && mGameManager->GameStateMachine &&
+                               mGameManager->GameStateMachine->IsGameFinished();
+        if (levelOver && LastFinishSeconds > 0.0f)
+            speed = std::min(speed, (mFinishFrom - kFinishLength) / LastFinishSeconds);
+        if (Actor) Actor->ChangeLength(rest - std::max(speed, 0.05f) * dt);
+        if (mRope && mFinishFrom > kFinishLength)
+            mRope->ShowFinishGlow(1.0f - (rest - kFinishLength) / (mFinishFrom - kFinishLength));
     } else {
         SetEnabled(false);
         if (mRope) mRope->Finish();

@@ -30,6 +30,9 @@ public:
     bool mGetSmaller = false;
     float MaxRopeLength = 2.3f;
     float ResizeSpeed = 2.0f;
+    // Once the level is passed nothing waits on the ropes any more: the last ones draw themselves in
+    // over this long instead, which fills the pause before the confetti.
+    float LastFinishSeconds = 1.35f;
 
     void Initialize(GameManager* gameManager);
     void GetSmaller();
@@ -40,4 +43,5 @@ protected:
 
 private:
     void CheckExpandOnce();
+    float mFinishFrom = 0.0f;  // the rest length when the finish began
 };

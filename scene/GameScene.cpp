@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/TVAdvertisementManager.h"
 #include "economy/Catalogue.h"
 #include "economy/PlayerPreferences.h"
 #include "economy/SkinManager.h"
@@ -32,6 +33,7 @@
 #include "puzzle/GameModeManager.h"
 #include "puzzle/HoldState.h"
 #include "puzzle/InputManager.h"
+#include "puzzle/MapState.h"
 #include "puzzle/MoveCountPanel.h"
 #include "puzzle/PlacingState.h"
 #include "puzzle/Rope.h"
@@ -47,10 +49,14 @@
 #include "puzzle/TimeCountdownPanel.h"
 #include "puzzle/TutorialManager.h"
 #include "puzzle/VibrationsManager.h"
+#include "scene/AdOverlayScreen.h"
+#include "scene/AssistButtons.h"
+#include "scene/BannerStrip.h"
 #include "scene/Environments.h"
 #include "scene/Hud.h"
 #include "scene/LevelCompleteScreen.h"
 #include "scene/LevelFailedScreen.h"
+#include "scene/MapScreen.h"
 #include "scene/SceneLayout.h"
 #include "scene/SceneLook.h"
 #include "scene/SecondChanceScreen.h"
@@ -61,6 +67,8 @@
 #include "scene/Templates.h"
 #include "scene/TutorialOverlay.h"
 #include "scene/Widgets.h"
+#include "services/AdManager.h"
+#include "services/AppAnalyticsController.h"
 #include "settings/LocalizedText.h"
 #include "settings/SettingsManager.h"
 #include "settings/SettingsPanel.h"
@@ -121,6 +129,15 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     theme.EnvironmentManager = &environments;
     refs.gameManager = &gm;
     refs.levelManager = &levels;
+
+    // Ads: the ad client, the facade over it and the impression reporter.
+    scene.CreateObject("TVAdvertisementManager", &root).AddComponent<TVAdvertisementManager>();
+    GameObject& adsObject = scene.CreateObject("AdManager", &root);
+    AdManager& ads = adsObject.AddComponent<AdManager>();
+    ads.appId = options.adAppId;
+    ads.signature = options.adAppSignature;
+    scene.CreateObject("AppAnalyticsController", &root).AddComponent<AppAnalyticsController>();
+    refs.adManager = &ads;
     refs.input = &input;
 
     // The level's physics: rods and ropes are built under the solver object.
@@ -189,6 +206,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     }
     effects.mPufEffect = BuildEffectTemplate(scene, templates, "PufEffect", tu::ParticleEffect::Kind::Puff,
                                              look::kWhite, 1.0f);
+    // A finished rope pops in its own colour (the manager tints each puff); big enough to read as a pop.
+    effects.mPufEffect->transform().localScale = glm::vec3(1.6f);
     effects.mLockExplosion = BuildEffectTemplate(scene, templates, "LockExplosion",
                                                  tu::ParticleEffect::Kind::LockExplosion, look::kGold, 1.2f);
 
@@ -210,6 +229,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     ripple.Canvas = &canvas;
     ripple.Ring = &ring;
     input.Ripple = &ripple;
+    BuildAssistButtons(scene, canvas.gameObject(), gm, ads);
 
     GameObject& machineObject = StretchedRect(scene, "GameplayStateMachine", canvas.gameObject());
     GameplayStateMachine& machine = machineObject.AddComponent<GameplayStateMachine>();
@@ -228,11 +248,15 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
         StateObject<SecondChancePanel>(scene, machineObject, "SecondChanceState", machine.SecondChanceState);
     RemoteFailState& failed =
         StateObject<RemoteFailState>(scene, machineObject, "LevelFailedState", machine.LevelFailedState);
+    tu::Ref<GameObject> mapObject;
+    MapState& map = StateObject<MapState>(scene, machineObject, "MapState", mapObject);
+    machine.MapState = &map;
     machine.MoveCountPanel = hud.moves;
     machine.TimeCountdownPanel = hud.time;
     BuildTapToStart(scene, *machine.TapToStartState, tapToStart);
     BuildSecondChance(scene, *machine.SecondChanceState, chance);
     BuildLevelFailed(scene, *machine.LevelFailedState, failed);
+    BuildMap(scene, *mapObject, map);
     BuildTutorialOverlay(scene, canvas.gameObject(), tutorials);
     GameObject& levelComplete = BuildLevelComplete(scene, canvas.gameObject(), gameOver);
 
@@ -247,6 +271,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     gm.EffectManager = &effects;
     gm.VibrationsManager = &haptics;
     gm.soundManager = &sound;
+    gm.AdManager = &ads;
     gm.gameOverState = &gameOver;
     gm.GameModeManager = &modes;
     gm.TapToStartState = &tapToStart;
@@ -286,6 +311,20 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     // Settings: the panel over everything else, opened from the settings button.
     SettingsManager& settings = managers.AddComponent<SettingsManager>();
     gm.SettingsPanel = BuildSettings(scene, canvas.gameObject(), settings, *hud.settings).panel;
+    // The store's coins for a video, through the ads facade.
+    store->IsRewardedReady = [&ads] { return ads.IsRewardedReady; };
+    store->ShowStoreCoinVideo = [&ads] { ads.ShowRewarded(RewardedAdsType::STORE_COIN); };
+    ads.StoreCoinRewardHook = [store](bool finished) {
+        if (finished)
+            store->GiveCoinRewarded();
+        else if (store->VideoRewardedButton)
+            store->VideoRewardedButton->interactable = false;
+    };
+    ads.StoreScreen = &store->gameObject();
+
+    // The banner and the full-screen ads draw over everything else.
+    ads.BannerArea = &BuildBannerStrip(scene, canvas.gameObject());
+    BuildAdOverlay(scene, canvas.gameObject());
 
     levels.LoadLevelAssets(options.levelsDir);
     // Every label shows its phrase in the player's language.

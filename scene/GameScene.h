@@ -2,6 +2,7 @@
 // Builds the game scene in code: every manager, template, screen and their wiring. The numbers the
 // puzzle depends on (rod slots, rope lengths, camera viewpoints) are in scene/README.md.
 #include <filesystem>
+#include <string>
 
 namespace tu {
 class Camera;
@@ -10,6 +11,7 @@ class GameObject;
 class PreferenceStore;
 class Scene;
 }  // namespace tu
+class AdManager;
 class GameManager;
 class GameplayStateMachine;
 class InputManager;
@@ -21,6 +23,7 @@ struct GameSceneOptions {
     std::filesystem::path localeDir;       // phrase tables (assets/locale)
     std::filesystem::path catalogueDir;    // store pages (assets/catalogue); empty: no store
     tu::PreferenceStore* store = nullptr;  // the player's saved state; the app owns it
+    std::string adAppId, adAppSignature;   // the game's identity to the ad mediation service
 };
 
 // Pointers into the built scene, for the app, the automation interface and tests.
@@ -33,6 +36,7 @@ struct GameSceneRefs {
     RopeSolver* solver = nullptr;
     tu::Camera* camera = nullptr;
     tu::Canvas* canvas = nullptr;
+    AdManager* adManager = nullptr;
 };
 
 // Fills `scene` and activates it: creation hooks run in execution order, so the preferences and the

@@ -47,8 +47,8 @@ GameObject& Row(Scene& scene, GameObject& card, const std::string& name, float f
 
 // The sliding switch: a pill body, a round knob and the on and off marks inside the body.
 ToggleControl& Switch(Scene& scene, GameObject& row, ToggleType type) {
-    tu::Button& body = ui::CreateButton(scene, type == ToggleType::Sound ? "SoundToggle" : "HapticsToggle", row,
-                                        kSwitch, "");
+    tu::Button& body = ui::CreateButton(scene, type == ToggleType::Sound ? "SoundToggle" : "HapticsToggle",
+                                        row, kSwitch, "");
     tu::Image& bg = *body.gameObject().GetComponent<tu::Image>();
     bg.sprite = "pill";
     Place(body.gameObject(), {1.0f, 0.5f}, {-20, 0}, kSwitch, {1.0f, 0.5f});
@@ -72,7 +72,8 @@ ToggleControl& Switch(Scene& scene, GameObject& row, ToggleType type) {
     // shows in the free half.
     toggle.onIcon = mark("OnIcon", "check", -50);
     toggle.offIcon = mark("OffIcon", "close", 50);
-    tu::Image& knob = ui::CreateImage(scene, "Handle", body.gameObject(), {kKnob, kKnob}, look::kWhite, "circle");
+    tu::Image& knob =
+        ui::CreateImage(scene, "Handle", body.gameObject(), {kKnob, kKnob}, look::kWhite, "circle");
     knob.raycastTarget = false;
     Place(knob.gameObject(), {0.5f, 0.5f}, {0, 0}, {kKnob, kKnob});
     toggle.handle = &knob.gameObject();

@@ -50,6 +50,14 @@ GameObject& BuildRodTemplate(Scene& scene, GameObject& templates) {
     reach.radius = 0.2f;
     reach.collidesWithRopes = false;
     rod.InputCollider = &reach;
+    // The level's end: a burst of flakes from the rod's top, in the ropes' colours (set when it plays).
+    GameObject& confetti = scene.CreateObject("Confetti", &o);
+    confetti.transform().localPosition = {0.0f, 0.0f, kRodLength};
+    confetti.transform().localScale = glm::vec3(0.5f);
+    tu::ParticleEffect& flakes = confetti.AddComponent<tu::ParticleEffect>();
+    flakes.kind = tu::ParticleEffect::Kind::Confetti;
+    flakes.duration = 2.2f;
+    rod.ConfettiEffect = &confetti;
     // The rod's local +Z is up once the pool stands it upright; the stick mesh grows along its own
     // +Y, so it is turned onto +Z and sunk to the floor.
     tu::MeshRenderer& stick = Mesh(scene, "Stick", o, tu::MeshKind::Rod, look::kRodColor);

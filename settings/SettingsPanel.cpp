@@ -17,8 +17,9 @@ void SettingsPanel::Initialize() {
 }
 
 void SettingsPanel::SetSaved() {
-    std::string saved = PlayerPreferences::instance ? PlayerPreferences::instance->GetLanguage()
-                                                    : PlayerPreferences::Prefs().GetString(PlayerPreferences::languageString, "en");
+    std::string saved = PlayerPreferences::instance
+                            ? PlayerPreferences::instance->GetLanguage()
+                            : PlayerPreferences::Prefs().GetString(PlayerPreferences::languageString, "en");
     for (int i = int(CultureCodes.size()) - 1; i >= 0; --i) {
         if (CultureCodes[size_t(i)] != saved) continue;
         if (LanguageDropDown) LanguageDropDown->SetValueWithoutNotify(i);
@@ -37,7 +38,8 @@ void SettingsPanel::OnValueChangedDropDown(int index) {
     if (!loc.SetCurrentLanguage(CultureCodes[size_t(index)])) return;
     for (auto& listener : OnLocalizationChanged)
         if (listener) listener(previous);
-    if (GameManager* gm = GameManager::Instance; gm && gm->LevelManager) gm->LevelManager->LocalizationChanged("");
+    if (GameManager* gm = GameManager::Instance; gm && gm->LevelManager)
+        gm->LevelManager->LocalizationChanged("");
     SaveLanguage();
     SelectLanguage();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <glm/vec4.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/graphics/Material.h"
@@ -56,6 +57,8 @@ public:
     float duration = 1.2f;
     bool loop = false;
     uint32_t seed = 1;
+    // Confetti colours (linear); empty: a bright mix of its own with startColor among them.
+    std::vector<glm::vec4> palette;
 
     void Play();
     void Stop();

@@ -44,9 +44,6 @@ int ClampSetting(const char* name, int value, int lo, int hi) {
 
 Solver::Solver(const SolverSettings& settings) {
     SetSettings(settings);
-#if defined(__x86_64__)
-    mWideLanes = __builtin_cpu_supports("avx");
-#endif
 }
 
 void Solver::SetSettings(const SolverSettings& in) {
@@ -78,6 +75,12 @@ void Solver::SetSettings(const SolverSettings& in) {
         s.distanceSolve = DistanceSolve::Chain;
     }
     mSettings = s;
+    const int asked = int(s.laneWidth);
+    mLanePasses = asked ? LanePassesFor(asked) : nullptr;
+    if (asked && !mLanePasses)
+        Log::Warning("physics: ", asked, " lanes are not available on this processor, using the widest");
+    for (int w : {8, 4, 1})
+        if (!mLanePasses) mLanePasses = LanePassesFor(w);
 }
 
 // --- actors
@@ -115,16 +118,17 @@ void Solver::ResizeParticleArrays(size_t n) {
     mParticleActor.resize(n);
     mReach.resize(n);
     mArc.resize(n);
-    mSelfReach.resize(n);
+    mCloseReach.resize(n);
     // Room for every contact a dense tangle makes, so steps do not grow the lists.
     mPairs.reserve(8 * n);
     for (auto* v : {&mPairRows.a, &mPairRows.b}) v->reserve(8 * n + 4);
     for (auto* v : {&mPairRows.touch2, &mPairRows.touch, &mPairRows.shareA, &mPairRows.shareB, &mPairRows.d0x,
                     &mPairRows.d0y, &mPairRows.d0z})
         v->reserve(8 * n + 4);
-    mPlaneRows.reserve(3 * n + 4);
-    mCapsuleRows.slot.reserve(3 * n);
-    for (auto* v : mCapsuleRows.Floats()) v->reserve(3 * n);
+    mPlaneRows.slot.reserve(3 * n + 8);
+    for (auto* v : mPlaneRows.Floats()) v->reserve(3 * n + 8);
+    mCapsuleRows.slot.reserve(3 * n + 8 * 16);
+    for (auto* v : mCapsuleRows.Floats()) v->reserve(3 * n + 8 * 16);
     mReport.reserve(8 * n);
     mColliderPairs.reserve(3 * n);
     const size_t oldIdentity = mIdentity.size();

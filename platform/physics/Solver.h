@@ -25,6 +25,7 @@
 #include "platform/physics/Queries.h"
 #include "platform/physics/RopeSettings.h"
 #include "platform/physics/RopeSolverData.h"
+#include "platform/physics/SolverLanes.h"
 #include "platform/physics/SolverSettings.h"
 
 namespace tu::physics {
@@ -40,6 +41,8 @@ public:
     // Out-of-range values are logged and clamped.
     void SetSettings(const SolverSettings& settings);
     const SolverSettings& Settings() const { return mSettings; }
+    // The lane width the vector passes run at (1, 4 or 8), from the settings and the processor.
+    int LaneCount() const { return mLanePasses->width; }
 
     // While disabled, Step does nothing and no contact report is raised.
     void SetEnabled(bool enabled) { mEnabled = enabled; }
@@ -145,13 +148,6 @@ private:
     struct ColliderCandidate {
         int32_t particle, collider;
     };
-    // A particle against a plane: p = normal, reach = particle radius + offset.
-    struct PlaneRow {
-        int32_t slot;
-        float reach, friction;
-        float px, py, pz;
-        float x0x, x0y, x0z;  // particle at the substep start, for friction
-    };
     struct Listener {
         ListenerId id;
         ContactListener fn;
@@ -168,7 +164,7 @@ private:
     void PrepareLanes();
     void Substep(float h, float fractionEnd);
     void FindContacts(glm::vec3 fall);
-    void FindSelfContacts(glm::vec3 fall);
+    void FindSelfContacts();
     void BuildContactRows();
     void SolveDistances(float h);
     void SolveBending();
@@ -211,7 +207,7 @@ private:
     std::vector<int32_t> mChainOrder;     // actors by segment count, for the lanes of the chain solve
     std::vector<float> mReach;            // per particle, radius plus predicted travel
     std::vector<float> mArc;              // per particle, rest distance from its rope's first particle
-    std::vector<float> mSelfReach;        // per particle, radius plus predicted travel apart from falling
+    std::vector<float> mCloseReach;       // per particle, radius plus predicted travel apart from falling
     // Broad phase: short runs of consecutive particles of one rope with the box of their reach.
     struct Chunk {
         int32_t first, count, group;
@@ -240,8 +236,16 @@ private:
         std::vector<int32_t> a, b;
         std::vector<float> touch2, touch, shareA, shareB, d0x, d0y, d0z;
     } mPairRows;
-    std::vector<PlaneRow> mPlaneRows;  // by plane, each plane's run padded to a multiple of four
-    // Capsule rows by collider, each collider's run padded to a multiple of four, one array per field:
+    // A particle against a plane, by plane, each plane's run padded to a multiple of eight: slot, reach
+    // (particle radius + offset), friction, normal p, the particle at the substep start (for friction).
+    struct PlaneRows {
+        std::vector<int32_t> slot;
+        std::vector<float> reach, friction, px, py, pz, x0x, x0y, x0z;
+        std::array<std::vector<float>*, 8> Floats() {
+            return {&reach, &friction, &px, &py, &pz, &x0x, &x0y, &x0z};
+        }
+    } mPlaneRows;
+    // Capsule rows by collider, each collider's run padded to a multiple of eight, one array per field:
     // slot, reach (both radii), friction, end a, axis q = b - a, s = 1 / |q|^2, start of the substep.
     struct CapsuleRows {
         std::vector<int32_t> slot;
@@ -251,7 +255,7 @@ private:
         }
     } mCapsuleRows;
     bool mAnyBending = false;
-    bool mWideLanes = false;  // the processor runs eight lanes at a time (AVX)
+    const LanePasses* mLanePasses = nullptr;  // the vector passes at the chosen lane width
 
     std::vector<Actor> mActors;  // creation order, which is also particle order
     std::vector<Slot> mActorSlots;

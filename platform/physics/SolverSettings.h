@@ -15,6 +15,11 @@ enum class DistanceSolve {
     Sequential,
 };
 
+// How many lanes the solver's vector passes process at a time. Every width gives the same bits; Auto
+// takes the widest the processor runs (eight with AVX, four on any other x86-64, else one). A width
+// this build or processor cannot run falls back to Auto, with a warning.
+enum class LaneWidth { Auto = 0, One = 1, Four = 4, Eight = 8 };
+
 struct SolverSettings {
     int substeps = 1;
     int distanceIterations = 60;
@@ -38,6 +43,7 @@ struct SolverSettings {
     // Compliance of the chain solve (inverse stiffness per unit impulse). Keeps the system regular
     // when a rope is pulled straight between fixed ends; larger values make ropes visibly elastic.
     float stretchCompliance = 1e-7f;
+    LaneWidth laneWidth = LaneWidth::Auto;
 };
 
 }  // namespace tu::physics

@@ -6,14 +6,12 @@
 //   v = (x* - x) / h;  x = x*
 //
 // The iterations run on a copy of the positions split by parity and by coordinate (see PrepareLanes):
-// both colours of the distance pass then become plain loops over float arrays that the compiler turns
-// into SSE, and the collision pass reads three floats per particle instead of chasing vec3s.
+// both colours of the distance pass then become plain loops over float arrays, run one, four or eight
+// lanes at a time (SolverLanes.h), and the collision pass reads three floats per particle instead of
+// chasing vec3s.
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
-#if defined(__SSE2__) || defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include "platform/log/Log.h"
 #include "platform/physics/Solver.h"
@@ -125,89 +123,6 @@ void Solver::Substep(float h, float fractionEnd) {
     for (size_t i = 0; i < n; ++i) mVelocities[i] = (mPositions[i] - mPrevPositions[i]) * invH;
 }
 
-namespace {
-
-#if defined(__x86_64__)
-// The same projection eight lanes at a time, for processors with AVX (chosen at run time). Without
-// fused multiply-add the operations are those of the four-lane loop, so the bits are the same.
-__attribute__((target("avx"))) void ProjectColourWide(float* __restrict ax, float* __restrict ay,
-                                                      float* __restrict az, float* __restrict bx,
-                                                      float* __restrict by, float* __restrict bz,
-                                                      const float* __restrict ka, const float* __restrict kb,
-                                                      const float* __restrict rest, size_t lanes) {
-    const __m256 tiny = _mm256_set1_ps(1e-30f), eps = _mm256_set1_ps(1e-18f), one = _mm256_set1_ps(1.0f);
-    for (size_t k = 0; k < lanes; k += 8) {
-        const __m256 x0 = _mm256_loadu_ps(ax + k), y0 = _mm256_loadu_ps(ay + k), z0 = _mm256_loadu_ps(az + k);
-        const __m256 x1 = _mm256_loadu_ps(bx + k), y1 = _mm256_loadu_ps(by + k), z1 = _mm256_loadu_ps(bz + k);
-        const __m256 dx = _mm256_sub_ps(x1, x0), dy = _mm256_sub_ps(y1, y0), dz = _mm256_sub_ps(z1, z0);
-        const __m256 d2 =
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz));
-        const __m256 stretch = _mm256_sub_ps(
-            one, _mm256_div_ps(_mm256_loadu_ps(rest + k), _mm256_sqrt_ps(_mm256_max_ps(d2, tiny))));
-        const __m256 g = _mm256_and_ps(_mm256_cmp_ps(d2, eps, _CMP_GT_OQ), stretch);
-        const __m256 ga = _mm256_mul_ps(_mm256_loadu_ps(ka + k), g),
-                     gb = _mm256_mul_ps(_mm256_loadu_ps(kb + k), g);
-        _mm256_storeu_ps(ax + k, _mm256_add_ps(x0, _mm256_mul_ps(ga, dx)));
-        _mm256_storeu_ps(ay + k, _mm256_add_ps(y0, _mm256_mul_ps(ga, dy)));
-        _mm256_storeu_ps(az + k, _mm256_add_ps(z0, _mm256_mul_ps(ga, dz)));
-        _mm256_storeu_ps(bx + k, _mm256_sub_ps(x1, _mm256_mul_ps(gb, dx)));
-        _mm256_storeu_ps(by + k, _mm256_sub_ps(y1, _mm256_mul_ps(gb, dy)));
-        _mm256_storeu_ps(bz + k, _mm256_sub_ps(z1, _mm256_mul_ps(gb, dz)));
-    }
-}
-#endif
-
-// One colour of the red-black pass: segment k joins slot k of `a` and slot k of `b` (both arrays
-// already offset to the colour's first slot). The lanes of one colour share no slot, so the lanes are
-// independent and go four or eight at a time; a lane with A = B = 0 moves nothing. `lanes` is a
-// multiple of 8. The vector and the scalar code do the same IEEE operations in the same order, so all
-// give the same bits.
-void ProjectColour(float* __restrict ax, float* __restrict ay, float* __restrict az, float* __restrict bx,
-                   float* __restrict by, float* __restrict bz, const float* __restrict ka,
-                   const float* __restrict kb, const float* __restrict rest, size_t lanes, bool wide) {
-#if defined(__x86_64__)
-    if (wide) return ProjectColourWide(ax, ay, az, bx, by, bz, ka, kb, rest, lanes);
-#else
-    (void)wide;
-#endif
-#if defined(__SSE2__)
-    const __m128 tiny = _mm_set1_ps(1e-30f), eps = _mm_set1_ps(1e-18f), one = _mm_set1_ps(1.0f);
-    for (size_t k = 0; k < lanes; k += 4) {
-        const __m128 x0 = _mm_loadu_ps(ax + k), y0 = _mm_loadu_ps(ay + k), z0 = _mm_loadu_ps(az + k);
-        const __m128 x1 = _mm_loadu_ps(bx + k), y1 = _mm_loadu_ps(by + k), z1 = _mm_loadu_ps(bz + k);
-        const __m128 dx = _mm_sub_ps(x1, x0), dy = _mm_sub_ps(y1, y0), dz = _mm_sub_ps(z1, z0);
-        const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-        const __m128 stretch =
-            _mm_sub_ps(one, _mm_div_ps(_mm_loadu_ps(rest + k), _mm_sqrt_ps(_mm_max_ps(d2, tiny))));
-        const __m128 g = _mm_and_ps(_mm_cmpgt_ps(d2, eps), stretch);
-        const __m128 ga = _mm_mul_ps(_mm_loadu_ps(ka + k), g), gb = _mm_mul_ps(_mm_loadu_ps(kb + k), g);
-        _mm_storeu_ps(ax + k, _mm_add_ps(x0, _mm_mul_ps(ga, dx)));
-        _mm_storeu_ps(ay + k, _mm_add_ps(y0, _mm_mul_ps(ga, dy)));
-        _mm_storeu_ps(az + k, _mm_add_ps(z0, _mm_mul_ps(ga, dz)));
-        _mm_storeu_ps(bx + k, _mm_sub_ps(x1, _mm_mul_ps(gb, dx)));
-        _mm_storeu_ps(by + k, _mm_sub_ps(y1, _mm_mul_ps(gb, dy)));
-        _mm_storeu_ps(bz + k, _mm_sub_ps(z1, _mm_mul_ps(gb, dz)));
-    }
-#else
-    for (size_t k = 0; k < lanes; ++k) {
-        const float dx = bx[k] - ax[k], dy = by[k] - ay[k], dz = bz[k] - az[k];
-        const float d2 = dx * dx + dy * dy + dz * dz;
-        // Coincident particles (a rope shrunk to nothing) have no direction; padding lanes are zeros.
-        const float stretch = 1.0f - rest[k] / std::sqrt(std::max(d2, 1e-30f));
-        const float g = d2 > 1e-18f ? stretch : 0.0f;
-        const float ga = ka[k] * g, gb = kb[k] * g;
-        ax[k] += ga * dx;
-        ay[k] += ga * dy;
-        az[k] += ga * dz;
-        bx[k] -= gb * dx;
-        by[k] -= gb * dy;
-        bz[k] -= gb * dz;
-    }
-#endif
-}
-
-}  // namespace
-
 // Distance constraints C_j = |x_{j+1} - x_j| - L_j along each rope.
 //
 // Chain: one Newton step on all of a rope's constraints at once. With n_j the unit segment directions
@@ -228,10 +143,12 @@ void Solver::SolveDistances(float h) {
     float* y = mLy.data();
     float* z = mLz.data();
     if (mSettings.distanceSolve == DistanceSolve::Sequential) {
-        ProjectColour(x, y, z, x + odd, y + odd, z + odd, mEvenA.data(), mEvenB.data(), mEvenRest.data(),
-                      lanes, mWideLanes);
-        ProjectColour(x + odd, y + odd, z + odd, x + 1, y + 1, z + 1, mOddA.data(), mOddB.data(),
-                      mOddRest.data(), lanes, mWideLanes);
+        // The lanes of one colour share no slot, so they are independent and go as wide as the
+        // processor allows; a lane with A = B = 0 moves nothing.
+        mLanePasses->projectColour(
+            {x, y, z, x + odd, y + odd, z + odd, mEvenA.data(), mEvenB.data(), mEvenRest.data(), lanes});
+        mLanePasses->projectColour({x + odd, y + odd, z + odd, x + 1, y + 1, z + 1, mOddA.data(),
+                                    mOddB.data(), mOddRest.data(), lanes});
         return;
     }
 

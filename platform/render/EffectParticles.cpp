@@ -118,8 +118,13 @@ void Confetti(const EffectState& s, std::vector<Billboard>& out) {
         float spin = std::abs(std::cos(flutter * 0.8f * s.elapsed + phase));
         b.size = glm::vec2(0.045f, 0.075f * (0.25f + 0.75f * spin)) * s.scale;
         b.rotation = phase + 2.5f * s.elapsed * (Hash01(s.seed, uint32_t(i), 6) - 0.5f);
-        int pick = int(Hash01(s.seed, uint32_t(i), 7) * 7.0f);
-        b.color = pick >= 6 ? s.startColor : kPalette[pick];
+        if (s.palette && !s.palette->empty()) {
+            const size_t n = s.palette->size();
+            b.color = (*s.palette)[std::min(n - 1, size_t(Hash01(s.seed, uint32_t(i), 7) * float(n)))];
+        } else {
+            int pick = int(Hash01(s.seed, uint32_t(i), 7) * 7.0f);
+            b.color = pick >= 6 ? s.startColor : kPalette[pick];
+        }
         b.color.a = std::min(1.0f, (1.0f - u) * 5.0f);
         out.push_back(b);
     }

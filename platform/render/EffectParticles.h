@@ -28,7 +28,8 @@ struct EffectState {
     float elapsed = 0.0f;  // seconds since it started
     float duration = 1.2f;
     glm::vec3 origin{0.0f};
-    float scale = 1.0f;  // world size of the whole effect
+    float scale = 1.0f;                               // world size of the whole effect
+    const std::vector<glm::vec4>* palette = nullptr;  // confetti colours, when given
 };
 
 // Appends the billboards alive at `state.elapsed`.

@@ -141,6 +141,30 @@ void BuildTubeVertices(std::span<const glm::vec3> c, float radius, const TubeSet
     }
 }
 
+void BuildTubeSurfaceCoords(std::span<const glm::vec3> c, float radius, const TubeSettings& s,
+                            std::vector<glm::vec3>& out) {
+    const int n = int(c.size());
+    const int rings = TubeRingCount(n, s);
+    const int k = std::clamp(s.sides, 3, 64);
+    out.resize(size_t(rings) * size_t(k));
+    if (rings == 0) return;
+    glm::vec3* v = out.data();
+    auto ring = [&](float along) {
+        for (int j = 0; j < k; ++j) {
+            float a = 2.0f * kPi * float(j) / float(k);
+            *v++ = {along, std::cos(a), std::sin(a)};
+        }
+    };
+    const int caps = std::max(0, s.capRings);
+    for (int i = caps; i >= 1; --i) ring(-radius * std::sin(0.5f * kPi * float(i) / float(caps)));
+    float travelled = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) travelled += glm::length(c[size_t(i)] - c[size_t(i - 1)]);
+        ring(travelled);
+    }
+    for (int i = 1; i <= caps; ++i) ring(travelled + radius * std::sin(0.5f * kPi * float(i) / float(caps)));
+}
+
 void BuildTubeIndices(int rings, int sides, std::vector<uint32_t>& out) {
     out.clear();
     if (rings < 2 || sides < 3) return;

@@ -41,6 +41,11 @@ void SampleSpline(std::span<const glm::vec3> points, int subdivisions, std::vect
 // Frames are carried along by parallel transport so the surface does not twist where the rope bends.
 void BuildTubeVertices(std::span<const glm::vec3> centre, float radius, const TubeSettings& settings,
                        std::vector<MeshVertex>& out);
+// Surface coordinates of the same vertices, in the same order: metres along the centre line from the
+// first end (the caps run just past either end) and the cosine and sine of the angle round it. Skin
+// patterns (stripes, braid) are laid out by them.
+void BuildTubeSurfaceCoords(std::span<const glm::vec3> centre, float radius, const TubeSettings& settings,
+                            std::vector<glm::vec3>& out);
 // Number of rings BuildTubeVertices makes for `centreCount` samples, and their triangle list, which
 // stays the same as long as the count does.
 int TubeRingCount(int centreCount, const TubeSettings& settings);

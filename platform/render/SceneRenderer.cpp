@@ -16,6 +16,7 @@
 #include "platform/core/Scene.h"
 #include "platform/graphics/EnvironmentLook.h"
 #include "platform/graphics/Renderers.h"
+#include "platform/graphics/SkinPattern.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Solver.h"
 #include "platform/render/EffectParticles.h"
@@ -23,6 +24,7 @@
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/RopeMesh.h"
 #include "platform/render/SceneShaders.h"
+#include "platform/render/SkinProgram.h"
 
 namespace tu::render {
 
@@ -41,6 +43,7 @@ struct GpuMesh {
 
 struct RopeGpu {
     GpuMesh mesh;
+    GLuint coordVbo = 0;  // surface coordinates for skin patterns
     int rings = -1;
     int sides = 0;
     uint64_t seenFrame = 0;
@@ -148,6 +151,8 @@ struct SceneRenderer::Impl {
     // Scratch reused every frame.
     std::vector<glm::vec3> particles, centre;
     std::vector<MeshVertex> tube;
+    std::vector<glm::vec3> tubeCoords;
+    SkinProgram skin;
     std::vector<uint32_t> tubeIndices;
     std::vector<glm::mat4> links;
     std::vector<ShadowVertex> shadowVerts;
@@ -165,7 +170,10 @@ struct SceneRenderer::Impl {
     ~Impl() {
         for (GpuMesh& m : meshes) Release(m);
         Release(link);
-        for (auto& [k, r] : ropes) Release(r.mesh);
+        for (auto& [k, r] : ropes) {
+            Release(r.mesh);
+            if (r.coordVbo) glDeleteBuffers(1, &r.coordVbo);
+        }
         GLuint bufs[] = {floorVbo, floorIbo, instanceVbo, shadowVbo, billboardVbo};
         glDeleteBuffers(5, bufs);
         GLuint vaos[] = {emptyVao, floorVao, shadowVao, billboardVao};
@@ -194,6 +202,8 @@ struct SceneRenderer::Impl {
     void DrawShadows(const glm::mat4& viewProj, const EnvironmentLook& look, SceneStats& stats);
     void DrawOpaque(glm::ivec2 viewport, SceneStats& stats);
     void DrawChains(SceneStats& stats);
+    void DrawSkinned(const GpuMesh& m, const glm::mat4& model, const Material& mat,
+                     SkinProgram::Coords coords, glm::ivec2 viewport, SceneStats& stats);
     void DrawEffects(const Camera& cam, const glm::mat4& viewProj, SceneStats& stats);
     void AddRibbon(const std::vector<glm::vec3>& pts, float floorY, float radius, float strength);
 
@@ -220,6 +230,7 @@ bool SceneRenderer::Impl::Init() {
         BuildProgram(kBillboardVertex,
                      Join(kBillboardFragmentHead, kSrgbGlsl, kBillboardFragmentBody).c_str(), "billboard");
     if (!lit || !shadow || !shadowResolve || !background || !floor || !billboard) return false;
+    if (!skin.Init()) return false;
 #define TU_U(name) u.name = glGetUniformLocation(lit, "u" #name)
     u.model = glGetUniformLocation(lit, "uModel");
     u.normalMat = glGetUniformLocation(lit, "uNormalMat");
@@ -451,6 +462,8 @@ glm::vec3 SceneRenderer::Impl::SetUpLighting(const Camera& cam, const glm::mat4&
     glUniform3fv(u.groundAmbient, 1, glm::value_ptr(ground));
     glm::vec3 camPos = ct.position();
     glUniform3fv(u.cameraPos, 1, glm::value_ptr(camPos));
+    skin.SetFrame(viewProj, lightDir, light, sky, ground, camPos);
+    glUseProgram(lit);
     return lightDir;
 }
 
@@ -504,9 +517,12 @@ void SceneRenderer::Impl::BuildRopes(const EnvironmentLook& look, float floorY, 
         if (r->style == RopeRenderer::Style::Chain) {
             size_t start = links.size();
             std::vector<glm::mat4> mine;
-            BuildChainLinks(centre, ChainLinkPitch(r->thickness), mine);
+            // A chain skin's links: x width, y wire thickness, z length along the chain.
+            glm::vec3 ls = glm::vec3(r->material.GetColor(skin::kLinkScale, glm::vec4(1.0f)));
+            ls = glm::clamp(ls, glm::vec3(0.2f), glm::vec3(4.0f));
+            BuildChainLinks(centre, ChainLinkPitch(r->thickness) * ls.z, mine);
             for (glm::mat4& m : mine) {
-                m[0] *= r->thickness, m[1] *= r->thickness, m[2] *= r->thickness;
+                m[0] *= r->thickness * ls.z, m[1] *= r->thickness * ls.x, m[2] *= r->thickness * ls.y;
                 links.push_back(m);
             }
             chains.push_back({r, start, links.size() - start});
@@ -516,16 +532,25 @@ void SceneRenderer::Impl::BuildRopes(const EnvironmentLook& look, float floorY, 
         RopeGpu& g = ropes[r];
         g.seenFrame = frame;
         BuildTubeVertices(centre, radius, tubeSettings, tube);
+        BuildTubeSurfaceCoords(centre, radius, tubeSettings, tubeCoords);
         int rings = TubeRingCount(int(centre.size()), tubeSettings);
         if (!g.mesh.vao) {
             glGenVertexArrays(1, &g.mesh.vao);
             glBindVertexArray(g.mesh.vao);
             glGenBuffers(1, &g.mesh.vbo);
             glGenBuffers(1, &g.mesh.ibo);
+            glGenBuffers(1, &g.coordVbo);
+            glBindBuffer(GL_ARRAY_BUFFER, g.coordVbo);
+            glEnableVertexAttribArray(kSurfaceCoordAttribute);
+            glVertexAttribPointer(kSurfaceCoordAttribute, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
             glBindBuffer(GL_ARRAY_BUFFER, g.mesh.vbo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.mesh.ibo);
             SetupMeshAttributes();
         }
+        glBindVertexArray(g.mesh.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.coordVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(tubeCoords.size() * sizeof(glm::vec3)), tubeCoords.data(),
+                     GL_STREAM_DRAW);
         glBindVertexArray(g.mesh.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.mesh.vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(tube.size() * sizeof(MeshVertex)), tube.data(),
@@ -544,6 +569,7 @@ void SceneRenderer::Impl::BuildRopes(const EnvironmentLook& look, float floorY, 
     for (auto it = ropes.begin(); it != ropes.end();)
         if (it->second.seenFrame != frame) {
             Release(it->second.mesh);
+            if (it->second.coordVbo) glDeleteBuffers(1, &it->second.coordVbo);
             it = ropes.erase(it);
         } else {
             ++it;
@@ -589,13 +615,53 @@ void SceneRenderer::Impl::DrawOpaque(glm::ivec2 viewport, SceneStats& stats) {
     glUseProgram(lit);
     for (MeshRenderer* r : meshList) {
         if (r->mesh == MeshKind::Plane) continue;
-        DrawMesh(meshes[size_t(r->mesh)], r->transform().localToWorldMatrix(), r->material, viewport, stats);
+        if (NeedsSkinShader(r->material))
+            DrawSkinned(meshes[size_t(r->mesh)], r->transform().localToWorldMatrix(), r->material,
+                        SkinProgram::Coords::MeshAxis, viewport, stats);
+        else
+            DrawMesh(meshes[size_t(r->mesh)], r->transform().localToWorldMatrix(), r->material, viewport,
+                     stats);
         ++stats.meshes;
     }
     for (RopeRenderer* r : ropeList) {
         auto it = ropes.find(r);
         if (it == ropes.end() || r->style == RopeRenderer::Style::Chain) continue;
-        DrawMesh(it->second.mesh, glm::mat4(1.0f), r->material, viewport, stats);
+        if (NeedsSkinShader(r->material))
+            DrawSkinned(it->second.mesh, glm::mat4(1.0f), r->material, SkinProgram::Coords::Attribute,
+                        viewport, stats);
+        else
+            DrawMesh(it->second.mesh, glm::mat4(1.0f), r->material, viewport, stats);
+    }
+}
+
+void SceneRenderer::Impl::DrawSkinned(const GpuMesh& m, const glm::mat4& model, const Material& mat,
+                                      SkinProgram::Coords coords, glm::ivec2 viewport, SceneStats& stats) {
+    Specular sp = SpecularFor(mat.shading);
+    skin.SetDraw(model, mat, coords, {sp.strength, sp.power});
+    glBindVertexArray(m.vao);
+    IdentityInstance();
+    if (coords == SkinProgram::Coords::MeshAxis) {
+        glDisableVertexAttribArray(kSurfaceCoordAttribute);
+        glVertexAttrib3f(kSurfaceCoordAttribute, 0.0f, 1.0f, 0.0f);
+    }
+    glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    glUseProgram(lit);
+    float outline = mat.GetFloat("_Outline");
+    if (outline > 0.0f) {
+        // The outline hull is the lit shader's; only the surface above it is the skin's.
+        glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
+        glm::mat3 nm = glm::inverseTranspose(glm::mat3(model));
+        glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
+        glUniform1f(u.outlinePx, outline * float(viewport.y) / 1920.0f);
+        glm::vec4 oc = mat.GetColor("_OutlineColor", glm::vec4(0.02f, 0.02f, 0.03f, 1.0f));
+        glUniform4fv(u.color, 1, glm::value_ptr(oc));
+        glUniform1i(u.mode, 2);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+        glDisable(GL_CULL_FACE);
+        ++stats.drawCalls;
     }
 }
 
@@ -618,6 +684,16 @@ void SceneRenderer::Impl::DrawChains(SceneStats& stats) {
             glVertexAttribDivisor(GLuint(2 + i), 1);
         }
         const Material& mat = c.rope->material;
+        if (NeedsSkinShader(mat)) {
+            Specular chainSpec = SpecularFor(Material::Shading::Chain);
+            skin.SetDraw(glm::mat4(1.0f), mat, SkinProgram::Coords::MeshAxis,
+                         {chainSpec.strength, chainSpec.power});
+            glDrawElementsInstanced(GL_TRIANGLES, link.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    GLsizei(c.count));
+            ++stats.drawCalls;
+            glUseProgram(lit);
+            continue;
+        }
         glUniform4fv(u.color, 1, glm::value_ptr(mat.color));
         glm::vec4 e = mat.GetColor("_EmissionColor");
         glUniform3f(u.emission, e.r, e.g, e.b);
@@ -642,6 +718,7 @@ void SceneRenderer::Impl::DrawEffects(const Camera& cam, const glm::mat4& viewPr
         s.duration = e->duration;
         s.origin = e->transform().position();
         s.scale = e->transform().lossyScale().x;
+        s.palette = &e->palette;
         EmitBillboards(s, billboards);
     }
     if (billboards.empty()) return;

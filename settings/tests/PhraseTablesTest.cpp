@@ -51,7 +51,8 @@ TEST(PhraseTables, EveryTableHasEveryEnglishKeyAndNothingEmpty) {
             ASSERT_TRUE(it->is_string()) << key;
             EXPECT_FALSE(it->get<std::string>().empty()) << key;
         }
-        for (auto& [key, value] : phrases.items()) EXPECT_TRUE(english.contains(key)) << "unknown \"" << key << "\"";
+        for (auto& [key, value] : phrases.items())
+            EXPECT_TRUE(english.contains(key)) << "unknown \"" << key << "\"";
     }
 }
 

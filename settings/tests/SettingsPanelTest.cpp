@@ -48,7 +48,8 @@ protected:
 
     void Start(std::vector<std::pair<std::string, std::string>> stringPrefs = {}) {
         scenetest::GameSessionOptions o;
-        o.levelFiles = {{"Level1", scenetest::SnapshotLevelJson(0, 0, 0, {{-0.5f, 0, {0, -1}}, {0.5f, 0, {0, -1}}})}};
+        o.levelFiles = {
+            {"Level1", scenetest::SnapshotLevelJson(0, 0, 0, {{-0.5f, 0, {0, -1}}, {0.5f, 0, {0, -1}}})}};
         o.localeDir = std::filesystem::path(TWISTUP_ASSETS_DIR) / "locale";
         o.stringPrefs = std::move(stringPrefs);
         session.emplace(o);

@@ -92,6 +92,39 @@ TEST(RopeMesh, TubeSurfaceIsOneRadiusFromTheCentreWithOutwardNormalsAndClosedCap
     EXPECT_EQ(outward, total);
 }
 
+// Patterns follow the rope: the coordinate along it is the arc length at each ring (so a stripe keeps
+// its spacing however the rope is laid), and the angle round it matches the vertex's place on the ring.
+TEST(RopeMesh, SurfaceCoordinatesRunAlongTheRopeAndRoundIt) {
+    std::vector<glm::vec3> centre;
+    SampleSpline(Arc(20, 0.4f), 3, centre);
+    TubeSettings s;
+    const float r = 0.03f;
+    std::vector<MeshVertex> v;
+    std::vector<glm::vec3> uv;
+    BuildTubeVertices(centre, r, s, v);
+    BuildTubeSurfaceCoords(centre, r, s, uv);
+    ASSERT_EQ(uv.size(), v.size());
+    float arc = 0.0f;
+    for (size_t i = 0; i < centre.size(); ++i) {
+        if (i > 0) arc += glm::distance(centre[i], centre[i - 1]);
+        const size_t ring = (i + size_t(s.capRings)) * size_t(s.sides);
+        EXPECT_NEAR(uv[ring].x, arc, 1e-4f);
+        // The same angle round every ring: the ring's first vertex sits at angle 0.
+        for (int j = 0; j < s.sides; ++j) {
+            const glm::vec3& c = uv[ring + size_t(j)];
+            EXPECT_NEAR(
+                std::atan2(c.z, c.y),
+                std::atan2(std::sin(2 * 3.14159265f * j / s.sides), std::cos(2 * 3.14159265f * j / s.sides)),
+                1e-4f);
+        }
+    }
+    // Caps run just past both ends, never backwards along the rope.
+    EXPECT_NEAR(uv.front().x, -r, 1e-4f);
+    EXPECT_NEAR(uv.back().x, arc + r, 1e-4f);
+    for (size_t k = size_t(s.sides); k < uv.size(); k += size_t(s.sides))
+        EXPECT_GE(uv[k].x, uv[k - 1].x - 1e-6f);
+}
+
 TEST(RopeMesh, DegenerateInputsMakeNoGeometry) {
     TubeSettings s;
     std::vector<MeshVertex> v(5);

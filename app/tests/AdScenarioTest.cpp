@@ -1,0 +1,501 @@
+// Ads through the whole game, headless, driven through the automation interface: the tripled claim,
+// the second chance's three moves, skipping a level, no fill, and ad revenue reaching the analytics
+// service signed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "analytics/RemoteConfig.h"
+#include "app/Automation.h"
+#include "app/GameApp.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "services/AdManager.h"
+#include "services/BannerCanvas.h"
+#include "tools/devserver/DevServer.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// A snapshot level of rods in a row, `ends[r]` the rope index in each slot of rod r, bottom first.
+json RowLevel(int id, int mode, int budget, const std::vector<std::vector<int>>& ends, int lockedRod = -1) {
+    const float slotHeights[] = {0.073f, 0.153f, 0.233f, 0.313f};
+    json particles;
+    for (const char* k :
+         {"Positions", "RestPositions", "Orientations", "RestOrientations", "Velocities", "AngularVelocities",
+          "InvMasses", "InvRotationalMasses", "Phases", "PrincipalRadii", "Colors"})
+        particles[k] = json::array();
+    std::map<int, json> handles;
+    json rods = json::array();
+    for (size_t r = 0; r < ends.size(); ++r) {
+        const float x = 0.7f * (float(r) - 0.5f * float(ends.size() - 1));
+        json paths = json::array();
+        for (size_t s = 0; s < 4; ++s) {
+            const int rope = s < ends[r].size() ? ends[r][s] : -1;
+            paths.push_back({{"IsFull", rope >= 0}, {"RopeIndex", rope}});
+            if (rope >= 0) handles[rope].push_back({x, slotHeights[s], 0.0f});
+        }
+        rods.push_back({{"RodPosition", {x, 0.033f, 0.0f}},
+                        {"IsLocked", int(r) == lockedRod},
+                        {"RodName", int(r)},
+                        {"Paths", paths}});
+    }
+    json ropes = json::array();
+    for (auto& [index, positions] : handles) {
+        json rotations = json::array();
+        for (size_t i = 0; i < positions.size(); ++i) rotations.push_back({0, 0, 0, 1});
+        ropes.push_back({{"RopeIndex", index},
+                         {"RopeHandlePositions", positions},
+                         {"RopeHandleRotations", rotations},
+                         {"RopeSolverData", particles}});
+    }
+    return {{"GameModeInfo", {{"Mode", mode}, {"MaxValue", budget}, {"LevelID_Index", id}}},
+            {"RopeID", -1},
+            {"EnvironmentID", -1},
+            {"Rods", rods},
+            {"Ropes", ropes}};
+}
+
+class AdScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("twistup-ads-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "assets" / "levels" / "move_ab");
+        fs::create_directories(root / "config");
+        fs::create_directories(root / "profile");
+        // The remote configuration is the process's; a run before this one may have filled it.
+        pangolin::RemoteConfig::GetInstance().Clear();
+    }
+    void TearDown() override {
+        automation.reset();
+        app.reset();
+        fs::remove_all(root);
+    }
+    void Level(const std::string& name, const json& level, bool moveVariant = false) {
+        std::ofstream(root / "assets" / "levels" / (name + ".json")) << level.dump();
+        if (moveVariant)
+            std::ofstream(root / "assets" / "levels" / "move_ab" / (name + ".json")) << level.dump();
+    }
+    void Boot(const std::string& remoteKeys = "", const std::string& remoteValues = "") {
+        GameAppOptions o;
+        o.profileDir = root / "profile";
+        o.assetsDir = root / "assets";
+        o.configDir = root / "config";
+        o.keepReadOut = true;
+        if (!remoteKeys.empty()) {
+            std::ofstream(root / "remote.json") << R"({"tag": "t", "data": {"keys": [)" + remoteKeys +
+                                                       R"(], "values": [)" + remoteValues + "]}}";
+            o.remoteConfigPath = root / "remote.json";
+        }
+        app = std::make_unique<GameApp>(o);
+        automation = std::make_unique<tu::Automation>();
+        automation->Register("advance", [this](const json& c) {
+            app->engine().Advance(c.at("seconds").get<double>());
+            return json::object();
+        });
+        app->RegisterAutomation(*automation);
+    }
+    json Do(const json& command, bool expectOk = true) {
+        json answer = json::parse(automation->HandleLine(command.dump()));
+        if (expectOk) EXPECT_TRUE(answer.value("ok", false)) << command.dump() << " -> " << answer.dump();
+        return answer;
+    }
+    void Advance(double s) { Do({{"cmd", "advance"}, {"seconds", s}}); }
+    json State() { return Do({{"cmd", "state"}}); }
+    void Click(const std::string& name) { Do({{"cmd", "click"}, {"name", name}}); }
+    void Move(int from, int to) {
+        Do({{"cmd", "tap_rod"}, {"rod", from}});
+        Advance(0.7);
+        Do({{"cmd", "tap_rod"}, {"rod", to}});
+        Advance(1.2);
+    }
+    // The active UI element whose path ends in `name`, or null.
+    json Ui(const std::string& name) {
+        const json state = State();
+        for (const json& e : state["ui"]) {
+            const std::string path = e["path"];
+            if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
+                return e;
+        }
+        return nullptr;
+    }
+    bool Interactable(const std::string& button) {
+        json e = Ui(button);
+        return !e.is_null() && e.value("interactable", false);
+    }
+    // Advances in small steps until `done` holds; false after `seconds` of game time.
+    template <typename F>
+    bool AdvanceUntil(F done, double seconds) {
+        for (double t = 0; t < seconds; t += 0.25) {
+            if (done()) return true;
+            Advance(0.25);
+        }
+        return done();
+    }
+    size_t Count(const std::string& type) {
+        size_t n = 0;
+        const json answer = Do({{"cmd", "events"}, {"since", 0}});
+        for (const json& e : answer["events"]) n += e["data"].value("type", "") == type;
+        return n;
+    }
+    // A move-limited level as the second one (the first teaches and guides the finger), with the
+    // move-level switch on so that a lost attempt can be continued; `fill` for the ad network.
+    void StartAtTheSecondLevel(const json& level, double fill = 1.0) {
+        std::ofstream(root / "profile" / "preferences.json")
+            << R"({"format": 1, "ints": {"LastLevel": 1}, "floats": {}, "strings": {}})";
+        Level("Level1", RowLevel(0, 0, 0, {{0}, {0}}), true);
+        Level("Level2", level, true);
+        Boot("\"move_levels\"", "\"true\"");
+        Do({{"cmd", "ads"}, {"fill", fill}});
+        Advance(1.0);
+        if (State()["state"] == "TapToStartState") Click("TapToStartButton");
+        Advance(1.0);
+        ASSERT_EQ(State()["levelName"], "Level2");
+    }
+    // Watches a rewarded video to its end and closes it.
+    void WatchToTheEnd() {
+        ASSERT_EQ(State()["ads"]["showing"], "rewarded");
+        EXPECT_TRUE(Ui("AdCloseButton").is_null()) << "no way out but the skip while it plays";
+        EXPECT_TRUE(Interactable("AdSkipButton"));
+        Advance(15.2);
+        EXPECT_TRUE(Ui("AdSkipButton").is_null());
+        Click("AdCloseButton");
+        Advance(0.2);
+        EXPECT_TRUE(State()["ads"]["showing"].is_null());
+    }
+
+    fs::path root;
+    std::unique_ptr<GameApp> app;
+    std::unique_ptr<tu::Automation> automation;
+};
+
+TEST_F(AdScenario, TheTripledClaimPaysFifteenCoinsForAWatchedVideo) {
+    Level("Level1", RowLevel(0, 0, 0, {{0}, {0}}));
+    Level("Level2", RowLevel(1, 0, 0, {{0}, {0}}));
+    Boot();
+    Advance(1.0);
+    Move(0, 1);
+    ASSERT_EQ(State()["state"], "GameOverState");
+    ASSERT_TRUE(AdvanceUntil([&] { return Interactable("AdsCoinButton"); }, 10))
+        << "a video loads within seconds";
+    Click("AdsCoinButton");
+    Advance(0.2);
+    WatchToTheEnd();
+    Advance(3.0);
+    json s = State();
+    EXPECT_EQ(s["coins"], 15.0);
+    EXPECT_EQ(app->prefs().GetFloat("COIN", -1.0f), 15.0f);
+    EXPECT_EQ(s["currentLevel"], 1);
+    EXPECT_EQ(Count("rw_ad_completed"), 1u);
+    EXPECT_EQ(Count("rw_ad_impression"), 1u);
+}
+
+TEST_F(AdScenario, ASkippedVideoPaysNothingAndOffersThePlainClaimAgain) {
+    Level("Level1", RowLevel(0, 0, 0, {{0}, {0}}));
+    Level("Level2", RowLevel(1, 0, 0, {{0}, {0}}));
+    Boot();
+    Advance(1.0);
+    Move(0, 1);
+    ASSERT_TRUE(AdvanceUntil([&] { return Interactable("AdsCoinButton"); }, 10));
+    Click("AdsCoinButton");
+    Advance(3.0);
+    Click("AdSkipButton");
+    Advance(0.5);
+    EXPECT_EQ(Count("rw_ad_skipped"), 1u);
+    EXPECT_EQ(State()["coins"], 0.0);
+    ASSERT_TRUE(Interactable("CoinButton"));
+    Click("CoinButton");
+    Advance(3.0);
+    EXPECT_EQ(State()["coins"], 5.0);
+}
+
+TEST_F(AdScenario, ContinueAfterALostMoveLevelGivesThreeMovesThatWinIt) {
+    // One rope with ends on rods 0 and 2 and a budget of one move: the first move goes astray.
+    StartAtTheSecondLevel(RowLevel(1, 1, 1, {{0}, {}, {0}}));
+    Move(0, 1);
+    Advance(1.0);
+    ASSERT_EQ(State()["state"], "SecondChancePanel");
+    ASSERT_TRUE(AdvanceUntil([&] { return Interactable("ContinueButton"); }, 10));
+    Click("ContinueButton");
+    Advance(0.2);
+    WatchToTheEnd();
+    json s = State();
+    EXPECT_EQ(s["state"], "SelectState");
+    EXPECT_EQ(s["handleMove"], 0);
+    ASSERT_FALSE(Ui("MoveCountText").is_null());
+    EXPECT_EQ(Ui("MoveCountText")["text"], "3");
+    Move(1, 2);
+    Advance(1.0);
+    EXPECT_EQ(State()["state"], "GameOverState") << "the rope's ends meet on rod 2";
+}
+
+TEST_F(AdScenario, TapsOverTheFailCardsDoNotLiftAnEndAfterRetry) {
+    StartAtTheSecondLevel(RowLevel(1, 1, 1, {{0}, {}, {0}}), 0.0);
+    Move(0, 1);
+    Advance(1.0);
+    ASSERT_EQ(State()["state"], "SecondChancePanel");
+    Do({{"cmd", "tap_rod"}, {"rod", 2}});  // the rod lies behind the card
+    Advance(2.5);
+    Click("NoThanksButton");
+    Advance(0.2);
+    ASSERT_EQ(State()["state"], "RemoteFailState");
+    Do({{"cmd", "tap_rod"}, {"rod", 0}});
+    Advance(0.2);
+    Click("RetryButton");
+    Advance(1.5);
+    json s = State();
+    EXPECT_EQ(s["state"], "SelectState") << "no end is lifted by a tap made before the retry";
+    EXPECT_EQ(s["rods"][0]["slots"][0], 0);
+    EXPECT_EQ(s["rods"][2]["slots"][0], 0);
+}
+
+TEST_F(AdScenario, SkipLevelPassesTheLevelWithoutPanelOrCoins) {
+    std::ofstream(root / "profile" / "preferences.json")
+        << R"({"format": 1, "ints": {"LastLevel": 1}, "floats": {}, "strings": {}})";
+    for (int i = 1; i <= 3; ++i) Level("Level" + std::to_string(i), RowLevel(i - 1, 0, 0, {{0, 1}, {1, 0}}));
+    Boot();
+    Advance(1.0);
+    if (State()["state"] == "TapToStartState") Click("TapToStartButton");
+    Advance(1.0);
+    ASSERT_EQ(State()["currentLevel"], 1);
+    Advance(15.0);
+    EXPECT_TRUE(Ui("SkipButton").is_null()) << "the skip is offered 20 s into the level";
+    ASSERT_TRUE(AdvanceUntil([&] { return Interactable("SkipButton"); }, 10));
+    Click("SkipButton");
+    Advance(0.2);
+    WatchToTheEnd();
+    Advance(1.0);
+    json s = State();
+    EXPECT_EQ(s["lastLevel"], 2);
+    EXPECT_EQ(s["currentLevel"], 2);
+    EXPECT_EQ(s["coins"], 0.0) << "a skipped level pays nothing";
+    EXPECT_EQ(Count("level_completed"), 1u);
+    EXPECT_EQ(Count("skip_tapped"), 1u);
+    EXPECT_TRUE(Ui("LevelCompletedPanel/Card/Title").is_null());
+}
+
+TEST_F(AdScenario, WithoutFillEveryVideoButtonStaysDisabledAndItsBadgeKeepsWaiting) {
+    StartAtTheSecondLevel(RowLevel(1, 1, 1, {{0}, {}, {0}}), 0.0);
+    Move(0, 1);
+    Advance(1.0);
+    ASSERT_EQ(State()["state"], "SecondChancePanel");
+    std::set<std::string> counts;
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FALSE(Interactable("ContinueButton"));
+        json badge = Ui("AdsCoinButtonCountDown/CountText");
+        ASSERT_FALSE(badge.is_null()) << "the loading badge shows while no video is ready";
+        counts.insert(badge["text"].get<std::string>());
+        Advance(1.0);
+    }
+    EXPECT_GE(counts.size(), 5u);
+    json last = Ui("AdsCoinButtonCountDown/CountText");
+    Advance(2.0);
+    EXPECT_NE(Ui("AdsCoinButtonCountDown/CountText")["text"], last["text"])
+        << "the badge does not freeze at 0";
+    EXPECT_FALSE(State()["ads"]["rewardedReady"].get<bool>());
+    EXPECT_GE(Count("ad_failed_to_load"), 2u);
+}
+
+TEST_F(AdScenario, AdRevenueReachesTheAnalyticsServiceSigned) {
+    std::ofstream(root / "server.json") << R"({"tag": "DEV", "data": {"keys": [], "values": []}})";
+    tu::devserver::DevServerOptions so;
+    so.port = 0;
+    so.configFile = root / "server.json";
+    so.reportsFile = root / "reports.jsonl";
+    so.gameId = "dev-game";
+    so.gameSecret = "dev-secret";
+    tu::devserver::DevServer server(so);
+    ASSERT_TRUE(server.Start());
+    std::ofstream(root / "config" / "settings.json") << json{
+        {"analytics_host", server.Url()},
+        {"game_id", "dev-game"},
+        {"game_secret", "dev-secret"}}.dump();
+    fs::permissions(root / "config" / "settings.json", fs::perms::owner_read | fs::perms::owner_write);
+    Level("Level1", RowLevel(0, 0, 0, {{0}, {0}}));
+    Level("Level2", RowLevel(1, 0, 0, {{0}, {0}}));
+    Boot();
+    // The open request goes to a real server: its answer takes real time.
+    bool playing = false;
+    for (int i = 0; i < 500 && !playing; ++i) {
+        Advance(0.05);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        playing = State()["state"] == "SelectState";
+    }
+    ASSERT_TRUE(playing);
+    Advance(1.0);
+    Move(0, 1);
+    ASSERT_TRUE(AdvanceUntil([&] { return Interactable("AdsCoinButton"); }, 10));
+    Click("AdsCoinButton");
+    Advance(0.5);
+    bool arrived = false;
+    for (int i = 0; i < 400 && !arrived; ++i) {
+        Advance(0.05);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        auto counts = server.Counts().byPath;
+        arrived =
+            counts.count("/v2/adrevenue") && counts["/v2/adrevenue"] >= 2;  // the banner's and the video's
+    }
+    ASSERT_TRUE(arrived) << "the impression's revenue is delivered";
+    EXPECT_EQ(server.Counts().rejected, 0u);
+    std::ifstream in(root / "reports.jsonl");
+    bool signedVideoRevenue = false;
+    for (std::string line; std::getline(in, line);) {
+        json r = json::parse(line);
+        if (r["path"] != "/v2/adrevenue") continue;
+        EXPECT_TRUE(r["signature_ok"].get<bool>());
+        json revenue = json::parse(r["data"]["mediationRevenueData"].get<std::string>());
+        EXPECT_GT(revenue["ilrd"]["ad_revenue"].get<double>(), 0.0);
+        signedVideoRevenue = signedVideoRevenue || (revenue["placementName"] == "TwistUp3D_drd_RW" &&
+                                                    r["signature_ok"].get<bool>());
+    }
+    EXPECT_TRUE(signedVideoRevenue) << "the rewarded video's impression, signed";
+    // The same impression went to the attribution and app-analytics stand-ins in the profile.
+    EXPECT_TRUE(fs::exists(root / "profile" / "attribution.jsonl"));
+    EXPECT_TRUE(fs::exists(root / "profile" / "app_analytics.jsonl"));
+}
+
+TEST_F(AdScenario, InterstitialsWaitForTheIntervalAndTheStartLevel) {
+    for (int i = 1; i <= 3; ++i) Level("Level" + std::to_string(i), RowLevel(i - 1, 0, 0, {{0}, {0}}));
+    Boot();
+    ASSERT_TRUE(AdvanceUntil([&] { return State()["ads"]["interstitialReady"] == true; }, 10));
+    AdManager& ads = *app->game().adManager;
+    EXPECT_EQ(ads.adInterval, 30);
+    auto shows = [&] {
+        ads.ShowInterstitial(true);
+        Advance(0.1);
+        const bool shown = State()["ads"]["showing"] == "interstitial";
+        if (shown) {
+            EXPECT_TRUE(Ui("AdCloseButton").is_null()) << "the close button comes after five seconds";
+            EXPECT_TRUE(Ui("AdSkipButton").is_null());
+            Advance(5.0);
+            Click("AdCloseButton");
+            Advance(0.1);
+        }
+        return shown;
+    };
+    EXPECT_FALSE(shows()) << "nothing in the first 30 seconds after launch";
+    Advance(30.5 - app->engine().clock().realtimeSinceStartup());
+    EXPECT_TRUE(shows());
+    EXPECT_EQ(Count("int_ad_impression"), 1u);
+    ASSERT_TRUE(AdvanceUntil([&] { return State()["ads"]["interstitialReady"] == true; }, 5))
+        << "reloaded at once";
+    EXPECT_FALSE(shows()) << "30 s from the last one";
+    Advance(31.0);
+    ads.interstitialStartLevel = 3;
+    EXPECT_FALSE(shows()) << "level index 0 is before the start level";
+    ads.interstitialStartLevel = 0;
+    EXPECT_TRUE(shows());
+}
+
+TEST_F(AdScenario, TheBannerAreaFollowsTheScreensWishesAndTheWindowFocus) {
+    EXPECT_EQ(AdManager::BannerAreaPixels(320), 108);
+    EXPECT_EQ(BannerCanvas::StripPixels(320), 120);
+    Level("Level1", RowLevel(0, 0, 0, {{0}, {0}}));
+    Boot();
+    Advance(0.5);
+    AdManager& ads = *app->game().adManager;
+    ads.ShowHideBanner(false, true);  // a screen that covers the bottom opens before the client is up
+    EXPECT_FALSE(State()["ads"]["bannerArea"].get<bool>());
+    ASSERT_TRUE(AdvanceUntil([&] { return State()["ads"]["sdkInitialized"] == true; }, 10));
+    Advance(2.0);
+    EXPECT_FALSE(State()["ads"]["bannerArea"].get<bool>()) << "the last wish applies once the client is up";
+    Do({{"cmd", "focus"}, {"focused", false}});
+    Do({{"cmd", "focus"}, {"focused", true}});
+    EXPECT_FALSE(State()["ads"]["bannerArea"].get<bool>()) << "regaining focus keeps a hidden strip hidden";
+    ads.ShowHideBanner(true, true);
+    EXPECT_TRUE(State()["ads"]["bannerArea"].get<bool>());
+    EXPECT_TRUE(State()["ads"]["bannerShown"].get<bool>());
+    Do({{"cmd", "focus"}, {"focused", false}});
+    EXPECT_FALSE(State()["ads"]["bannerArea"].get<bool>());
+    Do({{"cmd", "focus"}, {"focused", true}});
+    EXPECT_TRUE(State()["ads"]["bannerArea"].get<bool>());
+    // At 160 dpi on the 540-pixel window: the area 54 pixels high, the strip 60 and the screen's width.
+    const tu::RectTransform* area = ads.BannerArea.get();
+    ASSERT_NE(area, nullptr);
+    const float perUnit = app->game().canvas->scaleFactor();
+    EXPECT_NEAR(area->sizeDelta.y * perUnit, 54.0f, 0.01f);
+    json strip = Ui("HouseBanner/Text");
+    EXPECT_FALSE(strip.is_null()) << "the house banner shows in the strip";
+}
+
+// Every purpose whose payer exists pays once for a video watched to its end and nothing for a skipped
+// one; the purposes of screens still to come reach their hooks.
+TEST_F(AdScenario, EachPurposePaysOncePerFinishedVideoAndNothingOnASkip) {
+    std::ofstream(root / "profile" / "preferences.json")
+        << R"({"format": 1, "ints": {"LastLevel": 1}, "floats": {}, "strings": {}})";
+    for (int i = 1; i <= 4; ++i)
+        Level("Level" + std::to_string(i), RowLevel(i - 1, 0, 0, {{0, 1}, {1, 0}}, 0));
+    Boot();
+    Advance(1.0);
+    if (State()["state"] == "TapToStartState") Click("TapToStartButton");
+    ASSERT_TRUE(AdvanceUntil([&] { return State()["ads"]["rewardedReady"] == true; }, 10));
+    AdManager& ads = *app->game().adManager;
+    auto video = [&](RewardedAdsType type, bool watch) {
+        ASSERT_TRUE(AdvanceUntil([&] { return ads.IsRewardedReady; }, 10));
+        ads.ShowRewarded(type);
+        Advance(0.5);
+        ASSERT_EQ(State()["ads"]["showing"], "rewarded") << RewardedAdsTypeName(type);
+        if (watch) {
+            Advance(15.0);
+            Click("AdCloseButton");
+        } else {
+            Click("AdSkipButton");
+        }
+        Advance(0.5);
+    };
+
+    // Remove chains: the locked rod stays locked after a skip and opens after a watched video.
+    ASSERT_TRUE(State()["rods"][0]["locked"].get<bool>());
+    video(RewardedAdsType::UNLOCK, false);
+    EXPECT_TRUE(State()["rods"][0]["locked"].get<bool>());
+    video(RewardedAdsType::UNLOCK, true);
+    EXPECT_FALSE(State()["rods"][0]["locked"].get<bool>());
+
+    // The hooks of the screens to come: one call each, told whether the video finished.
+    std::vector<std::pair<RewardedAdsType, bool>> calls;
+    ads.StoreCoinRewardHook = [&](bool f) { calls.push_back({RewardedAdsType::STORE_COIN, f}); };
+    ads.OpenGiftRewardHook = [&](bool f) { calls.push_back({RewardedAdsType::OPEN_GIFT, f}); };
+    ads.ChallengeRetryRewardHook = [&](bool f) { calls.push_back({RewardedAdsType::CHALLENGE_RETRY, f}); };
+    ads.ChestKeyRewardHook = [&](bool f) { calls.push_back({RewardedAdsType::GET_X1_CHESTKEY, f}); };
+    const RewardedAdsType hooked[] = {RewardedAdsType::STORE_COIN, RewardedAdsType::OPEN_GIFT,
+                                      RewardedAdsType::CHALLENGE_RETRY, RewardedAdsType::GET_X1_CHESTKEY};
+    for (RewardedAdsType t : hooked) {
+        video(t, true);
+        video(t, false);
+    }
+    ASSERT_EQ(calls.size(), 8u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(calls[2 * i], std::make_pair(hooked[i], true));
+        EXPECT_EQ(calls[2 * i + 1], std::make_pair(hooked[i], false));
+    }
+    // A purpose asked for while no video was ready is replaced by the next request's.
+    ads.IsRewardedReady = false;
+    ads.ShowRewarded(RewardedAdsType::OPEN_GIFT);
+    calls.clear();
+    video(RewardedAdsType::STORE_COIN, true);
+    EXPECT_EQ(calls, (std::vector<std::pair<RewardedAdsType, bool>>{{RewardedAdsType::STORE_COIN, true}}));
+
+    // Skip level: nothing on a skip, one pass for a watched video.
+    const size_t completed = Count("level_completed");
+    video(RewardedAdsType::LEVEL_PASS, false);
+    EXPECT_EQ(State()["lastLevel"], 1);
+    video(RewardedAdsType::LEVEL_PASS, true);
+    EXPECT_EQ(State()["lastLevel"], 2);
+    EXPECT_EQ(Count("level_completed"), completed + 1);
+    EXPECT_EQ(Count("rw_ad_completed"), 7u);
+    EXPECT_EQ(Count("rw_ad_skipped"), 6u);
+}
+
+}  // namespace
