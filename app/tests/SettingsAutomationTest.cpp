@@ -21,11 +21,12 @@ std::vector<json> Session(const fs::path& profile, const std::vector<json>& comm
     {
         std::ofstream f(in);
         for (const json& c : commands) f << c.dump() << "\n";
-        f << R"({"cmd":"quit"})" << "\n";
+        f << R"({"cmd":"quit"})"
+          << "\n";
     }
-    std::string cmd = "'" TWISTUP_EXE "' --headless --automation --profile '" + (profile / "player").string() +
-                      "' --assets '" TWISTUP_ASSETS_DIR "' < '" + in.string() + "' > '" + out.string() +
-                      "' 2>/dev/null";
+    std::string cmd = "'" TWISTUP_EXE "' --headless --automation --profile '" +
+                      (profile / "player").string() + "' --assets '" TWISTUP_ASSETS_DIR "' < '" +
+                      in.string() + "' > '" + out.string() + "' 2>/dev/null";
     int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
     std::vector<json> answers;
@@ -56,7 +57,8 @@ TEST(SettingsAutomation, MutedSoundAndGermanAreKeptAcrossARestart) {
                                       {{"cmd", "state"}},
                                   });
     ASSERT_EQ(first.size(), 10u);
-    for (size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(first[i].value("ok", false)) << i << first[i].dump();
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_TRUE(first[i].value("ok", false)) << i << first[i].dump();
     EXPECT_EQ(first[8]["settings"]["sound"], false);
     EXPECT_EQ(first[8]["settings"]["language"], "German");
 
