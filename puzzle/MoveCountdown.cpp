@@ -6,8 +6,10 @@
 #include "game/GameplayStateMachine.h"
 #include "platform/tasks/TaskScheduler.h"
 #include "platform/time/Clock.h"
+#include "platform/tween/TransformTweens.h"
 #include "platform/ui/Text.h"
 #include "puzzle/InputManager.h"
+#include "puzzle/MoveCountPanel.h"
 
 MoveCountdown::MoveCountdown(tu::Ref<tu::Text> countText, std::shared_ptr<GameModeInfo> info)
     : GameMode(std::move(info)), mCountText(std::move(countText)) {
@@ -28,8 +30,19 @@ void MoveCountdown::Iterate() {
 
 void MoveCountdown::ChangeCount(int count) {
     mModeInfo->CurrentValue = count;
-    if (mCountText) mCountText->text = std::to_string(mModeInfo->MaxValue - mModeInfo->CurrentValue);
-    // The punch of the counter is a look only; it waits for the tween library.
+    if (!mCountText) return;
+    const int left = mModeInfo->MaxValue - mModeInfo->CurrentValue;
+    mCountText->text = std::to_string(left);
+    tu::GameObject* panelObject = mCountText->gameObject().parent();
+    while (panelObject && !panelObject->GetComponent<MoveCountPanel>()) panelObject = panelObject->parent();
+    if (const MoveCountPanel* panel = panelObject ? panelObject->GetComponent<MoveCountPanel>() : nullptr)
+        mCountText->color = left <= MoveCountPanel::kWarnAt ? panel->WarningColor : panel->CountColor;
+    if (mModeInfo->CurrentValue == 0) return;
+    // A spent move punches the counter. A punch in progress is finished first, so punches in quick
+    // succession never leave the counter at a scale caught half-way.
+    tu::Transform& t = mCountText->transform();
+    tu::Tweens::Kill(mCountText->gameObject(), true);
+    tu::Tweens::PunchScale(t, glm::vec3(0.2f), 0.2, 10, 1.0f);
 }
 
 void MoveCountdown::MoveCounted() {

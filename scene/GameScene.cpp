@@ -249,7 +249,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     machine.MapState = &map;
     machine.MoveCountPanel = hud.moves;
     machine.TimeCountdownPanel = hud.time;
-    BuildTapToStart(scene, *machine.TapToStartState, tapToStart);
+    BuildTapToStart(scene, canvas.gameObject(), tapToStart);
     BuildSecondChance(scene, *machine.SecondChanceState, chance);
     BuildLevelFailed(scene, *machine.LevelFailedState, failed);
     BuildMap(scene, *mapObject, map);
