@@ -21,10 +21,11 @@ GameObject& BuildRateUs(Scene& scene, GameObject& canvas, rateus*& prompt) {
     constexpr float kStar = 140.0f, kGap = 12.0f;
     GameObject* card = nullptr;
     GameObject& root = ModalCard(scene, canvas, "RateUsPanel", kCard, card);
-    Headline(scene, *card, "ENJOYING THE GAME?", kInk);
+    // One line in every language: the question is long for a headline.
+    Headline(scene, *card, "ENJOYING THE GAME?", kInk).fontSize = kHeading * 0.8f;
     tu::Text& ask =
         Label(scene, "Question", *card, "Tap a star to rate it", kBody, kInkSoft, tu::FontStyle::Normal);
-    Place(ask.gameObject(), {0.5f, 1.0f}, {0, -250}, {kCard.x - 100, 90});
+    Place(ask.gameObject(), {0.5f, 1.0f}, {0, -260}, {kCard.x - 100, 90});
 
     rateus& r = root.AddComponent<rateus>();
     GameObject& row = ui::CreateRect(scene, "Stars", *card, {5 * kStar + 4 * kGap, kStar}).gameObject();
