@@ -20,6 +20,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "puzzle/GameModeManager.h"
+#include "puzzle/MapItem.h"
+#include "puzzle/MapState.h"
 #include "puzzle/Path.h"
 #include "puzzle/Rod.h"
 #include "puzzle/RodGeometry.h"
@@ -162,6 +164,19 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
                                  {"inputClosed", t->mInputClosed},
                                  {"refusals", t->RefusalCount()}};
         }
+        json map = nullptr;
+        if (::MapState* m = g.stateMachine ? g.stateMachine->MapState.get() : nullptr;
+            m && m->isActiveAndEnabled()) {
+            json passed = json::array(), shown = json::array();
+            int here = -1;
+            for (const auto& item : m->MapItems()) {
+                shown.push_back(item->Level());
+                if (item->IsPassed()) passed.push_back(item->Level());
+                if (m->YouAreHere && m->YouAreHere->parent() == &item->gameObject()) here = item->Level();
+            }
+            map = {{"levels", shown}, {"passed", passed}, {"current", here}};
+        }
+        state["map"] = map;
         return state;
     });
 

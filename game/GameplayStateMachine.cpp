@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "economy/PlayerPreferences.h"
 #include "game/GameManager.h"
 #include "game/GameOverState.h"
 #include "game/LevelManager.h"
@@ -9,6 +10,7 @@
 #include "puzzle/GameModeManager.h"
 #include "puzzle/HoldState.h"
 #include "puzzle/InputManager.h"
+#include "puzzle/MapState.h"
 #include "puzzle/MoveCountPanel.h"
 #include "puzzle/MoveCountdown.h"
 #include "puzzle/Rod.h"
@@ -39,6 +41,18 @@ Rod* RodOf(const Path* path) {
     return nullptr;
 }
 }  // namespace
+
+// The map reads the controller and the preference component, both created before this machine.
+void GameplayStateMachine::OnCreate() {
+    tu::StateMachine::OnCreate();
+    if (!MapState) return;
+    const int giftExperience = PlayerPreferences::instance ? PlayerPreferences::instance->giftExperience : 0;
+    const int chestLevelInterval = giftExperience > 0 ? 100 / giftExperience : 0;
+    LevelManager* levels = GM() ? GM()->LevelManager.get() : nullptr;
+    MapState->Initialize(chestLevelInterval, 10, [levels](int interval) {
+        if (levels) levels->SetEnvironmentToLevels(interval);
+    });
+}
 
 void GameplayStateMachine::GameStart(int levelID_index) {
     ResetAll();
@@ -73,8 +87,24 @@ void GameplayStateMachine::SetGameMode(int levelID_index) {
     }
     if (gm->GameModeManager) gm->GameModeManager->CurrentGameModeInfo = info;
     mCurrentGameMode = std::move(mode);
-    if (gm->LevelManager->CurrentLevel() != 0 && gm->InputManager) gm->InputManager->InputEnabled = true;
+    ++mAttempt;
+    // Taps made over the fail and second-chance cards were queued (the ray cast sees only rods):
+    // a fresh attempt starts with none.
+    InputManager::ResetQueue();
+    // The first level leaves input to its tutorial, but what the move limit closed it opens again,
+    // or a retried first level would never take a tap.
+    if (gm->InputManager && (gm->LevelManager->CurrentLevel() != 0 || mInputClosedByLimit))
+        gm->InputManager->InputEnabled = true;
+    mInputClosedByLimit = false;
     mIsGameFinished = false;
+}
+
+bool GameplayStateMachine::PlaySettled() const {
+    GameManager* gm = GM();
+    if (gm && gm->RopeController && !gm->RopeController->IsAllDone()) return false;
+    const tu::GameObject* current = currentState();
+    return !current ||
+           (current != HoldState.get() && current != TargetingState.get() && current != PlacingState.get());
 }
 
 void GameplayStateMachine::FixedUpdate() {
@@ -97,6 +127,8 @@ void GameplayStateMachine::TurnGame3Move() {
     mCurrentGameMode =
         std::make_shared<MoveCountdown>(MoveCountPanel ? MoveCountPanel->MoveCountText : nullptr, record);
     if (gm->GameModeManager) gm->GameModeManager->CurrentGameModeInfo = record;
+    ++mAttempt;
+    mInputClosedByLimit = false;
     if (gm->InputManager) gm->InputManager->InputEnabled = true;
     if (MoveCountPanel) MoveCountPanel->gameObject().SetActive(true);
     Change(*this, SelectState, "SelectState");
@@ -123,6 +155,10 @@ void GameplayStateMachine::TurnFailState() {
 void GameplayStateMachine::TurnTapToStartState() {
     GameManager* gm = GM();
     if (MapCurrentLevel == -1 && gm && gm->LevelManager) MapCurrentLevel = gm->LevelManager->CurrentLevel();
+    // The map shows itself once per level number and goes on to the menu by itself.
+    if (::MapState::IsMapRemotelyOpen && MapState && TapToStartState &&
+        MapState->ShowMapState(*TapToStartState, MapCurrentLevel + 2))
+        return;
     Change(*this, TapToStartState, "TapToStartState");
 }
 

@@ -6,6 +6,7 @@
 #include "economy/PlayerPreferences.h"
 #include "economy/PreferenceKeys.h"
 #include "economy/SkinManager.h"
+#include "economy/Store.h"
 #include "game/EnvironmentManager.h"
 #include "game/GameManager.h"
 #include "game/LevelAssets.h"
@@ -298,7 +299,27 @@ void LevelManager::SetEnvironmentToLevels(int levelInterval) {
         for (int n = 1; n <= int(mLevelIndexes.size()); ++n)
             if (LoadedLevel* l = GetLoadedLevelMutable(GetLevelID_Index(n))) l->EnvironmentID = -1;
     }
-    // A positive interval hands out the store's environment items, which come with the store.
+    if (levelInterval < 0) return;
+    // The map groups levels into environments: the store stops selling them, and each run of
+    // `levelInterval` levels gets the next environment item, round again after the last.
+    // An environment item's id is its index in the environment list; without a store page to read
+    // them from, the environments themselves are the items.
+    std::vector<int> ids;
+    if (const InventoryItemList* page =
+            mGameManager && mGameManager->Store ? mGameManager->Store->DisablePage(1) : nullptr)
+        for (const InventoryItem& item : page->itemList) ids.push_back(item.ItemID);
+    if (ids.empty() && mGameManager && mGameManager->EnvironmentManager)
+        for (size_t i = 0; i < mGameManager->EnvironmentManager->EnvorimentInfo.size(); ++i)
+            ids.push_back(int(i));
+    if (ids.empty()) {
+        tu::Log::Warning("The level map groups environments but there are no environments");
+        return;
+    }
+    for (int n = 1; n <= int(mLevelIndexes.size()); ++n) {
+        const int i = n - 1;
+        const size_t index = size_t(levelInterval == 0 ? 0 : i / levelInterval) % ids.size();
+        if (LoadedLevel* l = GetLoadedLevelMutable(GetLevelID_Index(n))) l->EnvironmentID = ids[index];
+    }
 }
 
 void LevelManager::CheckSocialEventLevel(int level) {

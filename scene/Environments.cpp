@@ -10,19 +10,19 @@
 using tu::GameObject;
 using tu::Scene;
 
-void BuildEnvironments(Scene& scene, GameObject& root, EnvironmentManager& environments) {
-    struct Sky {
-        const char* name;
-        uint32_t top, horizon, floor;
-    };
-    const Sky skies[] = {
+const std::vector<EnvironmentSky>& EnvironmentSkies() {
+    static const std::vector<EnvironmentSky> skies = {
         {"Meadow", 0x6ec6f0, 0xdff3fb, 0xf2e6d4},
         {"Dusk", 0x5b4b9a, 0xf5b6a6, 0xf3dccb},
         {"Mint", 0x3fb8a9, 0xd8f5ea, 0xeef3e2},
     };
+    return skies;
+}
+
+void BuildEnvironments(Scene& scene, GameObject& root, EnvironmentManager& environments) {
     GameObject& holder = scene.CreateObject("Environments", &root);
     int row = 0;
-    for (const Sky& s : skies) {
+    for (const EnvironmentSky& s : EnvironmentSkies()) {
         GameObject& env = scene.CreateObject(s.name, &holder);
         tu::EnvironmentLook& lookComp = env.AddComponent<tu::EnvironmentLook>();
         lookComp.skyTop = look::Hex(s.top);

@@ -34,6 +34,7 @@
 #include "puzzle/GameModeManager.h"
 #include "puzzle/HoldState.h"
 #include "puzzle/InputManager.h"
+#include "puzzle/MapState.h"
 #include "puzzle/MoveCountPanel.h"
 #include "puzzle/PlacingState.h"
 #include "puzzle/Rope.h"
@@ -57,6 +58,7 @@
 #include "scene/Hud.h"
 #include "scene/LevelCompleteScreen.h"
 #include "scene/LevelFailedScreen.h"
+#include "scene/MapScreen.h"
 #include "scene/SceneLayout.h"
 #include "scene/SceneLook.h"
 #include "scene/SecondChanceScreen.h"
@@ -244,11 +246,15 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
         StateObject<SecondChancePanel>(scene, machineObject, "SecondChanceState", machine.SecondChanceState);
     RemoteFailState& failed =
         StateObject<RemoteFailState>(scene, machineObject, "LevelFailedState", machine.LevelFailedState);
+    tu::Ref<GameObject> mapObject;
+    MapState& map = StateObject<MapState>(scene, machineObject, "MapState", mapObject);
+    machine.MapState = &map;
     machine.MoveCountPanel = hud.moves;
     machine.TimeCountdownPanel = hud.time;
-    BuildTapToStart(scene, *machine.TapToStartState, tapToStart);
+    BuildTapToStart(scene, canvas.gameObject(), tapToStart);
     BuildSecondChance(scene, *machine.SecondChanceState, chance);
     BuildLevelFailed(scene, *machine.LevelFailedState, failed);
+    BuildMap(scene, *mapObject, map);
     BuildTutorialOverlay(scene, canvas.gameObject(), tutorials);
     GameObject& levelComplete = BuildLevelComplete(scene, canvas.gameObject(), gameOver);
 

@@ -88,6 +88,8 @@ Hud BuildHud(Scene& scene, GameObject& canvas) {
     moves.Label = &challenge.gameObject();
     moves.MoveUI = &Rect(moveChip.gameObject());
     moves.MoveCountText = &moveCount;
+    moves.CountColor = kGold;
+    moves.WarningColor = kRed;
     movePanel.SetActive(false);
     h.moves = &moves;
 

@@ -180,6 +180,9 @@ bool PangolinConnection::GetShowRateUsAndroid() {
 std::string PangolinConnection::GetTheme() {
     return Config().Get("theme", "normal");
 }
+std::string PangolinConnection::GetMapMode() {
+    return Config().Get("map_mode", "no_map");
+}
 
 // --- Level reports -------------------------------------------------------------------------------
 

@@ -57,6 +57,7 @@ public:
     static std::string GetRestOfChestProbability();  // "rest_of_chest_probability", "10,75"
     static bool GetShowRateUsAndroid();              // "show_rate_us_android", false
     static std::string GetTheme();                   // "theme", "normal"
+    static std::string GetMapMode();                 // "map_mode", "no_map"
 
     // --- Level reports (main levels) ------------------------------------------------------------
     static void LevelStarted();       // "level_started": LevelID

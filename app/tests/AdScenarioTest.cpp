@@ -241,6 +241,26 @@ TEST_F(AdScenario, ContinueAfterALostMoveLevelGivesThreeMovesThatWinIt) {
     EXPECT_EQ(State()["state"], "GameOverState") << "the rope's ends meet on rod 2";
 }
 
+TEST_F(AdScenario, TapsOverTheFailCardsDoNotLiftAnEndAfterRetry) {
+    StartAtTheSecondLevel(RowLevel(1, 1, 1, {{0}, {}, {0}}), 0.0);
+    Move(0, 1);
+    Advance(1.0);
+    ASSERT_EQ(State()["state"], "SecondChancePanel");
+    Do({{"cmd", "tap_rod"}, {"rod", 2}});  // the rod lies behind the card
+    Advance(2.5);
+    Click("NoThanksButton");
+    Advance(0.2);
+    ASSERT_EQ(State()["state"], "RemoteFailState");
+    Do({{"cmd", "tap_rod"}, {"rod", 0}});
+    Advance(0.2);
+    Click("RetryButton");
+    Advance(1.5);
+    json s = State();
+    EXPECT_EQ(s["state"], "SelectState") << "no end is lifted by a tap made before the retry";
+    EXPECT_EQ(s["rods"][0]["slots"][0], 0);
+    EXPECT_EQ(s["rods"][2]["slots"][0], 0);
+}
+
 TEST_F(AdScenario, SkipLevelPassesTheLevelWithoutPanelOrCoins) {
     std::ofstream(root / "profile" / "preferences.json")
         << R"({"format": 1, "ints": {"LastLevel": 1}, "floats": {}, "strings": {}})";

@@ -43,7 +43,13 @@ protected:
     }
 
     // Starts the game on the shipped assets with this saved state, and plays from the menu.
-    void Boot(const std::map<std::string, int>& ints) {
+    void Boot(const std::map<std::string, int>& ints, const std::string& mapMode = "") {
+        remote.clear();
+        if (!mapMode.empty()) {
+            remote = root / "remote.json";
+            std::ofstream(remote)
+                << json{{"tag", "t"}, {"data", {{"keys", {"map_mode"}}, {"values", {mapMode}}}}}.dump();
+        }
         json prefs = {{"format", 1}, {"ints", ints}, {"floats", json::object()}, {"strings", json::object()}};
         std::ofstream(root / "profile" / "preferences.json") << prefs.dump();
         Reboot();
@@ -55,6 +61,7 @@ protected:
         o.profileDir = root / "profile";
         o.assetsDir = TWISTUP_ASSETS_DIR;
         o.configDir = root / "config";
+        o.remoteConfigPath = remote;
         app = std::make_unique<GameApp>(o);
         automation = std::make_unique<tu::Automation>();
         automation->Register("advance", [this](const json& c) {
@@ -121,7 +128,7 @@ protected:
     }
     int Pref(const char* key) { return app->prefs().GetInt(key, 0); }
 
-    fs::path root;
+    fs::path root, remote;
     std::unique_ptr<GameApp> app;
     std::unique_ptr<tu::Automation> automation;
 };
@@ -234,6 +241,33 @@ TEST_F(Tutorials, AFinishedTutorialNeverShowsAgain) {
         EXPECT_EQ(Refusals(), refusals);
         Tap(0, 1.5);  // put it back
     }
+}
+
+// A new player with the map switched on: taught level 1 by the hand, then shown the map on the way to
+// level 2, with level 1 marked passed and the marker moving on to level 2; the map leads to the menu.
+TEST_F(Tutorials, TheMapShowsBetweenLevelsWithThePassedLevelsMarked) {
+    Boot({}, "environment_map");
+    ExpectHandOver(0);
+    Tap(0);
+    ExpectHandOver(1);
+    Tap(1, 5.0);
+    Do({{"cmd", "click"}, {"name", "CoinButton"}});
+    Advance(2.5);
+    json s = State();
+    ASSERT_EQ(s["state"], "MapState");
+    ASSERT_TRUE(s["map"].is_object());
+    EXPECT_EQ(s["map"]["levels"].front(), 1);
+    EXPECT_EQ(s["map"]["levels"].back(), 30);
+    Advance(2.0);
+    s = State();
+    EXPECT_EQ(s["map"]["passed"], json::array({1}));
+    EXPECT_EQ(s["map"]["current"], 2);
+    Do({{"cmd", "click"}, {"name", "MapContinueButton"}});
+    Advance(0.5);
+    s = State();
+    EXPECT_EQ(s["state"], "TapToStartState");
+    EXPECT_TRUE(s["map"].is_null());
+    EXPECT_EQ(s["levelId"], 1);
 }
 
 }  // namespace

@@ -57,6 +57,17 @@ const SpriteEntry kSprites[] = {
     {"sparkles", Emoji(0x2728)},
     {"arrow_down", Emoji(0x2B07)},
     {"pin", Emoji(0x1F4CD)},
+    {"tree", Emoji(0x1F333)},
+    {"pine", Emoji(0x1F332)},
+    {"palm", Emoji(0x1F334)},
+    {"cactus", Emoji(0x1F335)},
+    {"flower", Emoji(0x1F33C)},
+    {"tulip", Emoji(0x1F337)},
+    {"mushroom", Emoji(0x1F344)},
+    {"house", Emoji(0x1F3E1)},
+    {"sun", Emoji(0x1F31E)},
+    {"moon", Emoji(0x1F319)},
+    {"cloud", Emoji(0x2601)},
 };
 
 }  // namespace

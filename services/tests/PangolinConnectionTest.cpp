@@ -95,6 +95,7 @@ TEST_F(FacadeFixture, EveryGetterReadsItsOwnKey) {
         {"rest_of_chest_probability", "5,6", [] { return json(PC::GetRestOfChestProbability()); }, "5,6"},
         {"show_rate_us_android", "true", [] { return json(PC::GetShowRateUsAndroid()); }, true},
         {"theme", "christmast", [] { return json(PC::GetTheme()); }, "christmast"},
+        {"map_mode", "environment_map", [] { return json(PC::GetMapMode()); }, "environment_map"},
     };
     for (const Case& c : cases) {
         pangolin::RemoteConfig::GetInstance().Clear();
