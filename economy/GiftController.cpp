@@ -154,10 +154,13 @@ tu::Task GiftController::Reveal(bool grant) {
     if (giftSprite && giftParent) {
         tu::GameObject& sprite = scene().Instantiate(*giftSprite, giftParent.get(), true);
         mItemSprite = &sprite;
-        // The icon goes on the template's "Icon" image (it may sit on a backing disc), else on its first image.
+        // The icon goes on the template's "Icon" image (it may sit on a backing disc), else on its first
+        // image.
         tu::GameObject* iconObject = sprite.Find("Icon");
-        for (size_t i = 0; !iconObject && i < sprite.childCount(); ++i) iconObject = sprite.GetChild(i).Find("Icon");
-        tu::Image* image = iconObject ? iconObject->GetComponent<tu::Image>() : sprite.GetComponentInChildren<tu::Image>(true);
+        for (size_t i = 0; !iconObject && i < sprite.childCount(); ++i)
+            iconObject = sprite.GetChild(i).Find("Icon");
+        tu::Image* image = iconObject ? iconObject->GetComponent<tu::Image>()
+                                      : sprite.GetComponentInChildren<tu::Image>(true);
         if (image) image->sprite = drawn.sprite;
         tu::Transform& t = sprite.transform();
         t.localScale = glm::vec3(0.0f);

@@ -37,15 +37,24 @@ GameObject& BuildGiftBox(Scene& scene, GameObject& templates) {
                    {1.05, glm::vec3(0, 0, 0), Ease::InOutSine},
                    {2.2, glm::vec3(0, 0, 0)}});
     idle.AddTrack("", AnimatedProperty::LocalScale,
-                  {{0.0, glm::vec3(1.0f)}, {1.1, glm::vec3(1.04f), Ease::InOutSine}, {2.2, glm::vec3(1.0f), Ease::InOutSine}});
+                  {{0.0, glm::vec3(1.0f)},
+                   {1.1, glm::vec3(1.04f), Ease::InOutSine},
+                   {2.2, glm::vec3(1.0f), Ease::InOutSine}});
     tu::AnimatorState& open = animator.AddState("Open");
     open.AddTrack("", AnimatedProperty::LocalEulerAngles,
-                  {{0.0, glm::vec3(0, 0, 0)}, {0.2, glm::vec3(0, 0, -12)}, {0.4, glm::vec3(0, 0, 12)},
-                   {0.6, glm::vec3(0, 0, -12)}, {0.8, glm::vec3(0, 0, 10)}, {1.0, glm::vec3(0, 0, -8)},
+                  {{0.0, glm::vec3(0, 0, 0)},
+                   {0.2, glm::vec3(0, 0, -12)},
+                   {0.4, glm::vec3(0, 0, 12)},
+                   {0.6, glm::vec3(0, 0, -12)},
+                   {0.8, glm::vec3(0, 0, 10)},
+                   {1.0, glm::vec3(0, 0, -8)},
                    {1.2, glm::vec3(0, 0, 0)}});
     open.AddTrack("", AnimatedProperty::LocalScale,
-                  {{0.0, glm::vec3(1.0f)}, {1.3, glm::vec3(1.0f)}, {1.6, glm::vec3(1.25f, 0.8f, 1.0f), Ease::OutQuad},
-                   {2.0, glm::vec3(1.5f), Ease::OutBack}, {2.3, glm::vec3(0.0f), Ease::InBack}});
+                  {{0.0, glm::vec3(1.0f)},
+                   {1.3, glm::vec3(1.0f)},
+                   {1.6, glm::vec3(1.25f, 0.8f, 1.0f), Ease::OutQuad},
+                   {2.0, glm::vec3(1.5f), Ease::OutBack},
+                   {2.3, glm::vec3(0.0f), Ease::InBack}});
     animator.AddTransition("OpenGift", "Open");
     animator.defaultState = "gift";
     return box;
