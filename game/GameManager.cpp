@@ -43,6 +43,7 @@
 #include "services/AdManager.h"
 #include "services/AttributionEvents.h"
 #include "services/PangolinConnection.h"
+#include "settings/SettingsPanel.h"
 
 namespace {
 constexpr int kCoinPoolSize = 10;
@@ -117,6 +118,7 @@ void GameManager::OnEnable() {
     mActivatedOnce = true;
     PangolinConnection::SetInitialTransaction();
     if (Store) Store->Initialize();
+    if (SettingsPanel) SettingsPanel->Initialize();
     UpdateCoin(false);
     CheckClaimCoin();
     if (!IsTapToStartOpen && LevelManager) GameStart(LevelManager->GetCurrentLevelID_Index(false));

@@ -61,6 +61,7 @@
 #include "scene/SceneLayout.h"
 #include "scene/SceneLook.h"
 #include "scene/SecondChanceScreen.h"
+#include "scene/SettingsScreen.h"
 #include "scene/Skins.h"
 #include "scene/StoreScreen.h"
 #include "scene/TapToStartScreen.h"
@@ -69,6 +70,9 @@
 #include "scene/Widgets.h"
 #include "services/AdManager.h"
 #include "services/AppAnalyticsController.h"
+#include "settings/LocalizedText.h"
+#include "settings/SettingsManager.h"
+#include "settings/SettingsPanel.h"
 
 namespace {
 
@@ -305,6 +309,9 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     if (tu::Button* b = store->CloseButton->GetComponent<tu::Button>())
         b->onClick.AddListener([&gm] { gm.OpenCloseStore(); });
 
+    // Settings: the panel over everything else, opened from the settings button.
+    SettingsManager& settings = managers.AddComponent<SettingsManager>();
+    gm.SettingsPanel = BuildSettings(scene, canvas.gameObject(), settings, *hud.settings).panel;
     // The store's coins for a video, through the ads facade.
     store->IsRewardedReady = [&ads] { return ads.IsRewardedReady; };
     store->ShowStoreCoinVideo = [&ads] { ads.ShowRewarded(RewardedAdsType::STORE_COIN); };
@@ -321,6 +328,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     BuildAdOverlay(scene, canvas.gameObject());
 
     levels.LoadLevelAssets(options.levelsDir);
+    // Every label shows its phrase in the player's language.
+    LocalizedText::AttachAll(root);
     root.SetActive(true);
     // The very first frame already shows an environment rather than the camera's plain background:
     // if nothing on activation chose one, the pending one is applied now instead of a frame later.
