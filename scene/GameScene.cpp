@@ -1,9 +1,11 @@
 #include "scene/GameScene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ads/TVAdvertisementManager.h"
 #include "economy/Catalogue.h"
+#include "economy/GiftController.h"
 #include "economy/PlayerPreferences.h"
 #include "economy/SkinManager.h"
 #include "economy/Store.h"
@@ -53,6 +55,7 @@
 #include "scene/AssistButtons.h"
 #include "scene/BannerStrip.h"
 #include "scene/Environments.h"
+#include "scene/GiftScreen.h"
 #include "scene/Hud.h"
 #include "scene/LevelCompleteScreen.h"
 #include "scene/LevelFailedScreen.h"
@@ -332,6 +335,18 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     };
     ads.StoreScreen = &store->gameObject();
 
+    // The gift box the full gift bar opens; its video goes through the ads facade too.
+    GiftController* gift = nullptr;
+    gm.GiftPanel = &BuildGiftScreen(scene, canvas.gameObject(), templates, gift);
+    gift->RewardedReady = [&ads] { return ads.IsRewardedReady; };
+    gift->ShowGiftVideo = [&ads] { ads.ShowRewarded(RewardedAdsType::OPEN_GIFT); };
+    ads.OpenGiftRewardHook = [gift](bool finished) {
+        if (finished)
+            gift->OpenGift();
+        else
+            gift->IsRewardedReady();
+    };
+
     // The banner and the full-screen ads draw over everything else.
     ads.BannerArea = &BuildBannerStrip(scene, canvas.gameObject());
     BuildAdOverlay(scene, canvas.gameObject());
@@ -340,5 +355,12 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     // Every label shows its phrase in the player's language.
     LocalizedText::AttachAll(root);
     root.SetActive(true);
+    // The very first frame already shows an environment rather than the camera's plain background:
+    // if nothing on activation chose one, the pending one is applied now instead of a frame later.
+    if (environments.mLastSettedEnvironmentID < 0 && !environments.EnvorimentInfo.empty()) {
+        environments.SetEnvoriment(
+            std::clamp(environments.EnvironmentIndex, 0, int(environments.EnvorimentInfo.size()) - 1));
+        environments.SetEnvironment = false;
+    }
     return refs;
 }
