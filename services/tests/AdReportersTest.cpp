@@ -21,7 +21,8 @@ TEST(AttributionEvents, OneEventPerMilestoneLevelAndNoneForOthers) {
         tokens.insert(token);
     }
     EXPECT_EQ(tokens.size(), 11u) << "one token per milestone";
-    for (int level : {0, 1, 4, 6, 15, 99, 101, 200}) EXPECT_EQ(AttributionEvents::TokenFor(level), "") << level;
+    for (int level : {0, 1, 4, 6, 15, 99, 101, 200})
+        EXPECT_EQ(AttributionEvents::TokenFor(level), "") << level;
 
     auto dir = std::filesystem::temp_directory_path() / ("tu_milestones_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
@@ -29,8 +30,10 @@ TEST(AttributionEvents, OneEventPerMilestoneLevelAndNoneForOthers) {
     for (int level = 1; level <= 12; ++level) AttributionEvents::SendLevelMilestone(level);
     std::ifstream in(tu::attribution::Attribution::Main().RecordsFile());
     std::vector<std::string> sent;
-    for (std::string line; std::getline(in, line);) sent.push_back(nlohmann::json::parse(line)["event_token"]);
-    EXPECT_EQ(sent, (std::vector<std::string>{AttributionEvents::TokenFor(5), AttributionEvents::TokenFor(10)}));
+    for (std::string line; std::getline(in, line);)
+        sent.push_back(nlohmann::json::parse(line)["event_token"]);
+    EXPECT_EQ(sent,
+              (std::vector<std::string>{AttributionEvents::TokenFor(5), AttributionEvents::TokenFor(10)}));
     tu::attribution::Attribution::Main().Close();
     std::filesystem::remove_all(dir);
 }
