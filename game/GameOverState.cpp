@@ -166,6 +166,7 @@ float GameOverState::CalculateMechanicExp(int currentLevel, bool withGift) {
         Bar bar;
         bar.gift = true;
         bar.giftFull = exp >= total;
+        bar.goal = int(total);
         StartBarFill(bar, oldExp / total, exp / total, IsInstantShow ? 0.0f : 1.0f, int(oldExp), int(exp));
         return 0.0f;
     }
@@ -196,8 +197,13 @@ void GameOverState::StartBarFill(Bar bar, float from, float to, float seconds, i
     mBar.textTo = textTo;
     mBar.start = tu::Clock::Main().realtimeSinceStartup();
     if (progressFillImage) progressFillImage->SetFillAmount(from);
-    if (progressText) progressText->text = std::to_string(textFrom);
+    if (progressText) progressText->text = ProgressLabel(textFrom);
     if (seconds <= 0.0f) Update();
+}
+
+std::string GameOverState::ProgressLabel(int value) const {
+    return mBar.gift ? std::to_string(value) + " / " + std::to_string(mBar.goal)
+                     : std::to_string(value) + "%";
 }
 
 // The bar fill (1 s, or at once) and its number (2 s) run on real time, unaffected by slow motion.
@@ -220,9 +226,8 @@ void GameOverState::Update() {
     double textSeconds = mBar.seconds <= 0.0f ? 0.0 : 2.0;
     double textT = textSeconds <= 0.0 ? 1.0 : std::min(1.0, t / textSeconds);
     if (progressText)
-        progressText->text = textT >= 1.0
-                                 ? std::to_string(mBar.textTo)
-                                 : std::to_string(int(mBar.textFrom + (mBar.textTo - mBar.textFrom) * textT));
+        progressText->text = ProgressLabel(
+            textT >= 1.0 ? mBar.textTo : int(mBar.textFrom + (mBar.textTo - mBar.textFrom) * textT));
     if (fillT >= 1.0 && textT >= 1.0) mBar.active = false;
 }
 

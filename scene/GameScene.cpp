@@ -1,5 +1,6 @@
 #include "scene/GameScene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ads/TVAdvertisementManager.h"
@@ -330,5 +331,12 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     // Every label shows its phrase in the player's language.
     LocalizedText::AttachAll(root);
     root.SetActive(true);
+    // The very first frame already shows an environment rather than the camera's plain background:
+    // if nothing on activation chose one, the pending one is applied now instead of a frame later.
+    if (environments.mLastSettedEnvironmentID < 0 && !environments.EnvorimentInfo.empty()) {
+        environments.SetEnvoriment(
+            std::clamp(environments.EnvironmentIndex, 0, int(environments.EnvorimentInfo.size()) - 1));
+        environments.SetEnvironment = false;
+    }
     return refs;
 }
