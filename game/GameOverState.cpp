@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "economy/GiftController.h"
 #include "economy/PlayerPreferences.h"
+#include "economy/Store.h"
 #include "game/GameManager.h"
 #include "game/GameplayStateMachine.h"
 #include "game/LevelManager.h"
@@ -121,8 +123,18 @@ tu::Task GameOverState::RewardedWatcher() {
     }
 }
 
+bool GameOverState::AnythingToGift() const {
+    GameManager* gm = GameManager::Instance;
+    // Without a store (a test scene) nothing says the gifts ran out.
+    if (!gm || !gm->Store) return true;
+    return !GiftController::GetAvailableItems(gm->Store.get()).empty();
+}
+
 void GameOverState::CheckGift() {
-    // Every skin a gift could grant comes with the store; until then there is always something left.
+    if (!AnythingToGift()) {
+        OpenRewardContent();
+        return;
+    }
     auto* prefs = PlayerPreferences::instance;
     float exp = prefs ? float(prefs->GetGiftExp()) : 0.0f;
     if (GiftProgressFilling) return;
@@ -160,6 +172,12 @@ float GameOverState::CalculateMechanicExp(int currentLevel, bool withGift) {
         SetActive(progressContent, true);
         if (progressOutlineImage) progressOutlineImage->sprite = GiftSprites[0];
         if (progressFillImage) progressFillImage->sprite = GiftSprites[1];
+        // With every giftable item owned there is no gift bar: the claim shows at once.
+        if (!AnythingToGift()) {
+            SetActive(progressContent, false);
+            OpenRewardContent();
+            return 0.0f;
+        }
         auto* prefs = PlayerPreferences::instance;
         float total = prefs ? float(prefs->totalGiftExperience) : 100.0f;
         float exp = prefs ? float(prefs->GetGiftExp()) : 0.0f;

@@ -61,6 +61,8 @@ private:
     tu::Task RewardedWatcher();
     tu::Task OpenContinue(float interval);
     void CheckGift();
+    // Whether a gift could still grant something (the gift bar is shown only then).
+    bool AnythingToGift() const;
     void CheckMechanicProgression();
     void OpenRewardContent();
     void FlyCoins(tu::GameObject& from);

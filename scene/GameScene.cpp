@@ -5,6 +5,7 @@
 
 #include "ads/TVAdvertisementManager.h"
 #include "economy/Catalogue.h"
+#include "economy/GiftController.h"
 #include "economy/PlayerPreferences.h"
 #include "economy/SkinManager.h"
 #include "economy/Store.h"
@@ -54,6 +55,7 @@
 #include "scene/AssistButtons.h"
 #include "scene/BannerStrip.h"
 #include "scene/Environments.h"
+#include "scene/GiftScreen.h"
 #include "scene/Hud.h"
 #include "scene/LevelCompleteScreen.h"
 #include "scene/LevelFailedScreen.h"
@@ -322,6 +324,18 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
             store->VideoRewardedButton->interactable = false;
     };
     ads.StoreScreen = &store->gameObject();
+
+    // The gift box the full gift bar opens; its video goes through the ads facade too.
+    GiftController* gift = nullptr;
+    gm.GiftPanel = &BuildGiftScreen(scene, canvas.gameObject(), templates, gift);
+    gift->RewardedReady = [&ads] { return ads.IsRewardedReady; };
+    gift->ShowGiftVideo = [&ads] { ads.ShowRewarded(RewardedAdsType::OPEN_GIFT); };
+    ads.OpenGiftRewardHook = [gift](bool finished) {
+        if (finished)
+            gift->OpenGift();
+        else
+            gift->IsRewardedReady();
+    };
 
     // The banner and the full-screen ads draw over everything else.
     ads.BannerArea = &BuildBannerStrip(scene, canvas.gameObject());
