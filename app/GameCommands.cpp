@@ -14,9 +14,11 @@
 #include "platform/camera/Camera.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Pointer.h"
+#include "platform/localization/Localization.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "puzzle/GameModeManager.h"
@@ -29,7 +31,9 @@
 #include "puzzle/RopeActor.h"
 #include "puzzle/RopeContactManager.h"
 #include "puzzle/RopeSolver.h"
+#include "puzzle/SoundManager.h"
 #include "puzzle/TutorialManager.h"
+#include "puzzle/VibrationsManager.h"
 
 using nlohmann::json;
 
@@ -164,6 +168,12 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
                                  {"inputClosed", t->mInputClosed},
                                  {"refusals", t->RefusalCount()}};
         }
+        state["settings"] = {
+            {"sound", gm.soundManager ? gm.soundManager->soundOn : false},
+            {"haptics", gm.VibrationsManager ? gm.VibrationsManager->VibrationsOn : false},
+            {"language", tu::Localization::Main().CurrentLanguage()},
+            {"cultureCode", tu::Localization::Main().CultureCode()},
+        };
         json map = nullptr;
         if (::MapState* m = g.stateMachine ? g.stateMachine->MapState.get() : nullptr;
             m && m->isActiveAndEnabled()) {
@@ -196,6 +206,23 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
         if (!b->IsInteractable()) return tu::Automation::Error("button " + name + " is not interactable");
         b->Click();
         return json::object();
+    });
+
+    // Picks an option of an active drop-down list by its text, as a finger would in the opened list.
+    automation.Register("select", [this](const json& c) {
+        const std::string name = c.at("name").get<std::string>();
+        const std::string option = c.at("option").get<std::string>();
+        tu::GameObject* o = engine().scene().Find(name);
+        tu::Dropdown* list = o ? o->GetComponent<tu::Dropdown>() : nullptr;
+        if (!list || !o->activeInHierarchy()) return tu::Automation::Error("no active drop-down " + name);
+        if (!list->IsInteractable())
+            return tu::Automation::Error("drop-down " + name + " is not interactable");
+        for (size_t i = 0; i < list->options.size(); ++i) {
+            if (list->options[i].text != option) continue;
+            list->SetValue(int(i));
+            return json{{"value", int(i)}};
+        }
+        return tu::Automation::Error("drop-down " + name + " has no option " + option);
     });
 
     automation.Register("rod_point", [this](const json& c) {

@@ -11,6 +11,7 @@
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
 #include "platform/log/Log.h"
+#include "puzzle/MapState.h"
 #include "puzzle/Rod.h"
 #include "puzzle/Rope.h"
 #include "services/PangolinConnection.h"
@@ -80,6 +81,8 @@ void SkinManager::SetStickActive(Rod& rod) {
 }
 
 void SkinManager::SetEnvironmentActive(const InventoryItem& item) {
+    // On its environment view the level map decides the environment of every level.
+    if (MapState::MapOpenState == MapOpenState::environment_map) return;
     GameManager* gm = GameManager::Instance;
     if (gm && gm->EnvironmentManager) gm->EnvironmentManager->SetEnvoriment(item.ItemID);
 }

@@ -33,6 +33,7 @@ class AdManager;
 class TutorialManager;
 class Store;
 class SkinManager;
+class SettingsPanel;
 namespace tu {
 class Text;
 class Button;
@@ -66,6 +67,7 @@ public:
     tu::Ref<::TutorialManager> TutorialManager;
     tu::Ref<::Store> Store;
     tu::Ref<::SkinManager> SkinManager;
+    tu::Ref<::SettingsPanel> SettingsPanel;
     tu::Ref<tu::GameObject> LevelCompletedPanel;
     tu::Ref<tu::GameObject> GiftPanel;
     tu::Ref<tu::Button> RestartButton;

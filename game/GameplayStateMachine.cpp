@@ -87,8 +87,24 @@ void GameplayStateMachine::SetGameMode(int levelID_index) {
     }
     if (gm->GameModeManager) gm->GameModeManager->CurrentGameModeInfo = info;
     mCurrentGameMode = std::move(mode);
-    if (gm->LevelManager->CurrentLevel() != 0 && gm->InputManager) gm->InputManager->InputEnabled = true;
+    ++mAttempt;
+    // Taps made over the fail and second-chance cards were queued (the ray cast sees only rods):
+    // a fresh attempt starts with none.
+    InputManager::ResetQueue();
+    // The first level leaves input to its tutorial, but what the move limit closed it opens again,
+    // or a retried first level would never take a tap.
+    if (gm->InputManager && (gm->LevelManager->CurrentLevel() != 0 || mInputClosedByLimit))
+        gm->InputManager->InputEnabled = true;
+    mInputClosedByLimit = false;
     mIsGameFinished = false;
+}
+
+bool GameplayStateMachine::PlaySettled() const {
+    GameManager* gm = GM();
+    if (gm && gm->RopeController && !gm->RopeController->IsAllDone()) return false;
+    const tu::GameObject* current = currentState();
+    return !current ||
+           (current != HoldState.get() && current != TargetingState.get() && current != PlacingState.get());
 }
 
 void GameplayStateMachine::FixedUpdate() {
@@ -111,6 +127,8 @@ void GameplayStateMachine::TurnGame3Move() {
     mCurrentGameMode =
         std::make_shared<MoveCountdown>(MoveCountPanel ? MoveCountPanel->MoveCountText : nullptr, record);
     if (gm->GameModeManager) gm->GameModeManager->CurrentGameModeInfo = record;
+    ++mAttempt;
+    mInputClosedByLimit = false;
     if (gm->InputManager) gm->InputManager->InputEnabled = true;
     if (MoveCountPanel) MoveCountPanel->gameObject().SetActive(true);
     Change(*this, SelectState, "SelectState");

@@ -1,6 +1,7 @@
 #pragma once
 // The screen states of the play scene: menu, level build, the four play states, level end, second
 // chance and level failed. Also owns the limit of the attempt and ticks it every physics step.
+#include <cstdint>
 #include <memory>
 
 #include "platform/statemachine/StateMachine.h"
@@ -30,6 +31,13 @@ public:
     GameMode* CurrentGameMode() const { return mCurrentGameMode.get(); }
     bool IsGameFinished() const { return mIsGameFinished; }
     void SetIsGameFinished(bool value) { mIsGameFinished = value; }
+    // Which attempt is being played: a new number for every start of a limit (a level's start or
+    // restart, the three extra moves), so a pending end of an earlier attempt can tell it is stale.
+    uint64_t Attempt() const { return mAttempt; }
+    // The move limit closed input when its budget ran out; the next attempt opens it again.
+    void SetInputClosedByLimit() { mInputClosedByLimit = true; }
+    // Whether no rope end is lifted or flying, so an attempt can end without leaving one in the air.
+    bool PlaySettled() const;
 
     void GameStart(int levelID_index);
     void SetGameMode(int levelID_index);
@@ -50,4 +58,6 @@ protected:
 private:
     std::shared_ptr<GameMode> mCurrentGameMode;
     bool mIsGameFinished = false;
+    uint64_t mAttempt = 0;
+    bool mInputClosedByLimit = false;
 };

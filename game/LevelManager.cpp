@@ -332,16 +332,37 @@ void LevelManager::LocalizationChanged(const std::string&) {
     const std::string& language = tu::Localization::Main().CurrentLanguage();
     bool numberFirst =
         language == "Macarca" || language == "İbranice" || language == "Arabic" || language == "Farsca";
-    if (!numberFirst || !LevelText) return;
-    LevelText->alignment = tu::TextAnchor::MiddleRight;
-    if (auto* rect = LevelText->gameObject().GetComponent<tu::RectTransform>(); rect && LevelNumberReverse)
-        rect->SetAnchoredPosition(LevelNumberReverse->anchoredPosition());
+    if (!LevelText) return;
+    auto* numberRect = LevelText->gameObject().GetComponent<tu::RectTransform>();
+    tu::Text* word = nullptr;
+    tu::RectTransform* wordRect = nullptr;
     if (LevelText->gameObject().childCount() > 0) {
-        tu::GameObject& word = LevelText->gameObject().GetChild(0);
-        if (auto* text = word.GetComponent<tu::Text>()) text->alignment = tu::TextAnchor::MiddleLeft;
-        if (auto* rect = word.GetComponent<tu::RectTransform>(); rect && LevelTextReverse)
-            rect->SetAnchoredPosition(LevelTextReverse->anchoredPosition());
+        tu::GameObject& w = LevelText->gameObject().GetChild(0);
+        word = w.GetComponent<tu::Text>();
+        wordRect = w.GetComponent<tu::RectTransform>();
     }
+    LabelLayout& ltr = mLabelLayout;
+    if (!numberFirst) {
+        // Back from a right-to-left language: the label reads left to right again.
+        if (!ltr.saved) return;
+        LevelText->alignment = ltr.numberAlignment;
+        if (numberRect) numberRect->SetAnchoredPosition(ltr.number);
+        if (word) word->alignment = ltr.wordAlignment;
+        if (wordRect) wordRect->SetAnchoredPosition(ltr.word);
+        return;
+    }
+    if (!ltr.saved) {
+        ltr.saved = true;
+        ltr.numberAlignment = LevelText->alignment;
+        if (numberRect) ltr.number = numberRect->anchoredPosition();
+        if (word) ltr.wordAlignment = word->alignment;
+        if (wordRect) ltr.word = wordRect->anchoredPosition();
+    }
+    LevelText->alignment = tu::TextAnchor::MiddleRight;
+    if (numberRect && LevelNumberReverse)
+        numberRect->SetAnchoredPosition(LevelNumberReverse->anchoredPosition());
+    if (word) word->alignment = tu::TextAnchor::MiddleLeft;
+    if (wordRect && LevelTextReverse) wordRect->SetAnchoredPosition(LevelTextReverse->anchoredPosition());
 }
 
 void LevelManager::OnStart() {

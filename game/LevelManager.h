@@ -2,6 +2,7 @@
 // Which level the player plays (order list from remote configuration with the repeat rule), building
 // it from its snapshot or animated form, taking it down, and the end checks that pass it.
 #include <filesystem>
+#include <glm/vec2.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/pool/BasicPool.h"
 #include "platform/tasks/Task.h"
+#include "platform/ui/Text.h"
 
 class GameManager;
 class LevelOptions;
@@ -89,6 +91,13 @@ protected:
     void OnStart() override;
 
 private:
+    // The level label's left-to-right layout, kept the first time a language changes it so that leaving a
+    // right-to-left language puts the label back.
+    struct LabelLayout {
+        bool saved = false;
+        glm::vec2 number{0.0f}, word{0.0f};
+        tu::TextAnchor numberAlignment{}, wordAlignment{};
+    } mLabelLayout;
     int mCurrentLevel = 0;
     tu::TaskId mBuildTask;
     std::vector<int32_t> mLevelIndexes;

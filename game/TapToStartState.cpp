@@ -6,7 +6,9 @@
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
 #include "game/StartState.h"
+#include "platform/anim/Animator.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/tasks/DelayUtility.h"
 #include "platform/ui/Button.h"
 #include "puzzle/InputManager.h"
 #include "puzzle/RopeSolver.h"
@@ -19,6 +21,8 @@ int SavedLastLevel() {
 }  // namespace
 
 void TapToStartState::OnEnable() {
+    if (MainAnimator) MainAnimator->gameObject().SetActive(true);  // plays its way in
+    if (TapToStartPrompt) TapToStartPrompt->SetActive(true);
     GameManager* gm = GameManager::Instance;
     if (!gm || !gm->LevelManager) return;
     InputManager::ResetQueue();
@@ -40,6 +44,8 @@ void TapToStartState::OnEnable() {
 }
 
 void TapToStartState::OnDisable() {
+    // Left without a tap (the first level starts at once): the screen goes with the state.
+    if (MainAnimator && !MainAnimator->IsInState("Main_OUT")) MainAnimator->gameObject().SetActive(false);
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
     if (gm->InputManager) gm->InputManager->InputEnabled = true;
@@ -55,6 +61,20 @@ void TapToStartState::OnDisable() {
 }
 
 void TapToStartState::TapToStart() {
+    if (TapToStartPrompt) TapToStartPrompt->SetActive(false);
+    if (MainAnimator && MainAnimator->Play("Main_OUT")) {
+        // The screen leaves on real time and is put away once its clip has played.
+        tu::Animator& animator = *MainAnimator;
+        double length = 0;
+        for (const auto& s : animator.states)
+            if (s.name == "Main_OUT") length = s.Length();
+        tu::DelayUtility::DelayedAction(
+            animator,
+            [screen = tu::Ref<tu::GameObject>(&animator.gameObject())] {
+                if (screen) screen->SetActive(false);
+            },
+            length, true);
+    }
     if (GameManager* gm = GameManager::Instance; gm && gm->InputManager) gm->InputManager->TryToAdd(true);
     StartGame();
 }

@@ -6,14 +6,19 @@
 #include "platform/statemachine/StateMachine.h"
 
 namespace tu {
+class Animator;
 class Text;
-}
+}  // namespace tu
 
 class TapToStartState : public tu::State {
     TU_COMPONENT(TapToStartState)
 public:
     tu::Ref<tu::GameObject> ChallangesPanel;
     tu::Ref<tu::Text> ChallengeIndicatorText;
+    // The menu's screen is the object of its animator, beside the state rather than under it, so its
+    // "Main_OUT" can play on after the tap has moved the game on.
+    tu::Ref<tu::Animator> MainAnimator;
+    tu::Ref<tu::GameObject> TapToStartPrompt;
     int32_t CreatedLevelID_Index = 0;
     bool IsChallenge = false;
 

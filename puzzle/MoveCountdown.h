@@ -17,6 +17,9 @@ public:
     void ChangeCount(int count);
     // The pending end of the attempt, hosted by the game controller.
     tu::Task CheckOver();
+    // Called as each move is counted: the move that spends the budget closes input at once, so no
+    // tap of the same frame (or of the frames before the next physics step) lifts another end.
+    static void MoveCounted();
 
     tu::TaskId checkOverRoutine;
 

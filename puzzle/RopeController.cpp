@@ -7,6 +7,7 @@
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
 #include "platform/time/Clock.h"
+#include "puzzle/MoveCountdown.h"
 #include "puzzle/Path.h"
 #include "puzzle/Rod.h"
 #include "puzzle/SoundManager.h"
@@ -54,6 +55,7 @@ void RopeController::HandleMove() {
     if (!gm) return;
     if (MoveData && MoveData->SelectedPath() == MoveData->TargetPath) ++gm->DuplicateMove;
     ++gm->Handle_Move;
+    MoveCountdown::MoveCounted();
     if (gm->soundManager) gm->soundManager->PlayChainDown();
 }
 

@@ -51,6 +51,11 @@ void SoundManager::OpenCloseSound() {
     else
         PangolinConnection::SoundEnabled();
     soundOn = !soundOn;
+    // Off means silent now, not after the sound that is playing has run out.
+    if (!soundOn) {
+        if (efxSource) efxSource->Stop();
+        if (chainSource) chainSource->Stop();
+    }
     if (PlayerPreferences* prefs = PlayerPreferences::instance)
         prefs->SetSound(soundOn);
     else

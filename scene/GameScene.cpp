@@ -1,9 +1,11 @@
 #include "scene/GameScene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ads/TVAdvertisementManager.h"
 #include "economy/Catalogue.h"
+#include "economy/GiftController.h"
 #include "economy/PlayerPreferences.h"
 #include "economy/SkinManager.h"
 #include "economy/Store.h"
@@ -53,13 +55,16 @@
 #include "scene/AssistButtons.h"
 #include "scene/BannerStrip.h"
 #include "scene/Environments.h"
+#include "scene/GiftScreen.h"
 #include "scene/Hud.h"
 #include "scene/LevelCompleteScreen.h"
 #include "scene/LevelFailedScreen.h"
 #include "scene/MapScreen.h"
+#include "scene/RateUsScreen.h"
 #include "scene/SceneLayout.h"
 #include "scene/SceneLook.h"
 #include "scene/SecondChanceScreen.h"
+#include "scene/SettingsScreen.h"
 #include "scene/Skins.h"
 #include "scene/StoreScreen.h"
 #include "scene/TapToStartScreen.h"
@@ -68,6 +73,11 @@
 #include "scene/Widgets.h"
 #include "services/AdManager.h"
 #include "services/AppAnalyticsController.h"
+#include "services/InAppReviewController.h"
+#include "services/NotificationManager.h"
+#include "settings/LocalizedText.h"
+#include "settings/SettingsManager.h"
+#include "settings/SettingsPanel.h"
 
 namespace {
 
@@ -249,7 +259,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     machine.MapState = &map;
     machine.MoveCountPanel = hud.moves;
     machine.TimeCountdownPanel = hud.time;
-    BuildTapToStart(scene, *machine.TapToStartState, tapToStart);
+    BuildTapToStart(scene, canvas.gameObject(), tapToStart);
     BuildSecondChance(scene, *machine.SecondChanceState, chance);
     BuildLevelFailed(scene, *machine.LevelFailedState, failed);
     BuildMap(scene, *mapObject, map);
@@ -304,6 +314,16 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     if (tu::Button* b = store->CloseButton->GetComponent<tu::Button>())
         b->onClick.AddListener([&gm] { gm.OpenCloseStore(); });
 
+    // Settings: the panel over everything else, opened from the settings button.
+    SettingsManager& settings = managers.AddComponent<SettingsManager>();
+    gm.SettingsPanel = BuildSettings(scene, canvas.gameObject(), settings, *hud.settings).panel;
+
+    // Rating: our own star prompt, or the platform's review sheet when remote configuration asks; and the
+    // daily reminder's settings.
+    rateus* rating = nullptr;
+    gm.rateUsContent = &BuildRateUs(scene, canvas.gameObject(), rating);
+    managers.AddComponent<TaviroCore::InAppReview::InAppReviewController>();
+    managers.AddComponent<NotificationManager>();
     // The store's coins for a video, through the ads facade.
     store->IsRewardedReady = [&ads] { return ads.IsRewardedReady; };
     store->ShowStoreCoinVideo = [&ads] { ads.ShowRewarded(RewardedAdsType::STORE_COIN); };
@@ -315,11 +335,32 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     };
     ads.StoreScreen = &store->gameObject();
 
+    // The gift box the full gift bar opens; its video goes through the ads facade too.
+    GiftController* gift = nullptr;
+    gm.GiftPanel = &BuildGiftScreen(scene, canvas.gameObject(), templates, gift);
+    gift->RewardedReady = [&ads] { return ads.IsRewardedReady; };
+    gift->ShowGiftVideo = [&ads] { ads.ShowRewarded(RewardedAdsType::OPEN_GIFT); };
+    ads.OpenGiftRewardHook = [gift](bool finished) {
+        if (finished)
+            gift->OpenGift();
+        else
+            gift->IsRewardedReady();
+    };
+
     // The banner and the full-screen ads draw over everything else.
     ads.BannerArea = &BuildBannerStrip(scene, canvas.gameObject());
     BuildAdOverlay(scene, canvas.gameObject());
 
     levels.LoadLevelAssets(options.levelsDir);
+    // Every label shows its phrase in the player's language.
+    LocalizedText::AttachAll(root);
     root.SetActive(true);
+    // The very first frame already shows an environment rather than the camera's plain background:
+    // if nothing on activation chose one, the pending one is applied now instead of a frame later.
+    if (environments.mLastSettedEnvironmentID < 0 && !environments.EnvorimentInfo.empty()) {
+        environments.SetEnvoriment(
+            std::clamp(environments.EnvironmentIndex, 0, int(environments.EnvorimentInfo.size()) - 1));
+        environments.SetEnvironment = false;
+    }
     return refs;
 }

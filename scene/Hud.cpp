@@ -35,11 +35,12 @@ Hud BuildHud(Scene& scene, GameObject& canvas) {
     tu::Text& word = Label(scene, "LevelWord", number.gameObject(), "LEVEL", kBody, kWhite);
     Place(word.gameObject(), {0.0f, 0.5f}, {-18, 0}, {240, 90}, {1.0f, 0.5f});
     word.alignment = tu::TextAnchor::MiddleRight;
-    // Where word and number go for languages that put the number first.
-    h.levelWordReverse = &ui::CreateRect(scene, "LevelWordReverse", hud, {240, 90});
-    Place(h.levelWordReverse->gameObject(), {0.5f, 1.0f}, {-20, kRow1}, {240, 90});
-    h.levelNumberReverse = &ui::CreateRect(scene, "LevelNumberReverse", hud, {180, 110});
-    Place(h.levelNumberReverse->gameObject(), {0.5f, 1.0f}, {-160, kRow1}, {180, 110});
+    // Where word and number go for languages that put the number first: the number moves left on the
+    // chip, and the word (placed, like its reverse spot, from the number's left edge) follows on its right.
+    h.levelWordReverse = &ui::CreateRect(scene, "LevelWordReverse", number.gameObject(), {240, 90});
+    Place(h.levelWordReverse->gameObject(), {0.0f, 0.5f}, {150 + 18 + 240, 0}, {240, 90}, {1.0f, 0.5f});
+    h.levelNumberReverse = &ui::CreateRect(scene, "LevelNumberReverse", hud, {150, 110});
+    Place(h.levelNumberReverse->gameObject(), {0.5f, 1.0f}, {-150, kRow1}, {150, 110});
     h.levelText = &number;
 
     // Coin counter chip, top right.
@@ -88,6 +89,8 @@ Hud BuildHud(Scene& scene, GameObject& canvas) {
     moves.Label = &challenge.gameObject();
     moves.MoveUI = &Rect(moveChip.gameObject());
     moves.MoveCountText = &moveCount;
+    moves.CountColor = kGold;
+    moves.WarningColor = kRed;
     movePanel.SetActive(false);
     h.moves = &moves;
 

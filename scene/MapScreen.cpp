@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/Scene.h"
+#include "platform/localization/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -22,6 +23,12 @@ using namespace widgets;
 namespace ui = tu::ui;
 
 namespace {
+
+// A phrase of the interface language; the English words when no table has it (a bare assets folder).
+std::string Phrase(const char* key, const char* english) {
+    const tu::Localization& l = tu::Localization::Main();
+    return l.HasPhrase(key) ? l.Translate(key) : english;
+}
 
 constexpr float kViewHeight = 1920.0f;  // the content's height for the default window of levels
 constexpr float kContentWidth = 1080.0f;
@@ -186,9 +193,11 @@ void BuildMap(Scene& scene, GameObject& state, MapState& map) {
     chip.sprite = "pill";
     chip.raycastTarget = false;
     Place(chip.gameObject(), {0.5f, 1.0f}, {0, -120}, {560, 130});
-    tu::Text& title = Label(scene, "MapTitleText", chip.gameObject(), "LEVEL MAP", kHeading, kWhite);
+    tu::Text& title =
+        Label(scene, "MapTitleText", chip.gameObject(), Phrase("map_title", "LEVEL MAP"), kHeading, kWhite);
     Place(title.gameObject(), {0.5f, 0.5f}, {0, 0}, {540, 110});
-    tu::Button& next = ActionButton(scene, "MapContinueButton", screen, {620, 170}, "CONTINUE", kGreen);
+    tu::Button& next = ActionButton(scene, "MapContinueButton", screen, {620, 170},
+                                    Phrase("map_continue", "CONTINUE"), kGreen);
     Place(next.gameObject(), {0.5f, 0.0f}, {0, 200}, {620, 170});
     next.onClick.AddListener([&map] { map.NextState(); });
 }

@@ -6,4 +6,5 @@ class Scene;
 }  // namespace tu
 class TapToStartState;
 
-void BuildTapToStart(tu::Scene& scene, tu::GameObject& state, TapToStartState& tap);
+// The screen is built under `parent` (the canvas), beside the state, and shown by the state.
+void BuildTapToStart(tu::Scene& scene, tu::GameObject& parent, TapToStartState& tap);

@@ -1,5 +1,6 @@
 #include "scene/Templates.h"
 
+#include "platform/anim/Animator.h"
 #include "platform/core/Scene.h"
 #include "puzzle/EffectAutoDestruct.h"
 #include "puzzle/Rod.h"
@@ -99,6 +100,18 @@ Rope& BuildRopeTemplate(Scene& scene, GameObject& templates, const std::string& 
         tu::MeshRenderer& chain = Mesh(scene, "Locked", end, tu::MeshKind::ChainCollar, look::Hex(0xb8bcc6));
         chain.gameObject().transform().localScale = glm::vec3(kCollarScale);
         chain.gameObject().SetActive(false);
+        // A tap on a chained end is refused with a quick sideways shake of the chain.
+        tu::Animator& shake = chain.gameObject().AddComponent<tu::Animator>();
+        shake.AddState("Idle");
+        shake.defaultState = "Idle";
+        shake.AddState("LockedHandleFailAnim")
+            .AddTrack("", tu::AnimatedProperty::LocalPosition,
+                      {{0.0, glm::vec3(0.0f)},
+                       {0.05, glm::vec3(0.03f, 0.0f, 0.0f), tu::Ease::OutSine},
+                       {0.12, glm::vec3(-0.03f, 0.0f, 0.0f), tu::Ease::InOutSine},
+                       {0.19, glm::vec3(0.02f, 0.0f, 0.0f), tu::Ease::InOutSine},
+                       {0.26, glm::vec3(-0.01f, 0.0f, 0.0f), tu::Ease::InOutSine},
+                       {0.32, glm::vec3(0.0f), tu::Ease::InSine}});
         rope.NormalHandles.emplace_back(&collar.gameObject());
         rope.LockedHandles.emplace_back(&chain.gameObject());
         resizer.Handles.emplace_back(&collar.gameObject());

@@ -21,12 +21,25 @@ constexpr float kCaptionTop = -500.0f;  // first caption's centre, below the two
 constexpr float kCaptionGap = 190.0f;
 constexpr glm::vec2 kCaptionSize{960, 170};  // room for two lines
 
-std::string Phrase(const char* key) {
-    return tu::Localization::Main().Translate(key);
+// The English words stand in when no phrase table has the key (a bare assets folder).
+struct Words {
+    const char* key;
+    const char* english;
+};
+constexpr Words kKnot{"tutorial_knot", "These two ropes are knotted!"};
+constexpr Words kUntangleFirst{"tutorial_untangle_first", "Untangle this one first"};
+constexpr Words kLock1{"tutorial_lock_1", "This end is chained: it can't be lifted"};
+constexpr Words kLock2{"tutorial_lock_2", "Put its rope's other end on the chained rod to break the chain"};
+constexpr Words kObjective{"tutorial_objective", "Untangle every rope"};
+constexpr Words kShowMove{"tutorial_show_move", "Plan ahead: every move counts"};
+
+std::string Phrase(const Words& w) {
+    const tu::Localization& l = tu::Localization::Main();
+    return l.HasPhrase(w.key) ? l.Translate(w.key) : w.english;
 }
 
 // A caption on a dark pill, so it reads over any sky; hidden until the tutorial shows it.
-GameObject& Caption(Scene& scene, GameObject& parent, const std::string& name, const char* key, float y,
+GameObject& Caption(Scene& scene, GameObject& parent, const std::string& name, const Words& key, float y,
                     glm::vec4 ink) {
     using namespace look;
     tu::Image& chip = Panel(scene, name, parent, kCaptionSize, kHudChipSolid);
@@ -69,11 +82,11 @@ void BuildTutorialOverlay(Scene& scene, GameObject& canvas, TutorialManager& t) 
     arrow.gameObject().SetActive(false);
     t.mTutorialArrow = &arrow.gameObject();
 
-    t.mKnodText = &Caption(scene, overlay, "KnotText", "tutorial_knot", kCaptionTop, kWhite);
-    t.mLetsUntangleItFirst = &Caption(scene, overlay, "LetsUntangleItFirst", "tutorial_untangle_first",
-                                      kCaptionTop - kCaptionGap, kGold);
-    t.mLockText1 = &Caption(scene, overlay, "LockText1", "tutorial_lock_1", kCaptionTop, kWhite);
-    t.mLockText2 = &Caption(scene, overlay, "LockText2", "tutorial_lock_2", kCaptionTop, kGold);
+    t.mKnodText = &Caption(scene, overlay, "KnotText", kKnot, kCaptionTop, kWhite);
+    t.mLetsUntangleItFirst =
+        &Caption(scene, overlay, "LetsUntangleItFirst", kUntangleFirst, kCaptionTop - kCaptionGap, kGold);
+    t.mLockText1 = &Caption(scene, overlay, "LockText1", kLock1, kCaptionTop, kWhite);
+    t.mLockText2 = &Caption(scene, overlay, "LockText2", kLock2, kCaptionTop, kGold);
 
     // The objective screen of the first level when levels count moves: a dim sheet, the objective,
     // then the move rule with a shine behind it.
@@ -88,11 +101,10 @@ void BuildTutorialOverlay(Scene& scene, GameObject& canvas, TutorialManager& t) 
     shine.gameObject().SetActive(false);
     t.shine = &shine.gameObject();
     tu::Text& objective =
-        Label(scene, "Objective", sheet.gameObject(), Phrase("tutorial_objective"), kHeadline, kWhite);
+        Label(scene, "Objective", sheet.gameObject(), Phrase(kObjective), kHeadline, kWhite);
     objective.gameObject().SetActive(false);
     t.objective = &objective.gameObject();
-    tu::Text& showMove =
-        Label(scene, "ShowMove", sheet.gameObject(), Phrase("tutorial_show_move"), kHeadline, kGold);
+    tu::Text& showMove = Label(scene, "ShowMove", sheet.gameObject(), Phrase(kShowMove), kHeadline, kGold);
     showMove.gameObject().SetActive(false);
     t.showMove = &showMove.gameObject();
 

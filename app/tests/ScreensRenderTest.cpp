@@ -23,6 +23,7 @@
 #include "app/GameApp.h"
 #include "game/GameplayStateMachine.h"
 #include "game/LevelManager.h"
+#include "platform/anim/Animator.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -532,6 +533,8 @@ TEST_P(Screens, LevelCompletePanelInEveryClaimLayout) {
         WriteLevel("Level1", OneRopeLevel(0));
         WriteLevel("Level2", OneRopeLevel(1));
         Boot(c.layout);
+        // Rated already: the star prompt after the first level would cover the panel this test looks at.
+        app->prefs().SetInt("RATE_US", 1);
         TapRod(0);
         Run(0.5);
         TapRod(1);
@@ -605,11 +608,19 @@ TEST_F(FirstSize, TapToStart) {
     ASSERT_EQ(StateName(), "TapToStartState");
     tu::Picture menu = Shot("tap-to-start");
     ExpectRopesInTheirColours(menu);
-    ExpectStandsOut("TapToStartScreen/Prompt", menu, 0.6);
+    ExpectStandsOut("TapToStartScreen/PromptGroup/Prompt", menu, 0.6);
     ExpectBigTapTargets();
     Tap({menu.width * 0.5f, menu.height * 0.95f});  // below the level, on nothing but the menu
+    // The menu plays its way out over the starting level, and is gone once that has played.
+    tu::GameObject* leaving = Find("TapToStartScreen");
+    ASSERT_NE(leaving, nullptr) << "the menu vanished at once instead of playing out";
+    auto* animator = leaving->GetComponent<tu::Animator>();
+    ASSERT_NE(animator, nullptr);
+    EXPECT_TRUE(animator->IsInState("Main_OUT"));
+    EXPECT_EQ(Find("TapToStartScreen/PromptGroup"), nullptr) << "the prompt is hidden at the tap";
     Run(0.5);
     EXPECT_EQ(StateName(), "SelectState") << "a tap on the menu did not start the level";
+    EXPECT_EQ(Find("TapToStartScreen"), nullptr) << "the menu stays after playing out";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Screens, ::testing::Values(ScreenSize{540, 960}, ScreenSize{1080, 1920}),

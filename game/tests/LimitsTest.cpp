@@ -150,3 +150,29 @@ TEST_F(Limits, TheClockWaitsOutTheGetReadyPhaseThenFailsAtZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Limits, ASpentMovePunchesTheCounterAndTheLastThreeMovesShowTheWarning) {
+    levels[0] = GameModeInfo(int32_t(GameModes::MOVE), 5, 0);
+    Boot(false);
+    engine->Advance(0.1);
+    const MoveCountPanel& panel = *machine->MoveCountPanel;
+    EXPECT_EQ(Moves().color, panel.CountColor);
+    EXPECT_EQ(Moves().transform().localScale, glm::vec3(1.0f)) << "setting the count up does not punch";
+    Move();
+    engine->Advance(0.1);
+    EXPECT_EQ(Moves().text, "4");
+    EXPECT_NE(Moves().transform().localScale, glm::vec3(1.0f)) << "the counter did not punch";
+    EXPECT_EQ(Moves().color, panel.CountColor);
+    engine->Advance(0.3);
+    EXPECT_EQ(Moves().transform().localScale, glm::vec3(1.0f)) << "a punch ends where it started";
+    Move();
+    Move();  // two in one step: one punch, ending at the same scale
+    engine->Advance(0.5);
+    EXPECT_EQ(Moves().text, "2");
+    EXPECT_EQ(Moves().color, panel.WarningColor) << "few moves left and the counter does not warn";
+    EXPECT_EQ(Moves().transform().localScale, glm::vec3(1.0f));
+}
+
+}  // namespace

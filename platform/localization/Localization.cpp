@@ -66,7 +66,16 @@ void Localization::AddLanguage(const Language& language,
         mLanguages.push_back(language);
     else
         *it = language;
+    if (language.name == kFallbackLanguage) {
+        mKeyOfEnglish.clear();
+        // The smallest key wins when two share a phrase, so the choice does not depend on hashing.
+        for (auto& [key, phrase] : phrases) {
+            auto [it, added] = mKeyOfEnglish.emplace(phrase, key);
+            if (!added && key < it->second) it->second = key;
+        }
+    }
     mTables[language.name] = std::move(phrases);
+    ++mRevision;
 }
 
 const Localization::Language* Localization::FindLanguage(std::string_view nameOrCode) const {
@@ -81,6 +90,7 @@ bool Localization::SetCurrentLanguage(std::string_view nameOrCode) {
         Log::Warning("Localization: unknown language \"", std::string(nameOrCode), "\"; keeping ", mCurrent);
         return false;
     }
+    if (mCurrent != l->name) ++mRevision;
     mCurrent = l->name;
     return true;
 }
@@ -95,9 +105,21 @@ std::string Localization::Translate(std::string_view key) const {
         auto table = mTables.find(language);
         if (table == mTables.end()) continue;
         auto phrase = table->second.find(std::string(key));
-        if (phrase != table->second.end()) return phrase->second;
+        if (phrase == table->second.end()) continue;
+        if (language != mCurrent && mReportedMissing.emplace(mCurrent, std::string(key)).second)
+            Log::Warning("Localization: ", mCurrent, " has no phrase \"", std::string(key),
+                         "\"; showing the English one");
+        return phrase->second;
     }
+    if (mReportedMissing.emplace(mCurrent, std::string(key)).second)
+        Log::Warning("Localization: no phrase \"", std::string(key), "\" in ", mCurrent, " or English");
     return std::string(key);
+}
+
+std::string Localization::KeyOfEnglish(std::string_view english) const {
+    if (english.empty()) return {};
+    auto it = mKeyOfEnglish.find(std::string(english));
+    return it == mKeyOfEnglish.end() ? std::string() : it->second;
 }
 
 bool Localization::HasPhrase(std::string_view key) const {

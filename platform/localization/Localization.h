@@ -2,9 +2,10 @@
 // The interface language: the known languages (a name and a culture code each), the current one,
 // and phrase lookup by key from per-language tables in assets/locale/<code>.json:
 //   {"name": "English", "code": "en", "phrases": {"key": "text", ...}}
-// A missing phrase falls back to the English table, then to the key itself, so a screen never shows
-// an empty label.
+// A missing phrase falls back to the English table (logged once per language and key), then to the
+// key itself, so a screen never shows an empty label.
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +33,11 @@ public:
 
     std::string Translate(std::string_view key) const;
     bool HasPhrase(std::string_view key) const;
+    // The key whose English phrase is exactly `english`, or empty: lets a screen built with English
+    // captions find what to translate.
+    std::string KeyOfEnglish(std::string_view english) const;
+    // Grows by one on every change of language, so texts can tell cheaply that they are stale.
+    int Revision() const { return mRevision; }
 
     static Localization& Main();
 
@@ -40,6 +46,9 @@ private:
     std::vector<Language> mLanguages;
     std::unordered_map<std::string, std::unordered_map<std::string, std::string>> mTables;  // by name
     std::string mCurrent = "English";
+    int mRevision = 0;
+    std::unordered_map<std::string, std::string> mKeyOfEnglish;              // English phrase -> key
+    mutable std::set<std::pair<std::string, std::string>> mReportedMissing;  // (language, key)
 };
 
 }  // namespace tu

@@ -10,6 +10,7 @@
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
+#include "platform/physics/Lanes.h"
 #include "platform/physics/Solver.h"
 
 namespace tu::physics {
@@ -19,6 +20,10 @@ constexpr int32_t kGroupMask = 0x00FFFFFF;
 
 // Particles per broad-phase chunk: a rope is a chain, so a short run of it has a small box.
 constexpr int32_t kChunk = 8;
+
+struct PairCandidateOut {
+    int32_t a, b;
+};
 
 // Closest point to p on the segment a..b.
 glm::vec3 ClosestOnSegment(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
@@ -41,6 +46,42 @@ float ColliderDistance(const ColliderSettings& c, glm::vec3 p, glm::vec3& normal
     return len - c.radius;
 }
 
+// The pair tests of one particle against the eight of a chunk, four lanes at a time where SSE2 is
+// there. Each lane does what the scalar test does, |x_j - x_i|^2 < (r_i + r_j + margin)^2 (and, within
+// one rope, arcLo_j >= after), so the candidates are the same whatever the width; bit k is lane k.
+#if defined(TU_PHYSICS_HAS_SSE)
+using ChunkLane = lanes::F4;
+#else
+using ChunkLane = lanes::F1;
+#endif
+
+template <bool Self>
+int CloseLanes(const float* cx, const float* cy, const float* cz, const float* cr, const float* arcLo,
+               glm::vec3 p, float rp, float margin, float after) {
+    using namespace lanes;
+    using W = ChunkLane;
+    const W px = Set(W{}, p.x), py = Set(W{}, p.y), pz = Set(W{}, p.z), ri = Set(W{}, rp),
+            m = Set(W{}, margin);
+    int bits = 0;
+    for (int k = 0; k < kChunk; k += W::N) {
+        const W dx = Load(W{}, cx + k) - px, dy = Load(W{}, cy + k) - py, dz = Load(W{}, cz + k) - pz;
+        const W reach = (ri + Load(W{}, cr + k)) + m;
+        W close = Less((dx * dx + dy * dy) + dz * dz, reach * reach);
+        if constexpr (Self) close = And(close, GreaterEqual(Load(W{}, arcLo + k), Set(W{}, after)));
+        bits |= Bits(close) << k;
+    }
+    return bits;
+}
+
+// Appends (i, first + k) for every bit k, lowest first.
+inline int32_t Emit(PairCandidateOut* found, int32_t count, int32_t i, int32_t first, int bits) {
+    while (bits) {
+        found[count++] = {i, first + __builtin_ctz(unsigned(bits))};
+        bits &= bits - 1;
+    }
+    return count;
+}
+
 }  // namespace
 
 void Solver::RebuildChunks() {
@@ -48,8 +89,7 @@ void Solver::RebuildChunks() {
     for (const Actor& a : mActors) {
         const int32_t group = mPhases[size_t(a.firstParticle)] & kGroupMask;
         for (int32_t i = 0; i < a.particleCount; i += kChunk)
-            mChunks.push_back(
-                {a.firstParticle + i, std::min(kChunk, a.particleCount - i), group, {}, {}, {}, {}});
+            mChunks.push_back({a.firstParticle + i, std::min(kChunk, a.particleCount - i), group});
     }
 }
 
@@ -69,6 +109,7 @@ void Solver::FindContacts(glm::vec3 fall) {
     // which moves no pair closer, so only the travel relative to that fall counts. The report takes
     // every pair within the full reach above; the iterations only need the pairs within this one.
     for (size_t i = 0; i < n; ++i) mCloseReach[i] = mRadii[i] + glm::length(x[i] - mPrevPositions[i] - fall);
+    const float skip = mSettings.selfCollisionSkip;
     for (Chunk& c : mChunks) {
         glm::vec3 lo(INFINITY), hi(-INFINITY);
         for (int32_t k = c.first; k < c.first + c.count; ++k) {
@@ -77,6 +118,16 @@ void Solver::FindContacts(glm::vec3 fall) {
         }
         // The margin goes on one side of every pair: boxes closer than it may hold a candidate.
         for (int d = 0; d < 3; ++d) c.lo[d] = lo[d], c.hi[d] = hi[d] + margin;
+        for (int32_t k = 0; k < kChunk; ++k) {
+            const bool in = k < c.count;
+            const size_t i = size_t(c.first + (in ? k : 0));
+            c.x[k] = in ? x[i].x : 1e18f;
+            c.y[k] = in ? x[i].y : 1e18f;
+            c.z[k] = in ? x[i].z : 1e18f;
+            c.reach[k] = in ? r[i] : 0.0f;
+            c.close[k] = in ? mCloseReach[i] : 0.0f;
+            c.arcLo[k] = in ? mArc[i] - skip * mRadii[i] : 0.0f;
+        }
     }
 
     // Chunk pairs of different ropes whose boxes meet, then their particle pairs. Chunks are in
@@ -90,8 +141,7 @@ void Solver::FindContacts(glm::vec3 fall) {
                                A.lo[1] > B.hi[1] || B.lo[1] > A.hi[1] || A.lo[2] > B.hi[2] ||
                                B.lo[2] > A.hi[2];
             if (apart) continue;
-            // Every pair is written and kept only when close: no branch to mispredict per pair.
-            PairCandidate found[kChunk * kChunk];
+            PairCandidateOut found[kChunk * kChunk];
             int32_t count = 0;
             for (int32_t i = A.first; i < A.first + A.count; ++i) {
                 // The particle's own reach against the other box first: most of a chunk lies beyond it.
@@ -99,14 +149,10 @@ void Solver::FindContacts(glm::vec3 fall) {
                 if (x[i].x - ri > B.hi[0] || x[i].x + rm < B.lo[0] || x[i].y - ri > B.hi[1] ||
                     x[i].y + rm < B.lo[1] || x[i].z - ri > B.hi[2] || x[i].z + rm < B.lo[2])
                     continue;
-                for (int32_t j = B.first; j < B.first + B.count; ++j) {
-                    const float reach = r[i] + r[j] + margin;
-                    const glm::vec3 d = x[j] - x[i];
-                    found[count] = {i, j};
-                    count += glm::dot(d, d) < reach * reach;
-                }
+                const int bits = CloseLanes<false>(B.x, B.y, B.z, B.reach, nullptr, x[i], ri, margin, 0.0f);
+                count = Emit(found, count, i, B.first, bits);
             }
-            mPairs.insert(mPairs.end(), found, found + count);
+            for (int32_t k = 0; k < count; ++k) mPairs.push_back({found[k].a, found[k].b});
         }
     }
     if (mSettings.selfCollision) FindSelfContacts();
@@ -163,23 +209,21 @@ void Solver::FindSelfContacts() {
                 if (A.selfLo[0] > B.selfHi[0] || B.selfLo[0] > A.selfHi[0] || A.selfLo[1] > B.selfHi[1] ||
                     B.selfLo[1] > A.selfHi[1] || A.selfLo[2] > B.selfHi[2] || B.selfLo[2] > A.selfHi[2])
                     continue;
-                PairCandidate found[kChunk * kChunk];
+                PairCandidateOut found[kChunk * kChunk];
                 int32_t count = 0;
                 for (int32_t i = A.first; i < A.first + A.count; ++i) {
                     const float ri = r[i], rm = r[i] + margin;
                     if (x[i].x - ri > B.selfHi[0] || x[i].x + rm < B.selfLo[0] || x[i].y - ri > B.selfHi[1] ||
                         x[i].y + rm < B.selfLo[1] || x[i].z - ri > B.selfHi[2] || x[i].z + rm < B.selfLo[2])
                         continue;
-                    // Particles nearer along the rope than the skip distance are neighbours.
+                    // Particles nearer along the rope than the skip distance are neighbours, and each
+                    // pair comes once: only particles after i.
                     const float after = arc[i] + skip * radius[i];
-                    for (int32_t j = std::max(B.first, i + 1); j < B.first + B.count; ++j) {
-                        const float reach = r[i] + r[j] + margin;
-                        const glm::vec3 d = x[j] - x[i];
-                        found[count] = {i, j};
-                        count += (glm::dot(d, d) < reach * reach) & (arc[j] - skip * radius[j] >= after);
-                    }
+                    int bits = CloseLanes<true>(B.x, B.y, B.z, B.close, B.arcLo, x[i], ri, margin, after);
+                    if (i >= B.first) bits &= ~((2 << (i - B.first)) - 1);
+                    count = Emit(found, count, i, B.first, bits);
                 }
-                mPairs.insert(mPairs.end(), found, found + count);
+                for (int32_t k = 0; k < count; ++k) mPairs.push_back({found[k].a, found[k].b});
             }
         }
     }

@@ -213,6 +213,9 @@ private:
         int32_t first, count, group;
         float lo[3], hi[3];
         float selfLo[3], selfHi[3];  // the box of the chunk's reach against its own rope
+        // Its particles side by side for the pair tests: position, reach, close reach, and rest arc
+        // less the self-collision skip. Lanes past `count` sit far away and never pair.
+        float x[8], y[8], z[8], reach[8], close[8], arcLo[8];
     };
     std::vector<Chunk> mChunks;
     std::vector<PairCandidate> mPairs;

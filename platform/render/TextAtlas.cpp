@@ -23,13 +23,39 @@ constexpr int kIconCell = 144;        // the emoji font's bitmaps are 136 × 128
 constexpr int kEmojiPointSize = 109;  // the one strike size the colour emoji font carries
 constexpr int kMaxPixelSize = 256;
 
-enum class Face { Sans, SansBold, SansItalic, SansBoldItalic, Arabic, ArabicBold, Hebrew, HebrewBold, Count };
-
-const char* kFaceFiles[] = {
-    "NotoSans-Regular.ttf",       "NotoSans-Bold.ttf",          "NotoSans-Italic.ttf",
-    "NotoSans-BoldItalic.ttf",    "NotoSansArabic-Regular.ttf", "NotoSansArabic-Bold.ttf",
-    "NotoSansHebrew-Regular.ttf", "NotoSansHebrew-Bold.ttf",
+enum class Face {
+    Sans,
+    SansBold,
+    SansItalic,
+    SansBoldItalic,
+    Arabic,
+    ArabicBold,
+    Hebrew,
+    HebrewBold,
+    Japanese,
+    JapaneseBold,
+    Korean,
+    KoreanBold,
+    Chinese,
+    ChineseBold,
+    Count
 };
+
+// The CJK faces are collections (fonts-noto-cjk); the index picks the regional design of the shared
+// ideographs: 0 Japanese, 1 Korean, 2 Simplified Chinese.
+struct FaceFile {
+    const char* file;
+    int index;
+};
+const FaceFile kFaceFiles[] = {
+    {"NotoSans-Regular.ttf", 0},       {"NotoSans-Bold.ttf", 0},          {"NotoSans-Italic.ttf", 0},
+    {"NotoSans-BoldItalic.ttf", 0},    {"NotoSansArabic-Regular.ttf", 0}, {"NotoSansArabic-Bold.ttf", 0},
+    {"NotoSansHebrew-Regular.ttf", 0}, {"NotoSansHebrew-Bold.ttf", 0},    {"NotoSansCJK-Regular.ttc", 0},
+    {"NotoSansCJK-Bold.ttc", 0},       {"NotoSansCJK-Regular.ttc", 1},    {"NotoSansCJK-Bold.ttc", 1},
+    {"NotoSansCJK-Regular.ttc", 2},    {"NotoSansCJK-Bold.ttc", 2},
+};
+// Debian puts the OpenType collections beside the TrueType folder.
+constexpr const char* kOpenTypeFromTrueType = "/../../opentype/noto/";
 
 // Decodes one UTF-8 sequence at `i`, moving past it; malformed bytes read as U+FFFD.
 uint32_t NextCodepoint(std::string_view s, size_t& i) {
@@ -45,17 +71,26 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
     return cp;
 }
 
-enum class Script { Latin, Arabic, Hebrew };
+enum class Script { Latin, Arabic, Hebrew, Japanese, Korean, Chinese };
 
+// The script a line is set in. Kana make a line Japanese and Hangul Korean; ideographs with neither
+// are read as Simplified Chinese.
 Script DetectScript(std::string_view s) {
+    bool han = false;
     for (size_t i = 0; i < s.size();) {
         uint32_t cp = NextCodepoint(s, i);
         if ((cp >= 0x0600 && cp <= 0x08FF) || (cp >= 0xFB50 && cp <= 0xFDFF) ||
             (cp >= 0xFE70 && cp <= 0xFEFF))
             return Script::Arabic;
         if ((cp >= 0x0590 && cp <= 0x05FF) || (cp >= 0xFB1D && cp <= 0xFB4F)) return Script::Hebrew;
+        if ((cp >= 0x3040 && cp <= 0x30FF) || (cp >= 0x31F0 && cp <= 0x31FF)) return Script::Japanese;
+        if ((cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0x1100 && cp <= 0x11FF) ||
+            (cp >= 0x3130 && cp <= 0x318F))
+            return Script::Korean;
+        han = han || (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
+              (cp >= 0x3000 && cp <= 0x303F) || (cp >= 0xFF00 && cp <= 0xFFEF);
     }
-    return Script::Latin;
+    return han ? Script::Chinese : Script::Latin;
 }
 
 }  // namespace
@@ -96,6 +131,12 @@ struct TextAtlas::Impl {
                 return st.bold ? Face::ArabicBold : Face::Arabic;
             case Script::Hebrew:
                 return st.bold ? Face::HebrewBold : Face::Hebrew;
+            case Script::Japanese:
+                return st.bold ? Face::JapaneseBold : Face::Japanese;
+            case Script::Korean:
+                return st.bold ? Face::KoreanBold : Face::Korean;
+            case Script::Chinese:
+                return st.bold ? Face::ChineseBold : Face::Chinese;
             case Script::Latin:
                 break;
         }
@@ -112,11 +153,14 @@ struct TextAtlas::Impl {
         TTF_Font* f = Open(face, st.pixelSize);
         if (!f && face != Face::Sans) f = Open(Face::Sans, st.pixelSize);
         if (!f) return nullptr;
-        bool rtl = script != Script::Latin;
+        bool rtl = script == Script::Arabic || script == Script::Hebrew;
         TTF_SetFontDirection(f, rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
-        TTF_SetFontScriptName(f, script == Script::Arabic   ? "Arab"
-                                 : script == Script::Hebrew ? "Hebr"
-                                                            : "Latn");
+        TTF_SetFontScriptName(f, script == Script::Arabic     ? "Arab"
+                                 : script == Script::Hebrew   ? "Hebr"
+                                 : script == Script::Japanese ? "Hani"
+                                 : script == Script::Korean   ? "Hang"
+                                 : script == Script::Chinese  ? "Hani"
+                                                              : "Latn");
         return f;
     }
 
@@ -125,8 +169,10 @@ struct TextAtlas::Impl {
         auto key = std::make_pair(int(face), px);
         if (auto it = fonts.find(key); it != fonts.end()) return it->second;
         if (faceMissing[int(face)]) return nullptr;
-        std::string path = dir + "/" + kFaceFiles[int(face)];
-        TTF_Font* f = TTF_OpenFont(path.c_str(), px);
+        const FaceFile& file = kFaceFiles[int(face)];
+        std::string path = dir + "/" + file.file;
+        if (!std::filesystem::exists(path)) path = dir + kOpenTypeFromTrueType + file.file;
+        TTF_Font* f = TTF_OpenFontIndex(path.c_str(), px, file.index);
         if (!f) {
             Log::Error("Render: cannot open the font ", path, ": ", TTF_GetError());
             faceMissing[int(face)] = true;

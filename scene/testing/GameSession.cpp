@@ -54,12 +54,14 @@ GameSession::GameSession(const GameSessionOptions& options) {
     tu::Pointer::Main().Reset();
     InputManager::ResetQueue();
     for (const auto& [key, value] : options.prefs) store.SetInt(key, value);
+    for (const auto& [key, value] : options.stringPrefs) store.SetString(key, value);
     engine = std::make_unique<tu::Engine>();
     engine->AddHook(tu::Engine::Phase::Input, [] { tu::Pointer::Main().BeginFrame(); });
     engine->AddHook(tu::Engine::Phase::EndFrame, [this] { store.EndFrame(); });
-    engine->LoadScene([this](tu::Scene& scene) {
+    engine->LoadScene([this, localeDir = options.localeDir](tu::Scene& scene) {
         GameSceneOptions o;
         o.levelsDir = mLevelsDir;
+        o.localeDir = localeDir;
         o.store = &store;
         game = BuildGameScene(scene, o);
     });

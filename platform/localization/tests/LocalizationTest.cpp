@@ -68,3 +68,21 @@ TEST(Localization, MissingFolderLoadsNothing) {
 }
 
 }  // namespace
+
+// A phrase missing from a table shows the English one and says so once, however often it is drawn; a
+// label finds its key from the English caption.
+TEST(Localization, AMissingPhraseFallsBackToEnglishWithOneLogLine) {
+    tu::Localization loc;
+    loc.AddLanguage({"English", "en"}, {{"retry", "RETRY"}, {"done", "DONE"}});
+    loc.AddLanguage({"German", "de"}, {{"retry", "NOCHMAL"}});
+    ASSERT_TRUE(loc.SetCurrentLanguage("de"));
+    tu::LogCapture log;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(loc.Translate("done"), "DONE");
+    EXPECT_EQ(loc.Translate("retry"), "NOCHMAL");
+    EXPECT_EQ(log.Count("\"done\""), 1u);
+    EXPECT_EQ(loc.KeyOfEnglish("RETRY"), "retry");
+    EXPECT_EQ(loc.KeyOfEnglish("NOCHMAL"), "");
+    int before = loc.Revision();
+    loc.SetCurrentLanguage("en");
+    EXPECT_GT(loc.Revision(), before);
+}
