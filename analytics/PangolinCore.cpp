@@ -118,11 +118,17 @@ PangolinCore::PangolinCore(PangolinCoreSettings settings, const PangolinClock& c
     mIdfa = mSettings.device.idfa;
     mTimezone = TimezoneOffset();
     mNextId = RandomIdBase();
+    // Until Init starts the first session, records carry the client's start as their session, so no
+    // record ever has session 0 (session_id with order must identify a report, across runs too).
+    mCurrentSession.start_time = mCreateDate;
+    mCurrentSession.session_id = mCreateDate;
     // The queue file is read back by the journal's worker: start-up does not wait for it, and what it
     // holds joins the failed list as soon as it is read (RebuildQueue, from Update).
     QueueJournal::Options jo;
     jo.intervalSeconds = mSettings.journalIntervalSeconds;
     jo.maxFileBytes = kMaxQueueFileBytes;
+    jo.maxRequests = mSettings.maxQueuedReports;
+    jo.maxBytes = mSettings.maxQueuedBytes;
     mDisk = std::make_unique<QueueJournal>(File(kQueueFile), jo);
     mProcessQueues = true;
 }
@@ -514,28 +520,35 @@ void PangolinCore::RebuildQueue() {
     if (!loaded) return;
     mRestored = true;
     LogDiskProblems();
+    mStats.dropped += loaded->dropped;
+    mDroppedUnreported += loaded->dropped;
+    mDroppedBytesUnreported += loaded->droppedBytes;
     if (loaded->requests.empty()) return;
     if (debugLog && tu::Log::GetLevel() <= tu::LogLevel::Debug)
         Debug("QUEUE <- ", loaded->requests.size(), " requests");
     // Every saved request is retried one second after it is read back, whatever its former try count.
     // They are older than anything this run made, so they go first.
     const std::int64_t now = mClock.UnixTimeMs();
-    std::deque<PangolinRequest> all;
+    std::vector<PangolinRequest> mine = std::move(mFailedQueue);
+    std::deque<PangolinRequest> parked = std::move(mParked);
+    mFailedQueue.clear();
+    mParked.clear();
+    auto keep = [&](PangolinRequest&& r) {
+        if (mFailedQueue.size() < MAX_FAILED_COUNT)
+            mFailedQueue.push_back(std::move(r));
+        else
+            mParked.push_back(std::move(r));
+    };
     for (auto& r : loaded->requests) {
         r.tryCount = 0;
         r.lastTryTS = now;
         r.queuedBytes = std::uint32_t(std::min<size_t>(r.url.size() + r.data.size(), UINT32_MAX));
         ++mHeldCount;
         mHeldBytes += r.queuedBytes;
-        all.push_back(std::move(r));
+        keep(std::move(r));
     }
-    for (auto& r : mFailedQueue) all.push_back(std::move(r));
-    for (auto& r : mParked) all.push_back(std::move(r));
-    mFailedQueue.clear();
-    mParked.clear();
-    for (auto& r : all)
-        (mFailedQueue.size() < MAX_FAILED_COUNT ? mFailedQueue.push_back(std::move(r))
-                                                : mParked.push_back(std::move(r)));
+    for (auto& r : mine) keep(std::move(r));
+    for (auto& r : parked) mParked.push_back(std::move(r));
     mStats.restored += loaded->requests.size();
     EnforceCap();
 }

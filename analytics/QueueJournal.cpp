@@ -211,6 +211,11 @@ bool QueueJournal::Flush(double seconds) {
     return mDone.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return mWritten >= target; });
 }
 
+bool QueueJournal::Idle() {
+    std::lock_guard lock(mMutex);
+    return mWritten == mHandedOver && mPending.empty();
+}
+
 std::vector<std::string> QueueJournal::TakeProblems() {
     std::lock_guard lock(mMutex);
     return std::exchange(mProblems, {});
@@ -241,6 +246,21 @@ void QueueJournal::Load() {
         Problem("[Pangolin SDK] queue file " + mQueueFile.string() + " is " + loaded.queueError +
                 "; ignored" + (aside.empty() ? "" : ", kept as " + aside.string()));
     }
+    // Past the cap, the oldest go (they are first in the file).
+    size_t total = 0;
+    for (const auto& r : loaded.requests) total += r.url.size() + r.data.size();
+    size_t drop = 0;
+    while (drop < loaded.requests.size() &&
+           (loaded.requests.size() - drop > mOptions.maxRequests || total > mOptions.maxBytes)) {
+        size_t bytes = loaded.requests[drop].url.size() + loaded.requests[drop].data.size();
+        total -= bytes;
+        loaded.droppedBytes += bytes;
+        ++drop;
+    }
+    if (drop) {
+        loaded.requests.erase(loaded.requests.begin(), loaded.requests.begin() + std::ptrdiff_t(drop));
+        loaded.dropped = drop;
+    }
     if (loaded.skipped)
         Problem("[Pangolin SDK] Queue file had " + std::to_string(loaded.skipped) +
                 " unreadable entries; the others are kept");
@@ -251,8 +271,8 @@ void QueueJournal::Load() {
     }
     mJournalBytes = journalText.size();
     // Start from one clean file: ids for an older client's entries, a torn line gone, the journal empty.
-    bool clean =
-        journalText.empty() && !queueText.empty() && queueText.starts_with(kQueueHead) && loaded.skipped == 0;
+    bool clean = journalText.empty() && !queueText.empty() && queueText.starts_with(kQueueHead) &&
+                 loaded.skipped == 0 && loaded.dropped == 0;
     {
         std::lock_guard lock(mMutex);
         mLoaded = loaded;
@@ -275,7 +295,28 @@ bool QueueJournal::Append(std::vector<Op>& ops) {
             return false;
         }
     }
+    const off_t before = ::lseek(mFd, 0, SEEK_END);
     std::string buffer;
+    size_t appended = 0;
+    bool ok = true;
+    // Written as it is made, a quarter megabyte at a time: a long batch (thousands of reports made in one
+    // frame) reaches the file progressively, and a kill in the middle keeps whole lines up to there.
+    auto drain = [&] {
+        const char* p = buffer.data();
+        size_t left = buffer.size();
+        while (ok && left > 0) {
+            ssize_t n = ::write(mFd, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            p += n;
+            left -= size_t(n);
+        }
+        appended += buffer.size();
+        buffer.clear();
+    };
     std::unordered_map<std::uint64_t, size_t> added;
     for (const Op& op : ops) {
         if (op.add) {
@@ -286,21 +327,9 @@ bool QueueJournal::Append(std::vector<Op>& ops) {
             buffer += "D " + std::to_string(op.id) + "\n";
             added[op.id] = 0;
         }
+        if (buffer.size() >= (256u << 10)) drain();
     }
-    const off_t before = ::lseek(mFd, 0, SEEK_END);
-    const char* p = buffer.data();
-    size_t left = buffer.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(mFd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= size_t(n);
-    }
+    drain();
     if (ok && ::fdatasync(mFd) != 0) ok = false;
     if (!ok) {
         std::string why = Errno(("cannot write " + mJournalFile.string()).c_str());
@@ -313,7 +342,7 @@ bool QueueJournal::Append(std::vector<Op>& ops) {
                 "); the requests stay in memory and are saved at the next chance");
         return false;
     }
-    mJournalBytes += buffer.size();
+    mJournalBytes += appended;
     for (const Op& op : ops) {
         if (op.add) {
             size_t bytes = added[op.id];

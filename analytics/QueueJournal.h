@@ -43,13 +43,19 @@ public:
     struct Options {
         double intervalSeconds = 0.5;      // longest wait between a hand-over and its sync to disk
         size_t maxFileBytes = 128 << 20;   // either file past this is set aside unread
-        size_t compactMinBytes = 4 << 20;  // the journal is compacted once past this...
-    };                                     // ...and past the live requests' own size
+        size_t compactMinBytes = 4 << 20;  // the journal is compacted once past this and past the
+                                           // live requests' own size
+        // The queue's cap, applied to what is read back: past it the oldest are dropped (and counted)
+        // here, so the main thread is handed no more than it may hold.
+        size_t maxRequests = SIZE_MAX;
+        size_t maxBytes = SIZE_MAX;
+    };
     struct Loaded {
         std::vector<PangolinRequest> requests;  // in queue order, each with its id
         std::uint64_t nextId = 1;               // above every id ever used in the files
         size_t skipped = 0;                     // unreadable entries or journal lines
         bool torn = false;                      // the journal ended in a half-written line
+        size_t dropped = 0, droppedBytes = 0;   // the oldest, past the cap
         std::string queueError;                 // the queue file is not a queue at all (it is set aside)
     };
 
@@ -73,6 +79,8 @@ public:
     // Write what was handed over and wait for it to be on disk, at most `seconds`. True when it is.
     bool Flush(double seconds);
 
+    // Everything handed over is on disk (a question only: nothing is hurried).
+    bool Idle();
     // Lines for the main thread's log (a file set aside, a write that failed), oldest first.
     std::vector<std::string> TakeProblems();
     // Figures for benchmarks and tests.

@@ -134,7 +134,8 @@ void GameApp::LoadGameScene() {
 void GameApp::SetFocus(bool focused) {
     if (mGame.adManager) mGame.adManager->OnApplicationFocus(focused);
     if (mImpl->core) mImpl->core->OnApplicationFocus(focused);
-    if (!focused) mImpl->prefs.Flush();
+    // Handed to the writer thread now rather than at the end of the frame; nothing waits for the disk.
+    if (!focused) mImpl->prefs.EndFrame();
 }
 
 void GameApp::Quit() {

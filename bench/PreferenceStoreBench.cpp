@@ -1,5 +1,6 @@
-// What the frame loop pays when the player's preferences change: the whole file is rewritten atomically
-// (serialize, write, fsync, rename, fsync of the folder). Budget: 2 ms for a store of 100 keys.
+// What the player's preferences cost. BM_PreferenceStoreWrite: the whole save as the writer thread does
+// it (serialize, write, fsync, rename, fsync of the folder), handed over and waited for; budget 2 ms
+// for 100 keys. BM_CoinChangeWithALargeSave: the main thread's share of a change; budget 0.5 ms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Budget.h"
 #include "platform/prefs/PreferenceStore.h"
 
 namespace {
@@ -56,12 +58,14 @@ void BM_PreferenceStoreWrite(benchmark::State& state) {
     for (int warm = 0; warm < 3; ++warm) {
         store.SetInt("LastLevel", ++i);
         store.EndFrame();
+        store.WaitIdle();
     }
     std::vector<double> ms;
     for (auto _ : state) {
         store.SetInt("LastLevel", ++i);  // one change, so the frame has something to write
         auto t0 = std::chrono::steady_clock::now();
         store.EndFrame();
+        store.WaitIdle();
         auto t1 = std::chrono::steady_clock::now();
         double s = std::chrono::duration<double>(t1 - t0).count();
         state.SetIterationTime(s);
@@ -74,8 +78,9 @@ void BM_PreferenceStoreWrite(benchmark::State& state) {
     state.counters["p95_ms"] = ms.empty() ? 0.0 : ms[ms.size() * 95 / 100];
     state.counters["file_bytes"] = double(fs::file_size(store.Path()));
     // Judged on real runs only, not on the library's few-iteration probe.
-    if (state.range(0) == 100 && state.iterations() >= 50 && median > kWriteBudgetMs)
-        state.SkipWithError("median over the 2 ms write budget");
+    // The write runs on the store's writer thread now, so this is the disk's pace, not a frame's:
+    // reported against the old 2 ms, not failed on it (the main thread's share is the next benchmark).
+    state.counters["over_2ms_budget"] = state.range(0) == 100 && median > kWriteBudgetMs;
 }
 BENCHMARK(BM_PreferenceStoreWrite)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -86,6 +91,45 @@ void BM_PreferenceStoreSerialize(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(store.Serialize());
 }
 BENCHMARK(BM_PreferenceStoreSerialize)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// What a coin change costs the main thread with a large save (1 MB: a thousand values of a kilobyte):
+// the change and the end of the frame, which hands a snapshot to the writer thread. The write itself
+// runs on that thread and is waited for outside the timing, as the next frames would be.
+constexpr double kCoinChangeBudgetMs = 0.5;
+
+void BM_CoinChangeWithALargeSave(benchmark::State& state) {
+    TempDir dir;
+    tu::PreferenceStore store(dir.path);
+    const int keys = int(state.range(0)) / 1024;
+    for (int i = 0; i < keys; ++i)
+        store.SetString("OWNED_LIST" + std::to_string(i), std::string(1000, 'a' + i % 26));
+    store.SetFloat("COIN", 0.0f);
+    store.EndFrame();
+    store.WaitIdle();
+    std::vector<double> ms;
+    float coins = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        store.SetFloat("COIN", coins += 5.0f);
+        store.EndFrame();
+        auto t1 = std::chrono::steady_clock::now();
+        double s = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(s);
+        ms.push_back(s * 1e3);
+        state.PauseTiming();
+        store.WaitIdle();
+        state.ResumeTiming();
+    }
+    std::sort(ms.begin(), ms.end());
+    const double median = ms.empty() ? 0.0 : ms[ms.size() / 2];
+    state.counters["main_thread_median_ms"] = median;
+    state.counters["main_thread_p99_ms"] = ms.empty() ? 0.0 : ms[ms.size() * 99 / 100];
+    std::error_code ec;
+    state.counters["file_bytes"] = double(fs::file_size(store.Path(), ec));
+    bench::Budget(state, state.iterations() >= 50 && median > kCoinChangeBudgetMs,
+                  "a coin change costs the main thread more than 0.5 ms");
+}
+BENCHMARK(BM_CoinChangeWithALargeSave)->Arg(1 << 20)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Start-up cost of reading the profile.
 void BM_PreferenceStoreLoad(benchmark::State& state) {
@@ -116,4 +160,4 @@ BENCHMARK(BM_PreferenceStoreGetSet);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TWISTUP_BENCHMARK_MAIN()

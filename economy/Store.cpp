@@ -145,6 +145,7 @@ void Store::OnDisable() {
         gm->LevelManager->LevelText->gameObject().SetActive(true);
     if (gm->CameraManager) gm->CameraManager->SetCameraState(CameraStates::Gameplay, false);
     if (gm->InputManager) gm->InputManager->InputEnabled = true;
+    gm->ShowUnlockButton();
 }
 
 void Store::SetPage(int i) {
@@ -265,5 +266,8 @@ bool Store::PreviousPageAvailable() const {
 }
 
 void Store::PlayCoinAnimation() {
-    // The coin-fly from the button to the counter comes with the controller's coin animation.
+    GameManager* gm = GameManager::Instance;
+    if (!gm || !VideoRewardedButton || !CoinTarget) return;
+    gm->CoinAnimation(VideoRewardedButton->gameObject().transform().position(),
+                      CoinTarget->transform().position(), 10, &gameObject(), nullptr);
 }

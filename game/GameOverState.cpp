@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "economy/GiftController.h"
 #include "economy/PlayerPreferences.h"
+#include "economy/Store.h"
 #include "game/GameManager.h"
 #include "game/GameplayStateMachine.h"
 #include "game/LevelManager.h"
@@ -121,8 +123,18 @@ tu::Task GameOverState::RewardedWatcher() {
     }
 }
 
+bool GameOverState::AnythingToGift() const {
+    GameManager* gm = GameManager::Instance;
+    // Without a store (a test scene) nothing says the gifts ran out.
+    if (!gm || !gm->Store) return true;
+    return !GiftController::GetAvailableItems(gm->Store.get()).empty();
+}
+
 void GameOverState::CheckGift() {
-    // Every skin a gift could grant comes with the store; until then there is always something left.
+    if (!AnythingToGift()) {
+        OpenRewardContent();
+        return;
+    }
     auto* prefs = PlayerPreferences::instance;
     float exp = prefs ? float(prefs->GetGiftExp()) : 0.0f;
     if (GiftProgressFilling) return;
@@ -160,12 +172,19 @@ float GameOverState::CalculateMechanicExp(int currentLevel, bool withGift) {
         SetActive(progressContent, true);
         if (progressOutlineImage) progressOutlineImage->sprite = GiftSprites[0];
         if (progressFillImage) progressFillImage->sprite = GiftSprites[1];
+        // With every giftable item owned there is no gift bar: the claim shows at once.
+        if (!AnythingToGift()) {
+            SetActive(progressContent, false);
+            OpenRewardContent();
+            return 0.0f;
+        }
         auto* prefs = PlayerPreferences::instance;
         float total = prefs ? float(prefs->totalGiftExperience) : 100.0f;
         float exp = prefs ? float(prefs->GetGiftExp()) : 0.0f;
         Bar bar;
         bar.gift = true;
         bar.giftFull = exp >= total;
+        bar.goal = int(total);
         StartBarFill(bar, oldExp / total, exp / total, IsInstantShow ? 0.0f : 1.0f, int(oldExp), int(exp));
         return 0.0f;
     }
@@ -196,8 +215,13 @@ void GameOverState::StartBarFill(Bar bar, float from, float to, float seconds, i
     mBar.textTo = textTo;
     mBar.start = tu::Clock::Main().realtimeSinceStartup();
     if (progressFillImage) progressFillImage->SetFillAmount(from);
-    if (progressText) progressText->text = std::to_string(textFrom);
+    if (progressText) progressText->text = ProgressLabel(textFrom);
     if (seconds <= 0.0f) Update();
+}
+
+std::string GameOverState::ProgressLabel(int value) const {
+    return mBar.gift ? std::to_string(value) + " / " + std::to_string(mBar.goal)
+                     : std::to_string(value) + "%";
 }
 
 // The bar fill (1 s, or at once) and its number (2 s) run on real time, unaffected by slow motion.
@@ -220,9 +244,8 @@ void GameOverState::Update() {
     double textSeconds = mBar.seconds <= 0.0f ? 0.0 : 2.0;
     double textT = textSeconds <= 0.0 ? 1.0 : std::min(1.0, t / textSeconds);
     if (progressText)
-        progressText->text = textT >= 1.0
-                                 ? std::to_string(mBar.textTo)
-                                 : std::to_string(int(mBar.textFrom + (mBar.textTo - mBar.textFrom) * textT));
+        progressText->text = ProgressLabel(
+            textT >= 1.0 ? mBar.textTo : int(mBar.textFrom + (mBar.textTo - mBar.textFrom) * textT));
     if (fillT >= 1.0 && textT >= 1.0) mBar.active = false;
 }
 

@@ -61,6 +61,8 @@ private:
     tu::Task RewardedWatcher();
     tu::Task OpenContinue(float interval);
     void CheckGift();
+    // Whether a gift could still grant something (the gift bar is shown only then).
+    bool AnythingToGift() const;
     void CheckMechanicProgression();
     void OpenRewardContent();
     void FlyCoins(tu::GameObject& from);
@@ -69,8 +71,11 @@ private:
         bool active = false, fillDone = false, mechanic = false, gift = false, giftFull = false;
         float from = 0, to = 0, seconds = 0;
         int textFrom = 0, textTo = 0;
+        int goal = 100;  // what the number counts towards: the gift's experience, or 100 %
         double start = 0;
     } mBar;
+    // The bar's number with its goal: "45 / 100" towards the gift, "67%" towards the next mechanic.
+    std::string ProgressLabel(int value) const;
     void StartBarFill(Bar bar, float from, float to, float seconds, int textFrom, int textTo);
     bool mClaimed = false;  // reset on every entry
 };

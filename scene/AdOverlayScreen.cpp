@@ -27,20 +27,20 @@ tu::mediation::FullScreenAdView& BuildAdOverlay(Scene& scene, GameObject& canvas
     Place(glow.gameObject(), {0.5f, 0.5f}, {0, 120}, {1400, 1400});
 
     tu::Text& brand = Label(scene, "Brand", content, "TWISTUP 3D", kCaption, Ui(0xffffff, 0.7f));
-    Place(brand.gameObject(), {0.5f, 1.0f}, {0, -120}, {700, 70});
+    Place(brand.gameObject(), {0.5f, 1.0f}, {0, -230}, {700, 70});
     tu::Text& headline = Label(scene, "Headline", content, "", kTitle * 0.8f, kWhite);
-    Place(headline.gameObject(), {0.5f, 1.0f}, {0, -260}, {1000, 150});
+    Place(headline.gameObject(), {0.5f, 1.0f}, {0, -330}, {1000, 150});
     tu::Text& tagline = Label(scene, "Tagline", content, "", kBody, kGold, tu::FontStyle::Normal);
-    Place(tagline.gameObject(), {0.5f, 1.0f}, {0, -370}, {1000, 80});
+    Place(tagline.gameObject(), {0.5f, 1.0f}, {0, -440}, {1000, 80});
 
     // The braid: three ropes of beads in the game's rope colours, twisting round the screen's middle.
     GameObject& braid = ui::CreateRect(scene, "Braid", content, {600, 900}).gameObject();
-    Place(braid, {0.5f, 0.5f}, {0, 20}, {600, 900});
+    Place(braid, {0.5f, 0.5f}, {0, -20}, {600, 900});
     constexpr int kBeads = 26;
     const glm::vec4 strands[] = {Ui(0xff595e), Ui(0xffca3a), Ui(0x36c5f0)};
     view.beadsPerStrand = kBeads;
     view.braidWidth = 260.0f;
-    view.braidHeight = 820.0f;
+    view.braidHeight = 760.0f;
     for (int s = 0; s < 3; ++s) {
         for (int k = 0; k < kBeads; ++k) {
             tu::Image& bead = ui::CreateImage(scene, "Bead" + std::to_string(s) + "_" + std::to_string(k),
@@ -73,13 +73,13 @@ tu::mediation::FullScreenAdView& BuildAdOverlay(Scene& scene, GameObject& canvas
     tu::Image& chip = Panel(scene, "CountdownChip", content, {420, 110}, kHudChipSolid);
     chip.sprite = "pill";
     chip.raycastTarget = false;
-    Place(chip.gameObject(), {1.0f, 1.0f}, {-200, -80}, {420, 110}, {1.0f, 0.5f});
+    Place(chip.gameObject(), {0.0f, 1.0f}, {40, -100}, {420, 110}, {0.0f, 0.5f});
     tu::Text& countdown = Label(scene, "Countdown", chip.gameObject(), "", kCaption, kWhite);
     Place(countdown.gameObject(), {0.5f, 0.5f}, {0, 0}, {400, 90});
 
     tu::Button& close = IconButton(scene, "AdCloseButton", content, "close");
     close.gameObject().GetComponent<tu::Image>()->color = kHudChipSolid;
-    Place(close.gameObject(), {1.0f, 1.0f}, {-30, -80}, {kMinTap, kMinTap}, {1.0f, 0.5f});
+    Place(close.gameObject(), {1.0f, 1.0f}, {-40, -100}, {kMinTap, kMinTap}, {1.0f, 0.5f});
     tu::Button& skip = QuietButton(scene, "AdSkipButton", content, "Skip video (no reward)");
     if (GameObject* t = skip.gameObject().Find("Text"))
         t->GetComponent<tu::Text>()->color = Ui(0xffffff, 0.8f);

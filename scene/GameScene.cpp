@@ -1,11 +1,13 @@
 #include "scene/GameScene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ads/TVAdvertisementManager.h"
 #include "challenges/ChallangesPanel.h"
 #include "challenges/ChallengeStates.h"
 #include "economy/Catalogue.h"
+#include "economy/GiftController.h"
 #include "economy/PlayerPreferences.h"
 #include "economy/SkinManager.h"
 #include "economy/Store.h"
@@ -59,10 +61,12 @@
 #include "scene/ChallengeWinScreen.h"
 #include "scene/ChallengesPanelScreen.h"
 #include "scene/Environments.h"
+#include "scene/GiftScreen.h"
 #include "scene/Hud.h"
 #include "scene/LevelCompleteScreen.h"
 #include "scene/LevelFailedScreen.h"
 #include "scene/MapScreen.h"
+#include "scene/RateUsScreen.h"
 #include "scene/SceneLayout.h"
 #include "scene/SceneLook.h"
 #include "scene/SecondChanceScreen.h"
@@ -75,6 +79,8 @@
 #include "scene/Widgets.h"
 #include "services/AdManager.h"
 #include "services/AppAnalyticsController.h"
+#include "services/InAppReviewController.h"
+#include "services/NotificationManager.h"
 #include "settings/LocalizedText.h"
 #include "settings/SettingsManager.h"
 #include "settings/SettingsPanel.h"
@@ -329,6 +335,13 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     // Settings: the panel over everything else, opened from the settings button.
     SettingsManager& settings = managers.AddComponent<SettingsManager>();
     gm.SettingsPanel = BuildSettings(scene, canvas.gameObject(), settings, *hud.settings).panel;
+
+    // Rating: our own star prompt, or the platform's review sheet when remote configuration asks; and the
+    // daily reminder's settings.
+    rateus* rating = nullptr;
+    gm.rateUsContent = &BuildRateUs(scene, canvas.gameObject(), rating);
+    managers.AddComponent<TaviroCore::InAppReview::InAppReviewController>();
+    managers.AddComponent<NotificationManager>();
     // The store's coins for a video, through the ads facade.
     store->IsRewardedReady = [&ads] { return ads.IsRewardedReady; };
     store->ShowStoreCoinVideo = [&ads] { ads.ShowRewarded(RewardedAdsType::STORE_COIN); };
@@ -340,6 +353,18 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     };
     ads.StoreScreen = &store->gameObject();
 
+    // The gift box the full gift bar opens; its video goes through the ads facade too.
+    GiftController* gift = nullptr;
+    gm.GiftPanel = &BuildGiftScreen(scene, canvas.gameObject(), templates, gift);
+    gift->RewardedReady = [&ads] { return ads.IsRewardedReady; };
+    gift->ShowGiftVideo = [&ads] { ads.ShowRewarded(RewardedAdsType::OPEN_GIFT); };
+    ads.OpenGiftRewardHook = [gift](bool finished) {
+        if (finished)
+            gift->OpenGift();
+        else
+            gift->IsRewardedReady();
+    };
+
     // The banner and the full-screen ads draw over everything else.
     ads.BannerArea = &BuildBannerStrip(scene, canvas.gameObject());
     BuildAdOverlay(scene, canvas.gameObject());
@@ -349,5 +374,12 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     // Every label shows its phrase in the player's language.
     LocalizedText::AttachAll(root);
     root.SetActive(true);
+    // The very first frame already shows an environment rather than the camera's plain background:
+    // if nothing on activation chose one, the pending one is applied now instead of a frame later.
+    if (environments.mLastSettedEnvironmentID < 0 && !environments.EnvorimentInfo.empty()) {
+        environments.SetEnvoriment(
+            std::clamp(environments.EnvironmentIndex, 0, int(environments.EnvorimentInfo.size()) - 1));
+        environments.SetEnvironment = false;
+    }
     return refs;
 }

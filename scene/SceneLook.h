@@ -53,12 +53,13 @@ constexpr float kBottomStrip = 170.0f;
 inline const glm::vec4 kRodColor = Hex(0xe2b98a);
 inline const glm::vec4 kRodFootColor = Hex(0x9c6b45);
 
-// Rope colours by rope position, one row per environment: saturated and far apart in hue, so two
-// crossing ropes never read as one.
+// Rope colours by rope position, one row per built-in environment: saturated, far apart in hue so two
+// crossing ropes never read as one, and deep enough to stand 3:1 against the pale floors (a bright
+// yellow or sky blue all but vanishes on beige). The store's environments bring rows of their own.
 inline const uint32_t kRopeRows[][9] = {
-    {0xff595e, 0x1982c4, 0xffca3a, 0x8ac926, 0x6a4c93, 0xff924c, 0x36c5f0, 0xf15bb5, 0x2ec4b6},
-    {0xe63946, 0x457b9d, 0xf4a261, 0x2a9d8f, 0x9b5de5, 0xfee440, 0x00bbf9, 0xf15bb5, 0x80ed99},
-    {0xd62828, 0x003049, 0xf77f00, 0x4f772d, 0x7209b7, 0xfcbf49, 0x4cc9f0, 0xff70a6, 0x06d6a0},
+    {0xd62f2f, 0x1e6fd9, 0xb06a00, 0x25893a, 0x7b3fc4, 0xd9480f, 0x0a7fa0, 0xd6336c, 0x138a72},
+    {0xc92a2a, 0x1c5fbf, 0xa35f00, 0x6741d9, 0xc2255c, 0xd0440c, 0x0b7285, 0x862e9c, 0x5c4033},
+    {0xb3261e, 0x1b5fa8, 0x6f4e37, 0x2b7a3b, 0x6a3fb5, 0xc2410c, 0x0e6e87, 0xb5306a, 0x0f766e},
 };
 
 }  // namespace look

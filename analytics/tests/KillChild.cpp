@@ -1,7 +1,7 @@
 // A game process for the kill tests: starts the client against a host, queues reports, says "ready" on
 // standard output at the moment the test should kill it, and keeps running until it is killed.
 // Modes: "focus"       the reports, then focus loss, ready once the queue file is written;
-//        "foreground"  the reports, then ordinary frames for a little longer than the journal interval;
+//        "foreground"  the reports, then ordinary frames for well over the journal interval;
 //        "answered"    the reports, focus loss, ready once every answer came back (and the interval).
 #include <chrono>
 #include <cstdio>
@@ -45,7 +45,10 @@ int main(int argc, char** argv) {
         core.OnApplicationFocus(false);
         core.SaveQueues();  // focus loss has the file written at once; this waits until it is
     } else if (mode == "foreground") {
+        // Past the interval; then on until the worker has written everything (on a loaded machine or a
+        // sanitizer build that takes longer). Nothing here hurries it: no focus loss, no save.
         framesFor(s.journalIntervalSeconds + 0.3);
+        for (int i = 0; i < 30000 && !core.Disk().Idle(); ++i) frame();
     } else {
         core.OnApplicationFocus(false);
         for (int i = 0; i < 20000 && (core.InFlightCount() > 0 || http.Pending() > 0); ++i) frame();

@@ -261,6 +261,30 @@ TEST_F(AdScenario, TapsOverTheFailCardsDoNotLiftAnEndAfterRetry) {
     EXPECT_EQ(s["rods"][2]["slots"][0], 0);
 }
 
+TEST_F(AdScenario, TheSkipIsNeverOfferedOnTheFirstAndTheSeventhLevel) {
+    for (int saved : {0, 6}) {
+        SCOPED_TRACE(saved);
+        automation.reset();
+        app.reset();
+        fs::remove_all(root / "profile");
+        fs::create_directories(root / "profile");
+        std::ofstream(root / "profile" / "preferences.json") << R"({"format": 1, "ints": {"LastLevel": )" +
+                                                                    std::to_string(saved) +
+                                                                    R"(}, "floats": {}, "strings": {}})";
+        for (int i = 1; i <= 8; ++i)
+            Level("Level" + std::to_string(i), RowLevel(i - 1, 0, 0, {{0, 1}, {1, 0}}));
+        Boot();
+        Advance(1.0);
+        if (State()["state"] == "TapToStartState") Click("TapToStartButton");
+        Advance(1.0);
+        ASSERT_EQ(State()["currentLevel"], saved);
+        Advance(30.0);
+        EXPECT_TRUE(State()["ads"]["rewardedReady"].get<bool>());
+        EXPECT_TRUE(Ui("SkipButton").is_null());
+        EXPECT_FALSE(State()["ads"]["skipOpened"].get<bool>());
+    }
+}
+
 TEST_F(AdScenario, SkipLevelPassesTheLevelWithoutPanelOrCoins) {
     std::ofstream(root / "profile" / "preferences.json")
         << R"({"format": 1, "ints": {"LastLevel": 1}, "floats": {}, "strings": {}})";
@@ -496,6 +520,85 @@ TEST_F(AdScenario, EachPurposePaysOncePerFinishedVideoAndNothingOnASkip) {
     EXPECT_EQ(Count("level_completed"), completed + 1);
     EXPECT_EQ(Count("rw_ad_completed"), 7u);
     EXPECT_EQ(Count("rw_ad_skipped"), 6u);
+}
+
+// The gift box and the store's coins, paid by videos from the local ad network.
+class GiftScenario : public AdScenario {
+protected:
+    // A profile on the first level with the gift bar one level short of full; `owned` extra JSON.
+    void Start(const std::string& strings = "{}") {
+        fs::copy(fs::path(TWISTUP_ASSETS_DIR) / "catalogue", root / "assets" / "catalogue");
+        std::ofstream(root / "profile" / "preferences.json")
+            << R"({"format": 1, "ints": {"GIFT_EXPERIENCE": 95, "CLAIM_COIN": 1}, "floats": {"COIN": 300},
+                  "strings": )" +
+                   strings + "}";
+        Level("Level1", RowLevel(0, 0, 0, {{0}, {0}}));
+        Level("Level2", RowLevel(1, 0, 0, {{0}, {0}}));
+        Boot();
+        Do({{"cmd", "ads"}, {"fill", 1.0}});
+        Advance(1.0);
+        Move(0, 1);
+        ASSERT_EQ(State()["state"], "GameOverState");
+    }
+    json Owned(const char* key) { return json::parse(app->prefs().GetString(key, "{}")); }
+};
+
+TEST_F(GiftScenario, AFullGiftBarOpensTheBoxAndAWatchedVideoGrantsAnUnownedSkin) {
+    Start();
+    ASSERT_TRUE(AdvanceUntil([&] { return !Ui("GiftPanel/Title").is_null(); }, 12))
+        << "the full bar opens the gift";
+    EXPECT_EQ(app->prefs().GetInt("GIFT_EXPERIENCE", -1), 0) << "the bar starts again as the box is placed";
+    ASSERT_TRUE(AdvanceUntil([&] { return Interactable("GiftOpenButton"); }, 10)) << "a video loads";
+    Click("GiftOpenButton");
+    Advance(0.2);
+    WatchToTheEnd();
+    const size_t ropes = Owned("ROPE_LIST")["ropeList"].size(),
+                 worlds = Owned("ENVIRONMENT_LIST")["environmentList"].size();
+    EXPECT_EQ(ropes + worlds, 2u) << "nothing is granted before the reveal ends";
+    ASSERT_TRUE(AdvanceUntil([&] { return Interactable("EquipAndContinueButton"); }, 8));
+    json r = Owned("ROPE_LIST")["ropeList"], e = Owned("ENVIRONMENT_LIST")["environmentList"];
+    ASSERT_EQ(r.size() + e.size(), 3u) << "one new item, rope or environment";
+    Click("EquipAndContinueButton");
+    Advance(0.5);
+    EXPECT_TRUE(Ui("GiftPanel/Title").is_null());
+    if (r.size() == 2)
+        EXPECT_EQ(app->prefs().GetInt("ROPES", -1), r[1].get<int>()) << "equipped";
+    else
+        EXPECT_EQ(app->prefs().GetInt("ENVIRONMENTS", -1), e[1].get<int>()) << "equipped";
+}
+
+TEST_F(GiftScenario, WithEveryGiftableItemOwnedTheBarIsHiddenAndNoGiftOpens) {
+    json ropes = json::array(), worlds = json::array();
+    for (int id = 0; id <= 13; ++id) ropes.push_back(id);
+    for (int id = 0; id <= 5; ++id) worlds.push_back(id);
+    Start(json{{"ROPE_LIST", json{{"ropeList", ropes}}.dump()},
+               {"ENVIRONMENT_LIST", json{{"environmentList", worlds}}.dump()}}
+              .dump());
+    Advance(6.0);
+    EXPECT_TRUE(Ui("GiftPanel/Title").is_null()) << "nothing left to give";
+    EXPECT_TRUE(Ui("ProgressText").is_null()) << "no gift bar";
+    EXPECT_FALSE(Ui("CoinButton").is_null()) << "the claim shows at once";
+    EXPECT_EQ(app->prefs().GetInt("GIFT_EXPERIENCE", -1), 100) << "the full bar waits";
+}
+
+TEST_F(GiftScenario, TheStoresVideoPaysItsCoinsTwoSecondsAfterItEnds) {
+    Start();
+    ASSERT_TRUE(AdvanceUntil([&] { return !Ui("LoseItButton").is_null(); }, 10));
+    Click("LoseItButton");
+    Advance(0.5);
+    Click("CoinButton");
+    Advance(3.0);
+    if (State()["state"] == "TapToStartState") Click("StoreButtonTapToStart");
+    Advance(1.0);
+    ASSERT_TRUE(AdvanceUntil([&] { return Interactable("VideoRewardedButton"); }, 10));
+    const double before = State()["coins"].get<double>();
+    Click("VideoRewardedButton");
+    Advance(0.2);
+    WatchToTheEnd();
+    EXPECT_EQ(State()["coins"].get<double>(), before) << "paid 2 s after the video";
+    EXPECT_FALSE(Interactable("VideoRewardedButton")) << "one video per opening";
+    Advance(2.5);
+    EXPECT_EQ(State()["coins"].get<double>(), before + 200);
 }
 
 }  // namespace

@@ -297,8 +297,12 @@ TEST_F(GameScenario, AHeadlessRunWaitsRealSecondsForTheOpenAnswerAndDatesRecords
     ASSERT_TRUE(app->gameLoaded());
     EXPECT_EQ(pangolin::RemoteConfig::GetInstance().userTag, "SLOW") << "the late answer was used";
     EXPECT_EQ(pangolin::RemoteConfig::GetInstance().GetInt("endgame_coin", 0), 9);
-    Advance(120);  // two minutes of virtual time pass in an instant
+    Advance(30);  // half a minute of virtual time, which passes much faster than that
     Do({{"cmd", "focus"}, {"focused", false}});
+    const double realSeconds =
+        std::chrono::duration<double>(std::chrono::system_clock::now() - wallAtStart).count();
+    ASSERT_LT(realSeconds + 2.0, 30.0)
+        << "this machine runs the game slower than real time; nothing to tell apart";
     const double wallMs =
         double(std::chrono::duration_cast<std::chrono::milliseconds>(wallAtStart.time_since_epoch()).count());
     json session;
@@ -306,9 +310,10 @@ TEST_F(GameScenario, AHeadlessRunWaitsRealSecondsForTheOpenAnswerAndDatesRecords
     for (const json& e : events)
         if (e["url"] == "/v2/session") session = e["data"];
     ASSERT_TRUE(session.is_object());
-    EXPECT_NEAR(double(session["end_time"].get<std::int64_t>()), wallMs, 30'000.0)
-        << "the session ended by the real clock, not two virtual minutes later";
-    EXPECT_LT(session["real_time_since_start_up"].get<double>(), 30.0) << "real seconds, not virtual ones";
+    EXPECT_LE(double(session["end_time"].get<std::int64_t>()), wallMs + (realSeconds + 2.0) * 1000.0)
+        << "the session ended by the real clock, not half a virtual minute later";
+    EXPECT_LE(session["real_time_since_start_up"].get<double>(), realSeconds + 2.0)
+        << "real seconds, not virtual ones";
 }
 
 TEST_F(GameScenario, BadCommandsAnswerErrorsAndTheGameGoesOn) {

@@ -44,6 +44,9 @@ protected:
 
     // Starts the game on the shipped assets with this saved state, and plays from the menu.
     void Boot(const std::map<std::string, int>& ints, const std::string& mapMode = "") {
+        // The running game goes first: its quit saves, and that would land on top of this file.
+        automation.reset();
+        app.reset();
         remote.clear();
         if (!mapMode.empty()) {
             remote = root / "remote.json";

@@ -44,9 +44,9 @@ void FullScreenAdView::Refresh() {
         if (rewarded)
             countdownText->text = ad.rewardGranted ? "Reward earned" : "Reward in " + std::to_string(seconds);
         else
-            countdownText->text = ad.canClose ? "" : std::to_string(seconds);
+            countdownText->text = ad.canClose ? "Thanks!" : "Close in " + std::to_string(seconds);
     }
-    if (headlineText) headlineText->text = rewarded ? "UNTANGLE THEM ALL" : "TWISTUP 3D";
+    if (headlineText) headlineText->text = rewarded ? "UNTANGLE THEM ALL" : "A KNOT A DAY";
     if (taglineText)
         taglineText->text = rewarded ? "Hundreds of knots. One finger." : "New knots to untie every week";
     if (ctaText) ctaText->text = rewarded ? "PLAY FREE" : "GET IT NOW";

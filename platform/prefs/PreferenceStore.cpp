@@ -6,9 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
 
 #include "platform/fs/Files.h"
 #include "platform/log/Log.h"
@@ -58,8 +63,86 @@ bool ReadFloat(const json& v, float& out) {
 
 }  // namespace
 
+// The writer thread: keeps its own copy of the values, applies the changes handed over in order, writes
+// the file, and reports how that went. It never logs.
+struct PreferenceStore::Writer {
+    Writer(fs::path file, Map values)
+        : path(std::move(file)), mirror(std::move(values)), thread([this] { Run(); }) {}
+    ~Writer() {
+        {
+            std::lock_guard lock(m);
+            stop = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    void Give(Changes changes, bool clearAll, std::uint64_t seq) {
+        {
+            std::lock_guard lock(m);
+            pending.push_back({clearAll, std::move(changes)});
+            nextSeq = seq;
+        }
+        wake.notify_one();
+    }
+    // Waits until snapshot `seq` (or a newer one) has been written or failed, at most `seconds`.
+    bool Wait(std::uint64_t seq, double seconds) {
+        std::unique_lock lock(m);
+        return done.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return written >= seq; });
+    }
+
+    void Run() {
+        std::unique_lock lock(m);
+        for (;;) {
+            wake.wait(lock, [&] { return stop || !pending.empty(); });
+            if (pending.empty()) return;
+            std::vector<Diff> diffs = std::move(pending);
+            pending.clear();
+            std::uint64_t seq = nextSeq;
+            lock.unlock();
+            // Several frames' changes that queued up while a write ran become one write.
+            for (Diff& d : diffs) {
+                if (d.clearAll) mirror.clear();
+                for (auto& [key, value] : d.changes) {
+                    if (value)
+                        mirror.insert_or_assign(key, std::move(*value));
+                    else if (auto it = mirror.find(key); it != mirror.end())
+                        mirror.erase(it);
+                }
+            }
+            std::string error;
+            bool ok = files::WriteAtomic(path, SerializeMap(mirror), &error);
+            lock.lock();
+            written = seq;
+            result = Result{ok, std::move(error)};
+            done.notify_all();
+        }
+    }
+
+    struct Result {
+        bool ok;
+        std::string error;
+    };
+    struct Diff {
+        bool clearAll;
+        Changes changes;
+    };
+    fs::path path;
+    Map mirror;  // the values as the file will hold them; the writer's alone
+    std::mutex m;
+    std::condition_variable wake, done;
+    std::vector<Diff> pending;
+    std::uint64_t nextSeq = 0, written = 0;
+    std::optional<Result> result;  // of the last write, until the main thread reads it
+    bool stop = false;
+    std::thread thread;  // last: starts once everything above exists
+};
+
+PreferenceStore::PreferenceStore() = default;
+
 PreferenceStore::PreferenceStore(fs::path folder) : mPath(std::move(folder) / kFileName) {
     Load();
+    mWriter = std::make_unique<Writer>(mPath, mValues);
 }
 
 PreferenceStore::~PreferenceStore() {
@@ -183,13 +266,25 @@ template <typename T>
 void PreferenceStore::Set(std::string_view key, T value) {
     auto it = mValues.find(key);
     if (it == mValues.end()) {
-        mValues.emplace(std::string(key), Value(std::move(value)));
+        it = mValues.emplace(std::string(key), Value(std::move(value))).first;
     } else {
         if (const T* old = std::get_if<T>(&it->second); old && *old == value) return;  // no write needed
         it->second = std::move(value);
         mTypeWarned.erase(it->first);
     }
-    mDirty = IsPersistent();
+    Changed(it->first, &it->second);
+}
+
+void PreferenceStore::Changed(const std::string& key, const Value* value) {
+    if (!IsPersistent()) return;
+    // Only what changed goes to the writer, which keeps a whole copy of its own: a coin change costs the
+    // main thread one value, whatever the size of the save.
+    auto& slot = mChanged[key];
+    if (value)
+        slot = *value;
+    else
+        slot.reset();
+    mDirty = true;
 }
 
 void PreferenceStore::SetInt(std::string_view key, int32_t value) {
@@ -215,20 +310,28 @@ bool PreferenceStore::HasKey(std::string_view key) const {
 void PreferenceStore::DeleteKey(std::string_view key) {
     auto it = mValues.find(key);
     if (it == mValues.end()) return;
+    std::string name = it->first;
     mValues.erase(it);
-    mDirty = IsPersistent();
+    Changed(name, nullptr);
 }
 
 void PreferenceStore::DeleteAll() {
     if (mValues.empty()) return;
     mValues.clear();
     mTypeWarned.clear();
-    mDirty = IsPersistent();
+    if (!IsPersistent()) return;
+    mChanged.clear();
+    mClearAll = true;
+    mDirty = true;
 }
 
 std::string PreferenceStore::Serialize() const {
+    return SerializeMap(mValues);
+}
+
+std::string PreferenceStore::SerializeMap(const Map& values) {
     json ints = json::object(), floats = json::object(), strings = json::object();
-    for (const auto& [key, value] : mValues) {
+    for (const auto& [key, value] : values) {
         if (auto* i = std::get_if<int32_t>(&value))
             ints[key] = *i;
         else if (auto* f = std::get_if<float>(&value))
@@ -245,32 +348,62 @@ std::string PreferenceStore::Serialize() const {
     return root.dump(1, '\t', false, json::error_handler_t::replace) + "\n";
 }
 
-bool PreferenceStore::Write() {
-    std::string error;
-    if (!files::WriteAtomic(mPath, Serialize(), &error)) {
+void PreferenceStore::HandOver() {
+    // The frame's changes are the whole of the main thread's share of a save: no copy, no text, no disk.
+    mWriter->Give(std::move(mChanged), mClearAll, ++mHandedOver);
+    mChanged.clear();
+    mClearAll = false;
+    mDirty = false;
+}
+
+void PreferenceStore::PollWriter() {
+    if (!mWriter) return;
+    std::optional<Writer::Result> result;
+    {
+        std::lock_guard lock(mWriter->m);
+        result = std::move(mWriter->result);
+        mWriter->result.reset();
+    }
+    if (!result) return;
+    if (!result->ok) {
         if (!mWriteFailing)
-            Log::Error("Cannot save preferences: ", error,
+            Log::Error("Cannot save preferences: ", result->error,
                        ". The game goes on with them in memory and will keep trying quietly.");
         mWriteFailing = true;
         mFramesUntilRetry = kRetryFrames;
-        return false;
+        mDirty = true;  // what failed is still to be saved
+        return;
     }
     if (mWriteFailing) Log::Info("Preferences saved again to ", mPath.string());
     mWriteFailing = false;
-    mDirty = false;
-    return true;
+}
+
+bool PreferenceStore::HasUnsavedChanges() const {
+    if (mDirty) return true;
+    if (!mWriter) return false;
+    std::lock_guard lock(mWriter->m);
+    return mWriter->written < mHandedOver || (mWriter->result.has_value() && !mWriter->result->ok);
 }
 
 void PreferenceStore::EndFrame() {
+    PollWriter();
     if (!mDirty || mDiskBlocked) return;
     if (mWriteFailing && --mFramesUntilRetry > 0) return;
-    Write();
+    HandOver();
+}
+
+void PreferenceStore::WaitIdle() {
+    if (mWriter) mWriter->Wait(mHandedOver, 30.0);
 }
 
 bool PreferenceStore::Flush() {
-    if (!mDirty) return true;
-    if (mDiskBlocked) return false;
-    return Write();
+    if (!mWriter) return !mDirty;
+    if (mDiskBlocked) return !mDirty;
+    if (mDirty) HandOver();
+    // A disk that hangs must not hang the quit for ever; what is not written is then lost.
+    bool finished = mWriter->Wait(mHandedOver, 10.0);
+    PollWriter();
+    return finished && !mDirty;
 }
 
 }  // namespace tu

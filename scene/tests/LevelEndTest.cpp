@@ -4,7 +4,10 @@
 
 #include "game/LevelManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/graphics/EnvironmentLook.h"
 #include "platform/graphics/Renderers.h"
+#include "platform/runtime/Engine.h"
 #include "puzzle/Rod.h"
 #include "puzzle/Rope.h"
 #include "scene/testing/GameSession.h"
@@ -53,6 +56,17 @@ TEST(LevelEnd, TheLastRopeFillsThePauseAndConfettiComesInTheRopesColours) {
         EXPECT_NE(std::find(flakes->palette.begin(), flakes->palette.end(), ropeColor), flakes->palette.end())
             << "the confetti is not in the rope's colour";
     }
+}
+
+// No grey first frame: the scene comes up with an environment already shown, before any frame runs.
+TEST(FirstFrame, TheSceneComesUpWithItsEnvironmentShowing) {
+    scenetest::GameSessionOptions o;
+    o.levelFiles = {
+        {"Level1", scenetest::SnapshotLevelJson(0, 0, 0, {{-0.7f, 0.0f, {0}}, {0.7f, 0.0f, {0}}})}};
+    GameSession session(o);
+    const tu::EnvironmentLook* look = session.engine->scene().FindComponent<tu::EnvironmentLook>();
+    ASSERT_NE(look, nullptr) << "the first frame would draw the camera's plain background";
+    EXPECT_TRUE(look->gameObject().activeInHierarchy());
 }
 
 }  // namespace

@@ -107,6 +107,39 @@ TEST(Determinism, SolversOnSeveralThreadsMatchTheSerialRun) {
         EXPECT_EQ(std::memcmp(r.data(), serial.data(), serial.size() * sizeof(glm::vec3)), 0);
 }
 
+// Showing pinned particles at their handles between steps (as the game does every frame, so rings sit
+// on their ropes) changes nothing the simulation computes: the same steps give the same bits and the
+// same rope lengths as a solver that is never told.
+TEST(ShownEnds, DrawOnTheHandleAndChangeNoSimulatedResult) {
+    Solver plain, shown;
+    const testing::LevelScene a = testing::BuildLevelScene(plain);
+    const testing::LevelScene b = testing::BuildLevelScene(shown);
+    for (int step = 0; step < 150; ++step) {
+        for (size_t r = 0; r < a.ropes.size(); ++r) {
+            const glm::vec3 h =
+                a.handles[r][0] + glm::vec3(0.2f * std::sin(0.1f * float(step + int(r))), 0.1f, 0);
+            plain.SetAttachmentTarget(a.ropes[r], 0, h);
+            shown.SetAttachmentTarget(b.ropes[r], 0, h);
+            // Two frames between steps: the handle has moved on past where the step will take it.
+            for (int frame = 1; frame <= 2; ++frame) {
+                const glm::vec3 now = h + glm::vec3(0.01f * float(frame), 0, 0);
+                shown.ShowAttachmentAt(b.ropes[r], 0, now);
+                const auto i = size_t(shown.AttachmentParticle(b.ropes[r], 0));
+                ASSERT_EQ(shown.Positions()[i], now);
+                ASSERT_EQ(shown.PreviousPositions()[i], now);
+                ASSERT_EQ(shown.CurrentLength(b.ropes[r]), plain.CurrentLength(a.ropes[r]));
+            }
+            // The game pushes the handle's position as the target before each step.
+            shown.SetAttachmentTarget(b.ropes[r], 0, h);
+        }
+        plain.Step(0.04f);
+        shown.Step(0.04f);
+    }
+    ASSERT_EQ(plain.ParticleCount(), shown.ParticleCount());
+    EXPECT_EQ(std::memcmp(plain.Positions().data(), shown.Positions().data(), plain.Positions().size_bytes()),
+              0);
+}
+
 TEST(Allocation, NoneInAStepOnceWarmedUp) {
     Solver solver;
     const testing::LevelScene scene = testing::BuildLevelScene(solver);

@@ -138,6 +138,7 @@ TEST_F(PreferenceStoreTest, WritesOnceAFrameAndOnlyWhenSomethingChanged) {
     for (int i = 0; i < 100; ++i) s.SetInt("key" + std::to_string(i), i);
     EXPECT_FALSE(fs::exists(File())) << "sets stay in memory until the frame ends";
     s.EndFrame();
+    s.WaitIdle();  // the writer thread has it
     ASSERT_TRUE(fs::exists(File()));
     EXPECT_FALSE(s.HasUnsavedChanges());
 
@@ -146,13 +147,16 @@ TEST_F(PreferenceStoreTest, WritesOnceAFrameAndOnlyWhenSomethingChanged) {
     s.SetInt("key5", 5);
     s.DeleteKey("absent");
     s.EndFrame();
+    s.WaitIdle();
     EXPECT_FALSE(fs::exists(File()));
     s.SetInt("key5", 6);
     s.EndFrame();
+    s.WaitIdle();
     EXPECT_TRUE(fs::exists(File()));
 
     s.DeleteAll();
     s.EndFrame();
+    s.WaitIdle();
     EXPECT_EQ(PreferenceStore(dir).Size(), 0u) << "erasing everything is saved too";
 }
 
@@ -272,6 +276,7 @@ TEST_F(PreferenceStoreTest, UnwritableFolderLogsOnceKeepsPlayingAndRecovers) {
         for (int frame = 0; frame < 3 * PreferenceStore::kRetryFrames; ++frame) {
             s.SetInt("LastLevel", frame);  // a change every frame must still not flood the log
             s.EndFrame();
+            s.WaitIdle();  // each frame's write has come back before the next frame, as on a slow disk
         }
         EXPECT_FALSE(s.Flush());
         EXPECT_EQ(s.GetInt("LastLevel"), 3 * PreferenceStore::kRetryFrames - 1) << "play goes on in memory";
@@ -280,9 +285,12 @@ TEST_F(PreferenceStoreTest, UnwritableFolderLogsOnceKeepsPlayingAndRecovers) {
 
         // The folder becomes writable; a later frame saves without being asked twice.
         fs::remove(blocker);
-        for (int frame = 0; frame <= PreferenceStore::kRetryFrames && s.HasUnsavedChanges(); ++frame)
+        for (int frame = 0; frame <= PreferenceStore::kRetryFrames + 1 && s.HasUnsavedChanges(); ++frame) {
             s.EndFrame();
+            s.WaitIdle();
+        }
         EXPECT_FALSE(s.HasUnsavedChanges());
+        s.EndFrame();  // the frame after the write hears how it went
         EXPECT_TRUE(log.Contains("saved again"));
     }
     EXPECT_EQ(PreferenceStore(blocker / "profile").GetInt("LastLevel"),
@@ -309,7 +317,7 @@ TEST_F(PreferenceStoreTest, KilledWhileWritingNeverLeavesABadFile) {
                 s.EndFrame();
             }
         }
-        ::usleep(useconds_t(300 + (round * 733) % 6000));
+        ::usleep(useconds_t(300 + (round * 733) % 20000));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
