@@ -21,7 +21,8 @@ bool ParseChallengeCosts(const std::string& text, std::vector<int>& out) {
         piece.erase(piece.find_last_not_of(" \t") + 1);
         int value = 0;
         auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-        if (piece.empty() || ec != std::errc() || end != piece.data() + piece.size() || value < 0) return false;
+        if (piece.empty() || ec != std::errc() || end != piece.data() + piece.size() || value < 0)
+            return false;
         out.push_back(value);
         start = comma + 1;
     }
@@ -59,7 +60,8 @@ void ChallangesPanel::Initialize() {
             break;
         }
         auto item = std::make_shared<ChallangeItem>();
-        const LoadedLevel* level = gm && gm->LevelManager ? gm->LevelManager->GetLoadedLevel(Challanges[i]) : nullptr;
+        const LoadedLevel* level =
+            gm && gm->LevelManager ? gm->LevelManager->GetLoadedLevel(Challanges[i]) : nullptr;
         item->SetData(level ? level->Icon : std::string(), Challanges[i], 10 * int(i + 1), costs[i]);
         item->Panel = this;
         ChallengeItems.push_back(std::move(item));

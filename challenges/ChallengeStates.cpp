@@ -160,8 +160,8 @@ void ChallengeWinState::Claim() {
     if (coin != 0) {
         PangolinConnection::ChallengeCompletedTransaction(coin);
         if (gm && RewardText && gm->coinImage)
-            gm->CoinAnimation(RewardText->gameObject().transform().position(), gm->coinImage->transform().position(),
-                              10, &gameObject(), nullptr);
+            gm->CoinAnimation(RewardText->gameObject().transform().position(),
+                              gm->coinImage->transform().position(), 10, &gameObject(), nullptr);
     }
     if (gm)
         tu::Tasks::Start(*gm, NextAfterClaim(coin));

@@ -16,8 +16,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFactory.h"
-#include "services/AdManager.h"
 #include "scene/Widgets.h"
+#include "services/AdManager.h"
 
 using tu::GameObject;
 using tu::Scene;
@@ -143,7 +143,8 @@ ChallangesPanel& BuildChallengesPanel(Scene& scene, GameObject& canvas, TapToSta
     // The menu's way in, mirroring the store button on the other side.
     tu::Button& open = IconButton(scene, "ChallengesButton", tap.gameObject(), "trophy");
     Place(open.gameObject(), {0.0f, 0.0f}, {110, 470}, {kMinTap, kMinTap});
-    tu::Image& badge = ui::CreateImage(scene, "ChallengeIndicator", open.gameObject(), {64, 64}, kRed, "circle");
+    tu::Image& badge =
+        ui::CreateImage(scene, "ChallengeIndicator", open.gameObject(), {64, 64}, kRed, "circle");
     badge.raycastTarget = false;
     Place(badge.gameObject(), {1.0f, 1.0f}, {-14, -14}, {64, 64});
     tu::Text& count = Label(scene, "ChallengeIndicatorText", badge.gameObject(), "", kCaption, kWhite);

@@ -32,24 +32,26 @@ scenetest::GameSessionOptions Options(int lastLevel, const std::string& costs = 
     scenetest::GameSessionOptions o;
     std::string order;
     for (int id = 0; id < 12; ++id) {
-        o.levelFiles.push_back({"Level" + std::to_string(id + 1),
-                                scenetest::SnapshotLevelJson(id, 0, 0, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}})});
+        o.levelFiles.push_back(
+            {"Level" + std::to_string(id + 1),
+             scenetest::SnapshotLevelJson(id, 0, 0, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}})});
         order += (id ? "," : "") + std::to_string(id + 1);
     }
     // Listed out of order: the panel goes by the number in the name.
-    o.levelFiles.push_back(
-        {"Challenge2", scenetest::SnapshotLevelJson(101, kMove, 5, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}})});
-    o.levelFiles.push_back(
-        {"Challenge1", scenetest::SnapshotLevelJson(100, kTime, 20, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}})});
-    o.levelFiles.push_back(
-        {"Challenge3", scenetest::SnapshotLevelJson(102, kTime, 30, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}})});
+    o.levelFiles.push_back({"Challenge2", scenetest::SnapshotLevelJson(
+                                              101, kMove, 5, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}})});
+    o.levelFiles.push_back({"Challenge1", scenetest::SnapshotLevelJson(
+                                              100, kTime, 20, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}})});
+    o.levelFiles.push_back({"Challenge3", scenetest::SnapshotLevelJson(
+                                              102, kTime, 30, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}})});
     o.remote = {{"challenge_mode", "true"}, {"level_index", order}, {"challenge_level_costs", costs}};
     o.prefs = {{"LastLevel", lastLevel}, {"KnodeTutorial", 1}, {"LockTutorial", 1}};
     return o;
 }
 
 struct Game {
-    explicit Game(int lastLevel, const std::string& costs = "250,700,1000") : session(Options(lastLevel, costs)) {
+    explicit Game(int lastLevel, const std::string& costs = "250,700,1000")
+        : session(Options(lastLevel, costs)) {
         session.AdvanceUntil([] { return false; }, 0.5);
     }
     GameManager& gm() { return *GameManager::Instance; }
@@ -87,9 +89,9 @@ TEST(ChallengeCatalogue, AShortOrBrokenCostListNeverInventsCosts) {
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"9,8", {9, 8}},                    // too short: the third card cannot be costed
-        {"5,x,7", {250, 700, 1000}},        // not numbers: the built-in list
-        {" 1 , 2 ,3", {1, 2, 3}},           // spaces around the pieces are fine
+        {"9,8", {9, 8}},              // too short: the third card cannot be costed
+        {"5,x,7", {250, 700, 1000}},  // not numbers: the built-in list
+        {" 1 , 2 ,3", {1, 2, 3}},     // spaces around the pieces are fine
     };
     for (const Case& c : cases) {
         Game g(0, c.costs);
