@@ -42,6 +42,7 @@
 #include "puzzle/VibrationsManager.h"
 #include "services/AdManager.h"
 #include "services/AttributionEvents.h"
+#include "services/InAppReviewController.h"
 #include "services/PangolinConnection.h"
 #include "settings/SettingsPanel.h"
 
@@ -321,8 +322,15 @@ void GameManager::OpenGiftScreen() {
 }
 
 void GameManager::OpenRateUs() {
-    // With the review switch on, the platform's review flow (a later addition) replaces our prompt.
-    if (IsShowRateUsAndroid) return;
+    // With the review switch on, the platform's rating sheet replaces our own prompt.
+    if (IsShowRateUsAndroid) {
+        if (auto* review = TaviroCore::InAppReview::InAppReviewController::Instance)
+            review->ShowInAppReview();
+        else
+            tu::Log::Warning("GameManager: no in-app review controller; no rating asked");
+        return;
+    }
+    if (Store && Store->gameObject().activeSelf()) OpenCloseStore();
     if (InputManager) InputManager->InputEnabled = false;
     SetActive(rateUsContent, true);
 }

@@ -60,6 +60,7 @@
 #include "scene/LevelCompleteScreen.h"
 #include "scene/LevelFailedScreen.h"
 #include "scene/MapScreen.h"
+#include "scene/RateUsScreen.h"
 #include "scene/SceneLayout.h"
 #include "scene/SceneLook.h"
 #include "scene/SecondChanceScreen.h"
@@ -72,6 +73,8 @@
 #include "scene/Widgets.h"
 #include "services/AdManager.h"
 #include "services/AppAnalyticsController.h"
+#include "services/InAppReviewController.h"
+#include "services/NotificationManager.h"
 #include "settings/LocalizedText.h"
 #include "settings/SettingsManager.h"
 #include "settings/SettingsPanel.h"
@@ -314,6 +317,13 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     // Settings: the panel over everything else, opened from the settings button.
     SettingsManager& settings = managers.AddComponent<SettingsManager>();
     gm.SettingsPanel = BuildSettings(scene, canvas.gameObject(), settings, *hud.settings).panel;
+
+    // Rating: our own star prompt, or the platform's review sheet when remote configuration asks; and the
+    // daily reminder's settings.
+    rateus* rating = nullptr;
+    gm.rateUsContent = &BuildRateUs(scene, canvas.gameObject(), rating);
+    managers.AddComponent<TaviroCore::InAppReview::InAppReviewController>();
+    managers.AddComponent<NotificationManager>();
     // The store's coins for a video, through the ads facade.
     store->IsRewardedReady = [&ads] { return ads.IsRewardedReady; };
     store->ShowStoreCoinVideo = [&ads] { ads.ShowRewarded(RewardedAdsType::STORE_COIN); };

@@ -535,6 +535,8 @@ TEST_P(Screens, LevelCompletePanelInEveryClaimLayout) {
         WriteLevel("Level1", OneRopeLevel(0));
         WriteLevel("Level2", OneRopeLevel(1));
         Boot(c.layout);
+        // Rated already: the star prompt after the first level would cover the panel this test looks at.
+        app->prefs().SetInt("RATE_US", 1);
         TapRod(0);
         Run(0.5);
         TapRod(1);
