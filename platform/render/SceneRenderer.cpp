@@ -510,9 +510,13 @@ void SceneRenderer::Impl::BuildRopes(const EnvironmentLook& look, float floorY, 
         InterpolatedParticles(*r->solver, r->actor, alpha, particles);
         if (particles.size() < 2) continue;
         float radius = std::max(0.001f, r->thickness * 0.5f);
-        AddRibbon(particles, floorY, radius, look.shadowStrength);
+        // Two smoothing passes take out the small zigzags contacts leave between neighbouring particles,
+        // which one pass still showed as a kink across the tube. The shadow follows the sampled curve,
+        // not the particles, so its edge is as smooth as the tube instead of a string of beads.
+        SmoothCentreLine(particles);
         SmoothCentreLine(particles);
         SampleSpline(particles, tubeSettings.subdivisions, centre);
+        AddRibbon(centre, floorY, radius, look.shadowStrength);
         ++stats.ropes;
         if (r->style == RopeRenderer::Style::Chain) {
             size_t start = links.size();
