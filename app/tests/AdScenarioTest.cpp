@@ -261,6 +261,30 @@ TEST_F(AdScenario, TapsOverTheFailCardsDoNotLiftAnEndAfterRetry) {
     EXPECT_EQ(s["rods"][2]["slots"][0], 0);
 }
 
+TEST_F(AdScenario, TheSkipIsNeverOfferedOnTheFirstAndTheSeventhLevel) {
+    for (int saved : {0, 6}) {
+        SCOPED_TRACE(saved);
+        automation.reset();
+        app.reset();
+        fs::remove_all(root / "profile");
+        fs::create_directories(root / "profile");
+        std::ofstream(root / "profile" / "preferences.json") << R"({"format": 1, "ints": {"LastLevel": )" +
+                                                                    std::to_string(saved) +
+                                                                    R"(}, "floats": {}, "strings": {}})";
+        for (int i = 1; i <= 8; ++i)
+            Level("Level" + std::to_string(i), RowLevel(i - 1, 0, 0, {{0, 1}, {1, 0}}));
+        Boot();
+        Advance(1.0);
+        if (State()["state"] == "TapToStartState") Click("TapToStartButton");
+        Advance(1.0);
+        ASSERT_EQ(State()["currentLevel"], saved);
+        Advance(30.0);
+        EXPECT_TRUE(State()["ads"]["rewardedReady"].get<bool>());
+        EXPECT_TRUE(Ui("SkipButton").is_null());
+        EXPECT_FALSE(State()["ads"]["skipOpened"].get<bool>());
+    }
+}
+
 TEST_F(AdScenario, SkipLevelPassesTheLevelWithoutPanelOrCoins) {
     std::ofstream(root / "profile" / "preferences.json")
         << R"({"format": 1, "ints": {"LastLevel": 1}, "floats": {}, "strings": {}})";
