@@ -56,7 +56,7 @@ void RegisterPlatformCommands(tu::Automation& automation, tu::Engine& engine, tu
         if (window) {
             // With a window every frame is drawn and shown, as a player would see it.
             long frames = long(seconds * 60.0 + 0.01);
-            for (long i = 0; i < frames; ++i) {
+            for (long i = 0; i < frames && !gQuitRequested; ++i) {
                 window->PumpEvents();
                 engine.Frame(1.0 / 60);
                 window->Present();

@@ -90,7 +90,10 @@ TEST_F(MakerSettingsTest, BadInputIsLoggedAndLeftEmpty) {
 TEST_F(MakerSettingsTest, SecretsNeverReachTheLogOrTheSummary) {
     WriteSettings(R"({"game_secret": "TOPSECRET1", "ad_app_signature": "TOPSECRET2", "analytics_host": 3})",
                   0644);
+    // A secret pasted into a host field is refused without being quoted.
+    env["TWISTUP_TIME_HOST"] = "TOPSECRET3";
     MakerSettings s = Load();
+    EXPECT_TRUE(log.Contains("is not an http:// or https:// URL (10 characters)"));
     std::string summary = Describe(s);
     EXPECT_NE(summary.find("game secret set"), std::string::npos);
     EXPECT_EQ(summary.find("TOPSECRET"), std::string::npos);
