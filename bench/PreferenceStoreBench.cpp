@@ -129,7 +129,11 @@ void BM_CoinChangeWithALargeSave(benchmark::State& state) {
     bench::Budget(state, state.iterations() >= 50 && median > kCoinChangeBudgetMs,
                   "a coin change costs the main thread more than 0.5 ms");
 }
-BENCHMARK(BM_CoinChangeWithALargeSave)->Arg(1 << 20)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoinChangeWithALargeSave)
+    ->Arg(1 << 20)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Start-up cost of reading the profile.
 void BM_PreferenceStoreLoad(benchmark::State& state) {
