@@ -175,11 +175,15 @@ StoreScreen BuildStoreScreen(Scene& scene, GameObject& canvas, GameObject& templ
     const char* subPages[] = {"ROPES", "STICKS"};
     for (int i = 0; i < 2; ++i) {
         tu::Button& b = ActionButton(scene, std::string("SubPage") + std::to_string(i), specialTemplate,
-                                     {300, 96}, subPages[i], kWhite, kCaption);
-        Place(b.gameObject(), {0.5f, 1.0f}, {(float(i) - 0.5f) * 320, -196}, {300, 96});
+                                     {300, kMinTap}, subPages[i], kWhite, kCaption);
+        Place(b.gameObject(), {0.5f, 1.0f}, {(float(i) - 0.5f) * 320, -242}, {300, kMinTap});
         if (auto* t = b.gameObject().GetComponentInChildren<tu::Text>(true)) t->color = kInk;
         special.PageButtons.emplace_back(&b);
     }
+    // The sub-page buttons take the title's place; the grid starts below them.
+    Place(*special.mGrid, {0.5f, 1.0f}, {0, kGridTop - 84}, {1000, 700}, {0.5f, 1.0f});
+    special.GridTopY = kGridTop - 84;
+    special.GridScrolledY = special.GridTopY + kCellStep.y;
     special.mPageNameText = nullptr;
     if (GameObject* title = specialTemplate.Find("PageName")) title->SetActive(false);
     tu::Text& note =
@@ -208,11 +212,15 @@ StoreScreen BuildStoreScreen(Scene& scene, GameObject& canvas, GameObject& templ
     out.root = &root;
     // Only the tap-to-start screen's widgets: the state object itself must stay, its activation is
     // the state's entry.
-    if (GameObject* screen = tapToStartState.Find("TapToStartScreen"))
-        store.HideWhileOpen.emplace_back(screen);
+    GameObject* menu = canvas.Find("TapToStartScreen");
+    if (!menu) menu = tapToStartState.Find("TapToStartScreen");
+    if (menu) store.HideWhileOpen.emplace_back(menu);
 
     // The tap-to-start screen's own way into the store.
-    tu::Button& startStore = IconButton(scene, "StoreButtonTapToStart", tapToStartState, "store");
+    // Inside the menu's own widgets, after its full-screen tap area, so a tap on it opens the store
+    // instead of starting the level; it comes and goes with the menu.
+    tu::Button& startStore =
+        IconButton(scene, "StoreButtonTapToStart", menu ? *menu : tapToStartState, "store");
     Place(startStore.gameObject(), {1.0f, 0.0f}, {-110, 470}, {kMinTap, kMinTap});
     tu::Image& badge = ui::CreateImage(scene, "OpenStoreExclamationTapToStart", startStore.gameObject(),
                                        {50, 50}, kRed, "circle");

@@ -213,7 +213,8 @@ protected:
 
     // Boots the app with a remote configuration (the keys every test relies on are always written, so
     // no value carries over from an earlier test in the same process) and runs until play begins.
-    void Boot(const std::string& claimLayout, int lastLevel = 0) {
+    void Boot(const std::string& claimLayout, int lastLevel = 0,
+              const std::function<void(tu::PreferenceStore&)>& save = {}) {
         const ScreenSize size = Size();
         json config = {
             {"tag", "screens"},
@@ -228,6 +229,7 @@ protected:
         o.screenHeight = size.height;
         app = std::make_unique<GameApp>(o);
         if (lastLevel > 0) app->prefs().SetInt("LastLevel", lastLevel);
+        if (save) save(app->prefs());
         window = std::make_unique<DesktopFrontEnd>();
         DesktopFrontEnd::Settings ws;
         ws.width = size.width;
@@ -621,6 +623,58 @@ TEST_F(FirstSize, TapToStart) {
     Run(0.5);
     EXPECT_EQ(StateName(), "SelectState") << "a tap on the menu did not start the level";
     EXPECT_EQ(Find("TapToStartScreen"), nullptr) << "the menu stays after playing out";
+}
+
+// The store over the menu, one page per tab: the sheet covers the lower part of the screen and the
+// level stays in view above it.
+TEST_F(FirstSize, StorePages) {
+    WriteLevel("Level1", OneRopeLevel(0));
+    WriteLevel("Level2", GridLevel(1));
+    fs::copy(fs::path(TWISTUP_ASSETS_DIR) / "catalogue", root / "assets" / "catalogue");
+    Boot("coinx3", 1, [](tu::PreferenceStore& p) {
+        p.SetFloat("COIN", 2400);
+        p.SetString("ROPE_LIST", R"({"ropeList":[0,2,8]})");
+    });
+    Run(1.0);
+    ASSERT_EQ(StateName(), "TapToStartState");
+    TapButton("StoreButtonTapToStart");
+    Run(1.5);
+    ASSERT_NE(Find("Store/Sheet"), nullptr) << "the store did not open; state " << StateName();
+    const char* pages[] = {"ropes", "environments", "sticks", "daily-rewards"};
+    for (int i = 0; i < 4; ++i) {
+        TapButton("Tab" + std::to_string(i));
+        Run(1.5);  // the camera glides to the page's viewpoint
+        Shot(std::string("store-") + pages[i]);
+        ExpectBigTapTargets();
+    }
+    TapButton("CloseButton");
+    Run(0.5);
+    EXPECT_EQ(Find("Store/Sheet"), nullptr);
+}
+
+// Rope skins on a level: a striped tube, a braid and a chain, each in the rope's own colour.
+TEST_F(FirstSize, RopeSkinsInALevel) {
+    WriteLevel("Level1", OneRopeLevel(0));
+    WriteLevel("Level2", GridLevel(1));
+    fs::copy(fs::path(TWISTUP_ASSETS_DIR) / "catalogue", root / "assets" / "catalogue");
+    const std::pair<int, const char*> skins[] = {{2, "candy-cane"}, {4, "braided"}, {8, "steel-chain"}};
+    for (const auto& [skin, name] : skins) {
+        const int id = skin;
+        Boot("coinx3", 1, [id](tu::PreferenceStore& p) {
+            p.SetString("ROPE_LIST", "{\"ropeList\":[0," + std::to_string(id) + "]}");
+            p.SetInt("ROPES", id);
+        });
+        Run(1.0);
+        TapButton("TapToStartButton");
+        Run(1.5);
+        ASSERT_EQ(StateName(), "SelectState");
+        tu::Picture level = Shot(std::string("rope-skin-") + name);
+        const Rope& rope = *app->game().levelManager->Ropes.at(0);
+        EXPECT_EQ(rope.mChainRenderer->enabled(), id == 8) << name;
+        if (id != 8) ExpectRopesInTheirColours(level);
+        window.reset();
+        app.reset();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Screens, ::testing::Values(ScreenSize{540, 960}, ScreenSize{1080, 1920}),
