@@ -21,7 +21,7 @@ int SavedLastLevel() {
 }  // namespace
 
 void TapToStartState::OnEnable() {
-    if (MainAnimator) MainAnimator->gameObject().SetActive(true);  // plays its way in
+    if (Animator) Animator->gameObject().SetActive(true);  // plays its way in
     if (TapToStartPrompt) TapToStartPrompt->SetActive(true);
     GameManager* gm = GameManager::Instance;
     if (!gm || !gm->LevelManager) return;
@@ -45,7 +45,7 @@ void TapToStartState::OnEnable() {
 
 void TapToStartState::OnDisable() {
     // Left without a tap (the first level starts at once): the screen goes with the state.
-    if (MainAnimator && !MainAnimator->IsInState("Main_OUT")) MainAnimator->gameObject().SetActive(false);
+    if (Animator && !Animator->IsInState("Main_OUT")) Animator->gameObject().SetActive(false);
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
     if (gm->InputManager) gm->InputManager->InputEnabled = true;
@@ -62,9 +62,9 @@ void TapToStartState::OnDisable() {
 
 void TapToStartState::TapToStart() {
     if (TapToStartPrompt) TapToStartPrompt->SetActive(false);
-    if (MainAnimator && MainAnimator->Play("Main_OUT")) {
+    if (Animator && Animator->Play("Main_OUT")) {
         // The screen leaves on real time and is put away once its clip has played.
-        tu::Animator& animator = *MainAnimator;
+        tu::Animator& animator = *Animator;
         double length = 0;
         for (const auto& s : animator.states)
             if (s.name == "Main_OUT") length = s.Length();

@@ -17,7 +17,7 @@ public:
     tu::Ref<tu::Text> ChallengeIndicatorText;
     // The menu's screen is the object of its animator, beside the state rather than under it, so its
     // "Main_OUT" can play on after the tap has moved the game on.
-    tu::Ref<tu::Animator> MainAnimator;
+    tu::Ref<tu::Animator> Animator;
     tu::Ref<tu::GameObject> TapToStartPrompt;
     int32_t CreatedLevelID_Index = 0;
     bool IsChallenge = false;

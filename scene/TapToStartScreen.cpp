@@ -70,6 +70,6 @@ void BuildTapToStart(Scene& scene, GameObject& parent, TapToStartState& tap) {
     out.AddTrack("Title", tu::AnimatedProperty::LocalScale,
                  {{0.0, glm::vec3(1.0f)}, {0.35, glm::vec3(1.3f), tu::Ease::InQuad}});
     animator.defaultState = "Main_IN";
-    tap.MainAnimator = &animator;
+    tap.Animator = &animator;
     screen.SetActive(false);
 }
