@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "challenges/ChallangesPanel.h"
+#include "challenges/ChallengeStates.h"
 #include "economy/Item.h"
 #include "economy/Page.h"
 #include "economy/PlayerPreferences.h"
@@ -31,6 +33,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "puzzle/EffectManager.h"
+#include "puzzle/GameMode.h"
 #include "puzzle/GameModeManager.h"
 #include "puzzle/InputManager.h"
 #include "puzzle/InputOptions.h"
@@ -119,6 +122,7 @@ void GameManager::OnEnable() {
     mActivatedOnce = true;
     PangolinConnection::SetInitialTransaction();
     if (Store) Store->Initialize();
+    if (ChallengesPanel) ChallengesPanel->Initialize();
     if (SettingsPanel) SettingsPanel->Initialize();
     UpdateCoin(false);
     CheckClaimCoin();
@@ -148,7 +152,12 @@ void GameManager::InitializeLevelStartTime() {
 void GameManager::LevelPassed(bool showLevelComplete, bool showConfetti, float delay) {
     InputManager::ResetQueue();
     if (gameOverState && Prefs()) gameOverState->oldExp = float(Prefs()->GetGiftExp());
-    if (!IsChallenge) {
+    if (IsChallenge) {
+        ChallangeItem* item =
+            ChallengeReachedState::Instance ? ChallengeReachedState::Instance->CurrentItem : nullptr;
+        GameMode* mode = GameStateMachine ? GameStateMachine->CurrentGameMode() : nullptr;
+        if (item && mode && mode->ModeInfo()) item->SetPassed(mode->ModeInfo()->CurrentValue);
+    } else {
         if (Prefs()) Prefs()->AddGiftExp();
         if (LevelManager)
             PlayerPreferences::Prefs().SetInt(PreferenceKeys::LastLevel, LevelManager->CurrentLevel() + 1);
@@ -209,9 +218,10 @@ void GameManager::NextLevel() {
     }
 }
 
-// Challenges come with their own screens; until then no level unlocks one.
 bool GameManager::CheckChallengeReached() {
-    return false;
+    if (!ChallengesPanel || !GameStateMachine || !ChallengesPanel->GetChallengeWithLevel()) return false;
+    GameStateMachine->TurnChallengeReachedState();
+    return true;
 }
 
 void GameManager::GameOver() {
@@ -230,7 +240,12 @@ void GameManager::Restart(int levelID_index, bool gameOver) {
 }
 
 void GameManager::Restart_OnClick() {
-    if (!IsChallenge) PangolinConnection::RestartTapped();
+    if (IsChallenge) {
+        ChallengeInfo info = ChallengeReachedState::GetChallengeInfo();
+        PangolinConnection::PlayerTapsRestartButton(info.challengeID, info.levelID, info.mode);
+    } else {
+        PangolinConnection::RestartTapped();
+    }
     if (IsTapToStartOpen) {
         if (StartState) StartState->CreateLevel = true;
         if (LevelManager) LevelManager->GameOver(true);

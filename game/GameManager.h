@@ -34,6 +34,8 @@ class TutorialManager;
 class Store;
 class SkinManager;
 class SettingsPanel;
+class ChallangesPanel;
+class ChallengeReachedState;
 namespace tu {
 class Text;
 class Button;
@@ -68,6 +70,7 @@ public:
     tu::Ref<::Store> Store;
     tu::Ref<::SkinManager> SkinManager;
     tu::Ref<::SettingsPanel> SettingsPanel;
+    tu::Ref<ChallangesPanel> ChallengesPanel;
     tu::Ref<tu::GameObject> LevelCompletedPanel;
     tu::Ref<tu::GameObject> GiftPanel;
     tu::Ref<tu::Button> RestartButton;

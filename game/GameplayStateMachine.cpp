@@ -7,6 +7,7 @@
 #include "game/GameOverState.h"
 #include "game/LevelManager.h"
 #include "platform/log/Log.h"
+#include "platform/tasks/DelayUtility.h"
 #include "puzzle/GameModeManager.h"
 #include "puzzle/HoldState.h"
 #include "puzzle/InputManager.h"
@@ -135,9 +136,18 @@ void GameplayStateMachine::TurnGame3Move() {
     mIsGameFinished = false;
 }
 
-void GameplayStateMachine::GameOver(bool, float delay) {
+void GameplayStateMachine::GameOver(bool gameOver, float delay) {
     mIsGameFinished = true;
-    // A won challenge leads to its own screens, which come with the challenges.
+    GameManager* gm = GM();
+    const bool challengeWon = gm && gm->IsChallenge &&
+                              (delay == 0.0f || (gm->LevelManager && gm->LevelManager->CheckRodsFinished()));
+    if (gameOver && challengeWon) {
+        // A won challenge shows nothing for a moment, then its own win screen.
+        Exit();
+        tu::DelayUtility::DelayedAction(
+            *this, [this] { Change(*this, ChallengeWinState, "ChallengeWinState"); }, 2.0 * delay, false);
+        return;
+    }
     if (delay == 0.0f && GameOverState)
         if (auto* s = GameOverState->GetComponent<::GameOverState>()) s->IsInstantShow = true;
     OpenGameOverState();
@@ -149,7 +159,15 @@ void GameplayStateMachine::OpenGameOverState() {
 
 void GameplayStateMachine::TurnFailState() {
     mIsGameFinished = true;
-    Change(*this, SecondChanceState, "SecondChanceState");
+    GameManager* gm = GM();
+    if (gm && gm->IsChallenge)
+        Change(*this, ChallengeFailState, "ChallengeFailState");
+    else
+        Change(*this, SecondChanceState, "SecondChanceState");
+}
+
+void GameplayStateMachine::TurnChallengeReachedState() {
+    Change(*this, ChallengeReachedState, "ChallengeReachedState");
 }
 
 void GameplayStateMachine::TurnTapToStartState() {

@@ -23,6 +23,9 @@ public:
     tu::Ref<tu::GameObject> GameOverState;
     tu::Ref<tu::GameObject> LevelFailedState;
     tu::Ref<tu::GameObject> SecondChanceState;
+    tu::Ref<tu::GameObject> ChallengeReachedState;
+    tu::Ref<tu::GameObject> ChallengeWinState;
+    tu::Ref<tu::GameObject> ChallengeFailState;
     tu::Ref<::MoveCountPanel> MoveCountPanel;
     tu::Ref<::TimeCountdownPanel> TimeCountdownPanel;
     tu::Ref<::MapState> MapState;
@@ -45,6 +48,7 @@ public:
     void GameOver(bool gameOver, float delay);
     void OpenGameOverState();
     void TurnFailState();
+    void TurnChallengeReachedState();
     void TurnTapToStartState();
     void TurnStartState();
     void TurnSelectState();

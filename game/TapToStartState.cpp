@@ -1,5 +1,6 @@
 #include "game/TapToStartState.h"
 
+#include "challenges/ChallangesPanel.h"
 #include "economy/PlayerPreferences.h"
 #include "economy/PreferenceKeys.h"
 #include "game/CameraManager.h"
@@ -10,9 +11,11 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/tasks/DelayUtility.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 #include "puzzle/InputManager.h"
 #include "puzzle/RopeSolver.h"
 #include "puzzle/TutorialManager.h"
+#include "services/PangolinConnection.h"
 
 namespace {
 int SavedLastLevel() {
@@ -34,6 +37,7 @@ void TapToStartState::OnEnable() {
     CreatedLevelID_Index = gm->LevelManager->GetCurrentLevelID_Index(false);
     gm->LevelManager->CreateCurrentLevel(CreatedLevelID_Index);
     ResetAll();
+    FillChallengeIndicator();
     gm->CloseStoreButton();
     gm->HideUnlockButton();
     if (SavedLastLevel() != 0) {
@@ -93,4 +97,26 @@ void TapToStartState::ResetAll() {
     GameManager* gm = GameManager::Instance;
     if (gm && gm->LevelManager) gm->LevelManager->WriteLevelToText(SavedLastLevel());
     if (ChallangesPanel) ChallangesPanel->SetActive(false);
+}
+
+void TapToStartState::FillChallengeIndicator() {
+    GameManager* gm = GameManager::Instance;
+    if (!gm || !gm->IsTapToStartOpen || !ChallengeIndicatorText) return;
+    const int last = SavedLastLevel();
+    const float balance = PlayerPreferences::instance ? PlayerPreferences::instance->GetCoin() : 0.0f;
+    int count = 0;
+    if (gm->ChallengesPanel)
+        for (const auto& item : gm->ChallengesPanel->ChallengeItems)
+            if (item->UnlockLevel <= last && !item->IsUnlocked() && float(item->Cost) <= balance) ++count;
+    tu::GameObject* badge = ChallengeIndicatorText->gameObject().parent();
+    if (!badge) badge = &ChallengeIndicatorText->gameObject();
+    badge->SetActive(count > 0);
+    if (count > 0) ChallengeIndicatorText->text = std::to_string(count);
+}
+
+void TapToStartState::OpenCloseChallangesPanel() {
+    if (!ChallangesPanel) return;
+    const bool opening = !ChallangesPanel->activeSelf();
+    if (opening) PangolinConnection::ChallengeMenuButtonTapped();
+    ChallangesPanel->SetActive(opening);
 }

@@ -25,6 +25,9 @@ public:
     void TapToStart();
     void StartGame();
     void ResetAll();
+    // The badge counting challenges reached, not yet bought and affordable.
+    void FillChallengeIndicator();
+    void OpenCloseChallangesPanel();
 
 protected:
     void OnEnable() override;

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "ads/TVAdvertisementManager.h"
+#include "challenges/ChallangesPanel.h"
+#include "challenges/ChallengeStates.h"
 #include "economy/Catalogue.h"
 #include "economy/GiftController.h"
 #include "economy/PlayerPreferences.h"
@@ -54,6 +56,10 @@
 #include "scene/AdOverlayScreen.h"
 #include "scene/AssistButtons.h"
 #include "scene/BannerStrip.h"
+#include "scene/ChallengeFailedScreen.h"
+#include "scene/ChallengeReachedScreen.h"
+#include "scene/ChallengeWinScreen.h"
+#include "scene/ChallengesPanelScreen.h"
 #include "scene/Environments.h"
 #include "scene/GiftScreen.h"
 #include "scene/Hud.h"
@@ -254,6 +260,12 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
         StateObject<SecondChancePanel>(scene, machineObject, "SecondChanceState", machine.SecondChanceState);
     RemoteFailState& failed =
         StateObject<RemoteFailState>(scene, machineObject, "LevelFailedState", machine.LevelFailedState);
+    ChallengeReachedState& reached = StateObject<ChallengeReachedState>(
+        scene, machineObject, "ChallengeReachedState", machine.ChallengeReachedState);
+    ChallengeWinState& challengeWon =
+        StateObject<ChallengeWinState>(scene, machineObject, "ChallengeWinState", machine.ChallengeWinState);
+    ChallengeFailedState& challengeFailed = StateObject<ChallengeFailedState>(
+        scene, machineObject, "ChallengeFailState", machine.ChallengeFailState);
     tu::Ref<GameObject> mapObject;
     MapState& map = StateObject<MapState>(scene, machineObject, "MapState", mapObject);
     machine.MapState = &map;
@@ -263,6 +275,9 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     BuildSecondChance(scene, *machine.SecondChanceState, chance);
     BuildLevelFailed(scene, *machine.LevelFailedState, failed);
     BuildMap(scene, *mapObject, map);
+    BuildChallengeReached(scene, *machine.ChallengeReachedState, reached);
+    BuildChallengeWin(scene, *machine.ChallengeWinState, challengeWon);
+    BuildChallengeFailed(scene, *machine.ChallengeFailState, challengeFailed);
     BuildTutorialOverlay(scene, canvas.gameObject(), tutorials);
     GameObject& levelComplete = BuildLevelComplete(scene, canvas.gameObject(), gameOver);
 
@@ -314,6 +329,9 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     if (tu::Button* b = store->CloseButton->GetComponent<tu::Button>())
         b->onClick.AddListener([&gm] { gm.OpenCloseStore(); });
 
+    gm.ChallengesPanel =
+        &BuildChallengesPanel(scene, canvas.gameObject(), tapToStart, storeScreen.tapToStartButton);
+
     // Settings: the panel over everything else, opened from the settings button.
     SettingsManager& settings = managers.AddComponent<SettingsManager>();
     gm.SettingsPanel = BuildSettings(scene, canvas.gameObject(), settings, *hud.settings).panel;
@@ -352,6 +370,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     BuildAdOverlay(scene, canvas.gameObject());
 
     levels.LoadLevelAssets(options.levelsDir);
+    gm.ChallengesPanel->Challanges = ChallangesPanel::ChallengeLevelsOf(levels);
     // Every label shows its phrase in the player's language.
     LocalizedText::AttachAll(root);
     root.SetActive(true);
