@@ -132,8 +132,6 @@ tu::Task Store::WaitForVideo() {
     mVideoTask = {};
 }
 
-void Store::Update() {}
-
 void Store::OnDisable() {
     if (!mInitialized) return;
     for (auto& o : mHidden)

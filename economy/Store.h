@@ -70,7 +70,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    void Update() override;
 
 private:
     tu::Task WaitForVideo();
