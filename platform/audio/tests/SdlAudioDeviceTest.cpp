@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -48,7 +50,9 @@ TEST(SdlAudioDeviceTest, OpensOnTheDummyDriverPlaysThroughTheCallbackAndCloses) 
 // SDL's disk driver writes what the callback produced to a file: the clip must arrive there intact, on both
 // channels, at its volume.
 TEST(SdlAudioDeviceTest, TheCallbacksOutputIsTheClipAtItsVolume) {
-    const std::filesystem::path raw = std::filesystem::temp_directory_path() / "twistup_audio_disk_test.raw";
+    // One file per process: test runs side by side on one machine must not share (or delete) it.
+    const std::filesystem::path raw = std::filesystem::temp_directory_path() /
+                                      ("twistup_audio_disk_test_" + std::to_string(::getpid()) + ".raw");
     std::filesystem::remove(raw);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
