@@ -14,7 +14,7 @@ void BuildChallengeWin(Scene& scene, GameObject& state, ChallengeWinState& win) 
     using namespace look;
     GameObject* card = nullptr;
     ModalCard(scene, state, "ChallengeWinScreen", {900, 900}, card);
-    Headline(scene, *card, "CHALLENGE COMPLETE!", kGreen);
+    Headline(scene, *card, "CHALLENGE WON!", kGreen);
     tu::Text& completed = Label(scene, "CompletedText", *card, "0", kHeading, kInk);
     Place(completed.gameObject(), {0.5f, 1.0f}, {-90, -290}, {160, 100});
     tu::Text& slash = Label(scene, "Of", *card, "/", kHeading, kInkSoft);
