@@ -116,6 +116,11 @@ TEST_F(Settings, TheSettingsButtonOpensAndClosesThePanel) {
 TEST_F(Settings, TheSoundSwitchMutesTheMixerSavesAndReportsOnce) {
     tu::ClipMixer mixer;
     tu::AudioMixer::SetMain(&mixer);
+    // The game's sources stop their voices when the session is torn down, after this test's body: by then
+    // they must find the default mixer, not this one, which is gone (found by AddressSanitizer).
+    struct RestoreMixer {
+        ~RestoreMixer() { tu::AudioMixer::SetMain(nullptr); }
+    } restoreMixer;
     Start();
     SoundManager& sound = *Game().soundManager;
     ASSERT_TRUE(sound.soundOn);
