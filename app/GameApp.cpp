@@ -6,6 +6,7 @@
 #include "analytics/PangolinClock.h"
 #include "analytics/PangolinCore.h"
 #include "analytics/PangolinSetup.h"
+#include "analytics/RemoteConfig.h"
 #include "analytics/loader/EnginePangolinClock.h"
 #include "analytics/loader/LoaderScene.h"
 #include "game/LevelAssets.h"
@@ -61,6 +62,9 @@ GameApp::GameApp(GameAppOptions options) : mOptions(std::move(options)) {
         tu::Log::Error("Cannot create the profile folder ", mOptions.profileDir.string(), ": ", ec.message());
     tu::Screen::Set(mOptions.screenWidth, mOptions.screenHeight, tu::Screen::kDefaultDpi);
     tu::Pointer::Main().Reset();
+    // The remote table is the process's: a run of the game starts from its own saved and answered
+    // configuration, never from what an earlier run in this process was told.
+    pangolin::RemoteConfig::GetInstance().Clear();
     mImpl = std::make_unique<Impl>(mOptions.profileDir);
     Impl& m = *mImpl;
 

@@ -11,13 +11,12 @@
 #include <string>
 #include <thread>
 
-#include "analytics/RemoteConfig.h"
-#include "app/Automation.h"
-#include "app/GameApp.h"
+#include "app/testing/AppDriver.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "scene/testing/TestLevels.h"
 #include "services/AdManager.h"
 #include "services/BannerCanvas.h"
 #include "tools/devserver/DevServer.h"
@@ -29,58 +28,19 @@ namespace {
 
 // A snapshot level of rods in a row, `ends[r]` the rope index in each slot of rod r, bottom first.
 json RowLevel(int id, int mode, int budget, const std::vector<std::vector<int>>& ends, int lockedRod = -1) {
-    const float slotHeights[] = {0.073f, 0.153f, 0.233f, 0.313f};
-    json particles;
-    for (const char* k :
-         {"Positions", "RestPositions", "Orientations", "RestOrientations", "Velocities", "AngularVelocities",
-          "InvMasses", "InvRotationalMasses", "Phases", "PrincipalRadii", "Colors"})
-        particles[k] = json::array();
-    std::map<int, json> handles;
-    json rods = json::array();
-    for (size_t r = 0; r < ends.size(); ++r) {
-        const float x = 0.7f * (float(r) - 0.5f * float(ends.size() - 1));
-        json paths = json::array();
-        for (size_t s = 0; s < 4; ++s) {
-            const int rope = s < ends[r].size() ? ends[r][s] : -1;
-            paths.push_back({{"IsFull", rope >= 0}, {"RopeIndex", rope}});
-            if (rope >= 0) handles[rope].push_back({x, slotHeights[s], 0.0f});
-        }
-        rods.push_back({{"RodPosition", {x, 0.033f, 0.0f}},
-                        {"IsLocked", int(r) == lockedRod},
-                        {"RodName", int(r)},
-                        {"Paths", paths}});
-    }
-    json ropes = json::array();
-    for (auto& [index, positions] : handles) {
-        json rotations = json::array();
-        for (size_t i = 0; i < positions.size(); ++i) rotations.push_back({0, 0, 0, 1});
-        ropes.push_back({{"RopeIndex", index},
-                         {"RopeHandlePositions", positions},
-                         {"RopeHandleRotations", rotations},
-                         {"RopeSolverData", particles}});
-    }
-    return {{"GameModeInfo", {{"Mode", mode}, {"MaxValue", budget}, {"LevelID_Index", id}}},
-            {"RopeID", -1},
-            {"EnvironmentID", -1},
-            {"Rods", rods},
-            {"Ropes", ropes}};
+    return scenetest::SnapshotLevelJson(id, mode, budget, scenetest::RowRods(ends, lockedRod));
 }
 
-class AdScenario : public ::testing::Test {
+class AdScenario : public ::testing::Test, protected apptest::AppDriver {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("twistup-ads-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        root = apptest::ScenarioRoot("twistup-ads");
         fs::create_directories(root / "assets" / "levels" / "move_ab");
         fs::create_directories(root / "config");
         fs::create_directories(root / "profile");
-        // The remote configuration is the process's; a run before this one may have filled it.
-        pangolin::RemoteConfig::GetInstance().Clear();
     }
     void TearDown() override {
-        automation.reset();
-        app.reset();
+        Shutdown();
         fs::remove_all(root);
     }
     void Level(const std::string& name, const json& level, bool moveVariant = false) {
@@ -99,56 +59,7 @@ protected:
                                                        R"(], "values": [)" + remoteValues + "]}}";
             o.remoteConfigPath = root / "remote.json";
         }
-        app = std::make_unique<GameApp>(o);
-        automation = std::make_unique<tu::Automation>();
-        automation->Register("advance", [this](const json& c) {
-            app->engine().Advance(c.at("seconds").get<double>());
-            return json::object();
-        });
-        app->RegisterAutomation(*automation);
-    }
-    json Do(const json& command, bool expectOk = true) {
-        json answer = json::parse(automation->HandleLine(command.dump()));
-        if (expectOk) EXPECT_TRUE(answer.value("ok", false)) << command.dump() << " -> " << answer.dump();
-        return answer;
-    }
-    void Advance(double s) { Do({{"cmd", "advance"}, {"seconds", s}}); }
-    json State() { return Do({{"cmd", "state"}}); }
-    void Click(const std::string& name) { Do({{"cmd", "click"}, {"name", name}}); }
-    void Move(int from, int to) {
-        Do({{"cmd", "tap_rod"}, {"rod", from}});
-        Advance(0.7);
-        Do({{"cmd", "tap_rod"}, {"rod", to}});
-        Advance(1.2);
-    }
-    // The active UI element whose path ends in `name`, or null.
-    json Ui(const std::string& name) {
-        const json state = State();
-        for (const json& e : state["ui"]) {
-            const std::string path = e["path"];
-            if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
-                return e;
-        }
-        return nullptr;
-    }
-    bool Interactable(const std::string& button) {
-        json e = Ui(button);
-        return !e.is_null() && e.value("interactable", false);
-    }
-    // Advances in small steps until `done` holds; false after `seconds` of game time.
-    template <typename F>
-    bool AdvanceUntil(F done, double seconds) {
-        for (double t = 0; t < seconds; t += 0.25) {
-            if (done()) return true;
-            Advance(0.25);
-        }
-        return done();
-    }
-    size_t Count(const std::string& type) {
-        size_t n = 0;
-        const json answer = Do({{"cmd", "events"}, {"since", 0}});
-        for (const json& e : answer["events"]) n += e["data"].value("type", "") == type;
-        return n;
+        AppDriver::Boot(o);
     }
     // A move-limited level as the second one (the first teaches and guides the finger), with the
     // move-level switch on so that a lost attempt can be continued; `fill` for the ad network.
@@ -177,8 +88,6 @@ protected:
     }
 
     fs::path root;
-    std::unique_ptr<GameApp> app;
-    std::unique_ptr<tu::Automation> automation;
 };
 
 TEST_F(AdScenario, TheTripledClaimPaysFifteenCoinsForAWatchedVideo) {
@@ -196,7 +105,7 @@ TEST_F(AdScenario, TheTripledClaimPaysFifteenCoinsForAWatchedVideo) {
     Advance(3.0);
     json s = State();
     EXPECT_EQ(s["coins"], 15.0);
-    EXPECT_EQ(app->prefs().GetFloat("COIN", -1.0f), 15.0f);
+    EXPECT_EQ(app().prefs().GetFloat("COIN", -1.0f), 15.0f);
     EXPECT_EQ(s["currentLevel"], 1);
     EXPECT_EQ(Count("rw_ad_completed"), 1u);
     EXPECT_EQ(Count("rw_ad_impression"), 1u);
@@ -264,8 +173,7 @@ TEST_F(AdScenario, TapsOverTheFailCardsDoNotLiftAnEndAfterRetry) {
 TEST_F(AdScenario, TheSkipIsNeverOfferedOnTheFirstAndTheSeventhLevel) {
     for (int saved : {0, 6}) {
         SCOPED_TRACE(saved);
-        automation.reset();
-        app.reset();
+        Shutdown();
         fs::remove_all(root / "profile");
         fs::create_directories(root / "profile");
         std::ofstream(root / "profile" / "preferences.json") << R"({"format": 1, "ints": {"LastLevel": )" +
@@ -394,7 +302,7 @@ TEST_F(AdScenario, InterstitialsWaitForTheIntervalAndTheStartLevel) {
     for (int i = 1; i <= 3; ++i) Level("Level" + std::to_string(i), RowLevel(i - 1, 0, 0, {{0}, {0}}));
     Boot();
     ASSERT_TRUE(AdvanceUntil([&] { return State()["ads"]["interstitialReady"] == true; }, 10));
-    AdManager& ads = *app->game().adManager;
+    AdManager& ads = *app().game().adManager;
     EXPECT_EQ(ads.adInterval, 30);
     auto shows = [&] {
         ads.ShowInterstitial(true);
@@ -410,7 +318,7 @@ TEST_F(AdScenario, InterstitialsWaitForTheIntervalAndTheStartLevel) {
         return shown;
     };
     EXPECT_FALSE(shows()) << "nothing in the first 30 seconds after launch";
-    Advance(30.5 - app->engine().clock().realtimeSinceStartup());
+    Advance(30.5 - app().engine().clock().realtimeSinceStartup());
     EXPECT_TRUE(shows());
     EXPECT_EQ(Count("int_ad_impression"), 1u);
     ASSERT_TRUE(AdvanceUntil([&] { return State()["ads"]["interstitialReady"] == true; }, 5))
@@ -429,7 +337,7 @@ TEST_F(AdScenario, TheBannerAreaFollowsTheScreensWishesAndTheWindowFocus) {
     Level("Level1", RowLevel(0, 0, 0, {{0}, {0}}));
     Boot();
     Advance(0.5);
-    AdManager& ads = *app->game().adManager;
+    AdManager& ads = *app().game().adManager;
     ads.ShowHideBanner(false, true);  // a screen that covers the bottom opens before the client is up
     EXPECT_FALSE(State()["ads"]["bannerArea"].get<bool>());
     ASSERT_TRUE(AdvanceUntil([&] { return State()["ads"]["sdkInitialized"] == true; }, 10));
@@ -448,7 +356,7 @@ TEST_F(AdScenario, TheBannerAreaFollowsTheScreensWishesAndTheWindowFocus) {
     // At 160 dpi on the 540-pixel window: the area 54 pixels high, the strip 60 and the screen's width.
     const tu::RectTransform* area = ads.BannerArea.get();
     ASSERT_NE(area, nullptr);
-    const float perUnit = app->game().canvas->scaleFactor();
+    const float perUnit = app().game().canvas->scaleFactor();
     EXPECT_NEAR(area->sizeDelta.y * perUnit, 54.0f, 0.01f);
     json strip = Ui("HouseBanner/Text");
     EXPECT_FALSE(strip.is_null()) << "the house banner shows in the strip";
@@ -465,7 +373,7 @@ TEST_F(AdScenario, EachPurposePaysOncePerFinishedVideoAndNothingOnASkip) {
     Advance(1.0);
     if (State()["state"] == "TapToStartState") Click("TapToStartButton");
     ASSERT_TRUE(AdvanceUntil([&] { return State()["ads"]["rewardedReady"] == true; }, 10));
-    AdManager& ads = *app->game().adManager;
+    AdManager& ads = *app().game().adManager;
     auto video = [&](RewardedAdsType type, bool watch) {
         ASSERT_TRUE(AdvanceUntil([&] { return ads.IsRewardedReady; }, 10));
         ads.ShowRewarded(type);
@@ -540,14 +448,14 @@ protected:
         Move(0, 1);
         ASSERT_EQ(State()["state"], "GameOverState");
     }
-    json Owned(const char* key) { return json::parse(app->prefs().GetString(key, "{}")); }
+    json Owned(const char* key) { return json::parse(app().prefs().GetString(key, "{}")); }
 };
 
 TEST_F(GiftScenario, AFullGiftBarOpensTheBoxAndAWatchedVideoGrantsAnUnownedSkin) {
     Start();
     ASSERT_TRUE(AdvanceUntil([&] { return !Ui("GiftPanel/Title").is_null(); }, 12))
         << "the full bar opens the gift";
-    EXPECT_EQ(app->prefs().GetInt("GIFT_EXPERIENCE", -1), 0) << "the bar starts again as the box is placed";
+    EXPECT_EQ(app().prefs().GetInt("GIFT_EXPERIENCE", -1), 0) << "the bar starts again as the box is placed";
     ASSERT_TRUE(AdvanceUntil([&] { return Interactable("GiftOpenButton"); }, 10)) << "a video loads";
     Click("GiftOpenButton");
     Advance(0.2);
@@ -562,9 +470,9 @@ TEST_F(GiftScenario, AFullGiftBarOpensTheBoxAndAWatchedVideoGrantsAnUnownedSkin)
     Advance(0.5);
     EXPECT_TRUE(Ui("GiftPanel/Title").is_null());
     if (r.size() == 2)
-        EXPECT_EQ(app->prefs().GetInt("ROPES", -1), r[1].get<int>()) << "equipped";
+        EXPECT_EQ(app().prefs().GetInt("ROPES", -1), r[1].get<int>()) << "equipped";
     else
-        EXPECT_EQ(app->prefs().GetInt("ENVIRONMENTS", -1), e[1].get<int>()) << "equipped";
+        EXPECT_EQ(app().prefs().GetInt("ENVIRONMENTS", -1), e[1].get<int>()) << "equipped";
 }
 
 TEST_F(GiftScenario, WithEveryGiftableItemOwnedTheBarIsHiddenAndNoGiftOpens) {
@@ -578,7 +486,7 @@ TEST_F(GiftScenario, WithEveryGiftableItemOwnedTheBarIsHiddenAndNoGiftOpens) {
     EXPECT_TRUE(Ui("GiftPanel/Title").is_null()) << "nothing left to give";
     EXPECT_TRUE(Ui("ProgressText").is_null()) << "no gift bar";
     EXPECT_FALSE(Ui("CoinButton").is_null()) << "the claim shows at once";
-    EXPECT_EQ(app->prefs().GetInt("GIFT_EXPERIENCE", -1), 100) << "the full bar waits";
+    EXPECT_EQ(app().prefs().GetInt("GIFT_EXPERIENCE", -1), 100) << "the full bar waits";
 }
 
 TEST_F(GiftScenario, TheStoresVideoPaysItsCoinsTwoSecondsAfterItEnds) {

@@ -9,10 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "analytics/RemoteConfig.h"
-#include "app/Automation.h"
-#include "app/GameApp.h"
-#include "platform/input/Pointer.h"
+#include "app/testing/AppDriver.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
 #include "scene/testing/TestLevels.h"
@@ -26,19 +23,16 @@ json OneRopeLevel(int id, int mode = 0, int budget = 0) {
     return scenetest::SnapshotLevelJson(id, mode, budget, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}});
 }
 
-class ChallengeScenario : public ::testing::Test {
+class ChallengeScenario : public ::testing::Test, protected apptest::AppDriver {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("twistup-challenge-" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        root = apptest::ScenarioRoot("twistup-challenge");
         fs::create_directories(root / "assets" / "levels");
         fs::create_directories(root / "config");
         fs::create_directories(root / "profile");
-        pangolin::RemoteConfig::GetInstance().Clear();
     }
     void TearDown() override {
-        automation.reset();
-        app.reset();
+        Shutdown();
         fs::remove_all(root);
     }
     void Boot() {
@@ -47,58 +41,7 @@ protected:
         o.assetsDir = root / "assets";
         o.configDir = root / "config";
         o.keepReadOut = true;
-        app = std::make_unique<GameApp>(o);
-        automation = std::make_unique<tu::Automation>();
-        automation->Register("advance", [this](const json& c) {
-            app->engine().Advance(c.at("seconds").get<double>());
-            return json::object();
-        });
-        app->RegisterAutomation(*automation);
-    }
-    json Do(const json& command) {
-        json answer = json::parse(automation->HandleLine(command.dump()));
-        EXPECT_TRUE(answer.value("ok", false)) << command.dump() << " -> " << answer.dump();
-        return answer;
-    }
-    void Advance(double s) { Do({{"cmd", "advance"}, {"seconds", s}}); }
-    json State() { return Do({{"cmd", "state"}}); }
-    void Click(const std::string& name) { Do({{"cmd", "click"}, {"name", name}}); }
-    void Move(int from, int to) {
-        Do({{"cmd", "tap_rod"}, {"rod", from}});
-        Advance(0.7);
-        Do({{"cmd", "tap_rod"}, {"rod", to}});
-        Advance(1.2);
-    }
-    template <typename F>
-    bool AdvanceUntil(F done, double seconds) {
-        for (double t = 0; t < seconds; t += 0.25) {
-            if (done()) return true;
-            Advance(0.25);
-        }
-        return done();
-    }
-    json Ui(const std::string& name) {
-        const json state = State();
-        for (const json& e : state["ui"]) {
-            const std::string path = e["path"];
-            if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
-                return e;
-        }
-        return nullptr;
-    }
-    std::vector<json> Events(const std::string& type) {
-        std::vector<json> out;
-        const json answer = Do({{"cmd", "events"}, {"since", 0}});
-        for (const json& e : answer["events"])
-            if (e["data"].value("type", "") == type) out.push_back(e["data"]);
-        return out;
-    }
-    static json Param(const json& record, const std::string& key) {
-        for (const char* kind : {"int", "double", "string"})
-            for (int i = 1; i <= 4; ++i)
-                if (record.value(std::string("key_") + kind + std::to_string(i), "") == key)
-                    return record[std::string("value_") + kind + std::to_string(i)];
-        return nullptr;
+        AppDriver::Boot(o);
     }
     // The challenge triple every challenge report carries.
     void ExpectFirstChallenge(const std::string& type, size_t count) {
@@ -110,8 +53,6 @@ protected:
     }
 
     fs::path root;
-    std::unique_ptr<GameApp> app;
-    std::unique_ptr<tu::Automation> automation;
 };
 
 TEST_F(ChallengeScenario, ReachBuyLoseOnTimeRetryByVideoAndWin) {
@@ -126,8 +67,7 @@ TEST_F(ChallengeScenario, ReachBuyLoseOnTimeRetryByVideoAndWin) {
     Do({{"cmd", "ads"}, {"fill", 1.0}});
     Advance(1.0);
     ASSERT_EQ(State()["state"], "TapToStartState");
-    tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, {270, 150});
-    Advance(0.05);
+    PointerToSky();
     Click("TapToStartButton");
     Advance(1.0);
     ASSERT_EQ(State()["levelName"], "Level10");
@@ -179,9 +119,9 @@ TEST_F(ChallengeScenario, ReachBuyLoseOnTimeRetryByVideoAndWin) {
     Click("ClaimButton");
     ASSERT_TRUE(AdvanceUntil([&] { return State()["state"] == "TapToStartState"; }, 4));
     EXPECT_EQ(State()["coins"], before + 500);
-    EXPECT_EQ(app->prefs().GetInt("ChallengePassed10", 0), 1);
-    EXPECT_EQ(app->prefs().GetInt("ChallengeRewardTaken10", 0), 1);
-    const int best = app->prefs().GetInt("ChallengeBestValue10", 0);
+    EXPECT_EQ(app().prefs().GetInt("ChallengePassed10", 0), 1);
+    EXPECT_EQ(app().prefs().GetInt("ChallengeRewardTaken10", 0), 1);
+    const int best = app().prefs().GetInt("ChallengeBestValue10", 0);
     EXPECT_GT(best, 0);
     EXPECT_LT(best, 20);
 }

@@ -15,14 +15,12 @@
 #include "analytics/RemoteConfig.h"
 #include "analytics/tests/CoreFixture.h"
 #include "analytics/tests/ReportServer.h"
-#include "app/Automation.h"
-#include "app/GameApp.h"
+#include "app/testing/AppDriver.h"
 #include "economy/Store.h"
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
 #include "platform/graphics/Renderers.h"
 #include "platform/graphics/SkinPattern.h"
-#include "platform/input/Pointer.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
 #include "puzzle/Rope.h"
@@ -36,18 +34,15 @@ namespace {
 using scenetest::RodSpec;
 using scenetest::SnapshotLevelJson;
 
-class GameScenario : public ::testing::Test {
+class GameScenario : public ::testing::Test, protected apptest::AppDriver {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("twistup-scenario-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        root = apptest::ScenarioRoot("twistup-scenario");
         fs::create_directories(root / "assets" / "levels");
         fs::create_directories(root / "config");
     }
     void TearDown() override {
-        automation.reset();
-        app.reset();
+        Shutdown();
         fs::remove_all(root);
     }
 
@@ -61,53 +56,18 @@ protected:
         o.assetsDir = assets.empty() ? root / "assets" : assets;
         o.configDir = root / "config";
         o.keepReadOut = true;
-        app = std::make_unique<GameApp>(o);
-        automation = std::make_unique<tu::Automation>();
-        automation->Register("advance", [this](const json& c) {
-            app->engine().Advance(c.at("seconds").get<double>());
-            return json::object();
-        });
-        app->RegisterAutomation(*automation);
+        AppDriver::Boot(o);
     }
 
-    json Do(const json& command) {
-        json answer = json::parse(automation->HandleLine(command.dump()));
-        EXPECT_TRUE(answer.value("ok", false)) << command.dump() << " -> " << answer.dump();
-        return answer;
-    }
-    void Advance(double s) { Do({{"cmd", "advance"}, {"seconds", s}}); }
-    json State() { return Do({{"cmd", "state"}}); }
     void Tap(int rod) {
-        Do({{"cmd", "tap_rod"}, {"rod", rod}});
+        TapRod(rod);
         Advance(0.1);
     }
     // Requests of one type queued since start, in order.
-    std::vector<json> Events(const std::string& type) {
-        std::vector<json> out;
-        const json answer = Do({{"cmd", "events"}, {"since", 0}});
-        for (const json& e : answer["events"])
-            if (e["data"].value("type", "") == type || e["data"].value("source", "") == type)
-                out.push_back(e["data"]);
-        return out;
-    }
-    bool UiShows(const std::string& pathFragment) {
-        const json state = State();
-        for (const json& e : state["ui"])
-            if (e["path"].get<std::string>().find(pathFragment) != std::string::npos) return true;
-        return false;
-    }
-    // The value of the named int parameter of a report.
-    static json Param(const json& record, const std::string& key) {
-        for (const char* kind : {"int", "double", "string"})
-            for (int i = 1; i <= 4; ++i)
-                if (record.value(std::string("key_") + kind + std::to_string(i), "") == key)
-                    return record[std::string("value_") + kind + std::to_string(i)];
-        return nullptr;
-    }
+    std::vector<json> Events(const std::string& type) { return AppDriver::Events(type, true); }
+    bool UiShows(const std::string& pathFragment) { return Shows(pathFragment); }
 
     fs::path root;
-    std::unique_ptr<GameApp> app;
-    std::unique_ptr<tu::Automation> automation;
 };
 
 // Two rods, one rope with an end on each: moving rod 0's end onto rod 1 solves it.
@@ -166,11 +126,10 @@ TEST_F(GameScenario, PlayingALevelPassesItAndThePlainClaimLeadsToTheNext) {
     EXPECT_EQ(s["currentLevel"], 1);
     EXPECT_EQ(s["levelName"], "Level2") << "the next level is built behind the menu";
     EXPECT_EQ(s["state"], "TapToStartState") << "between levels the game shows its menu";
-    EXPECT_EQ(app->prefs().GetFloat("COIN", -1.0f), 5.0f);
+    EXPECT_EQ(app().prefs().GetFloat("COIN", -1.0f), 5.0f);
     // The menu's tap also picks the rod under the finger (its end then goes straight into the aim), so
     // the finger taps the sky, away from the last rod it touched.
-    tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, {270, 150});
-    Advance(0.05);
+    PointerToSky();
     Do({{"cmd", "click"}, {"name", "TapToStartButton"}});
     Advance(0.5);
     EXPECT_EQ(State()["state"], "SelectState");
@@ -257,13 +216,7 @@ TEST_F(GameScenario, AnAnimatedLevelLaysItselfOutAndBecomesPlayable) {
     o.configDir = root / "config";
     o.remoteConfigPath = root / "remote.json";
     o.keepReadOut = true;
-    app = std::make_unique<GameApp>(o);
-    automation = std::make_unique<tu::Automation>();
-    automation->Register("advance", [this](const json& c) {
-        app->engine().Advance(c.at("seconds").get<double>());
-        return json::object();
-    });
-    app->RegisterAutomation(*automation);
+    AppDriver::Boot(o);
     Advance(8.0);
     json s = State();
     EXPECT_TRUE(s["levelCreated"].get<bool>());
@@ -290,11 +243,11 @@ TEST_F(GameScenario, AHeadlessRunWaitsRealSecondsForTheOpenAnswerAndDatesRecords
     const auto wallAtStart = std::chrono::system_clock::now();
     Boot();
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    while (!app->gameLoaded() && std::chrono::steady_clock::now() < end) {
+    while (!app().gameLoaded() && std::chrono::steady_clock::now() < end) {
         Advance(1.0);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(app->gameLoaded());
+    ASSERT_TRUE(app().gameLoaded());
     EXPECT_EQ(pangolin::RemoteConfig::GetInstance().userTag, "SLOW") << "the late answer was used";
     EXPECT_EQ(pangolin::RemoteConfig::GetInstance().GetInt("endgame_coin", 0), 9);
     Advance(30);  // half a minute of virtual time, which passes much faster than that
@@ -316,13 +269,36 @@ TEST_F(GameScenario, AHeadlessRunWaitsRealSecondsForTheOpenAnswerAndDatesRecords
         << "real seconds, not virtual ones";
 }
 
+// Two runs of the game in one process, as tools and these tests make them: the second starts from its own
+// configuration, not from the switches the first was told (the first skipped the menu, the second has
+// none of that and opens it).
+TEST_F(GameScenario, ASecondRunInOneProcessIsNotToldTheFirstRunsConfiguration) {
+    WriteLevel("Level1", OneRopeLevel(0));
+    WriteLevel("Level2", OneRopeLevel(1));
+    apptest::WritePreferences(root / "profile", {{"LastLevel", 1}});
+    std::ofstream(root / "remote.json")
+        << R"({"tag": "t", "data": {"keys": ["challenge_mode"], "values": ["false"]}})";
+    GameAppOptions o;
+    o.profileDir = root / "profile";
+    o.assetsDir = root / "assets";
+    o.configDir = root / "config";
+    o.remoteConfigPath = root / "remote.json";
+    AppDriver::Boot(o);
+    Advance(1.0);
+    ASSERT_EQ(State()["state"], "SelectState") << "told to go straight into the level";
+    o.remoteConfigPath.clear();
+    AppDriver::Boot(o);
+    Advance(1.0);
+    EXPECT_EQ(State()["state"], "TapToStartState");
+}
+
 TEST_F(GameScenario, BadCommandsAnswerErrorsAndTheGameGoesOn) {
     WriteLevel("Level1", OneRopeLevel(0));
     Boot();
     Advance(0.2);
     for (const char* line : {R"({"cmd": "tap_rod", "rod": 7})", R"({"cmd": "click", "name": "NoSuchButton"})",
                              R"({"cmd": "tap_rod"})", "garbage"}) {
-        json answer = json::parse(automation->HandleLine(line));
+        json answer = DoLine(line);
         EXPECT_FALSE(answer["ok"].get<bool>()) << line;
     }
     // Numbers no integer can hold are answered as errors naming the field (converting them would be
@@ -330,7 +306,7 @@ TEST_F(GameScenario, BadCommandsAnswerErrorsAndTheGameGoesOn) {
     for (const char* line : {R"({"cmd": "tap_rod", "rod": 1e300})", R"({"cmd": "tap_rod", "rod": -1e300})",
                              R"({"cmd": "rod_point", "rod": 1e20})", R"({"cmd": "events", "since": 1e300})",
                              R"({"cmd": "events", "since": -1})", R"({"cmd": "tap_rod", "rod": 0.5})"}) {
-        json answer = json::parse(automation->HandleLine(line));
+        json answer = DoLine(line);
         EXPECT_FALSE(answer["ok"].get<bool>()) << line;
         EXPECT_NE(answer.value("error", "").find("bad arguments"), std::string::npos) << answer.dump();
     }
@@ -352,15 +328,7 @@ TEST_F(GameScenario, CoinsFromLevelsBuyARopeSkinThatTheNextLevelsRopesWear) {
         o.configDir = root / "config";
         o.remoteConfigPath = root / "remote.json";
         o.keepReadOut = true;
-        automation.reset();
-        app.reset();
-        app = std::make_unique<GameApp>(o);
-        automation = std::make_unique<tu::Automation>();
-        automation->Register("advance", [this](const json& c) {
-            app->engine().Advance(c.at("seconds").get<double>());
-            return json::object();
-        });
-        app->RegisterAutomation(*automation);
+        AppDriver::Boot(o);
     };
     boot();
     Advance(0.5);
@@ -385,11 +353,11 @@ TEST_F(GameScenario, CoinsFromLevelsBuyARopeSkinThatTheNextLevelsRopesWear) {
     Do({{"cmd", "click"}, {"name", "OpenNowButton"}});
     Advance(0.1);
     EXPECT_EQ(State()["coins"].get<double>(), coins - 10.0) << "the price is taken once";
-    json owned = json::parse(app->prefs().GetString("ROPE_LIST", ""));
+    json owned = json::parse(app().prefs().GetString("ROPE_LIST", ""));
     ASSERT_EQ(owned["ropeList"].size(), 2u) << "owned before the animation plays";
     const int bought = owned["ropeList"][1].get<int>();
     Advance(5.0);  // the hops, then the equip
-    EXPECT_EQ(app->prefs().GetInt("ROPES", -1), bought);
+    EXPECT_EQ(app().prefs().GetInt("ROPES", -1), bought);
 
     std::optional<InventoryItem> item;  // a copy: the store goes away with the restart below
     for (const InventoryItem& i : GameManager::Instance->Store->Pages[0].itemList)
@@ -424,7 +392,7 @@ TEST_F(GameScenario, CoinsFromLevelsBuyARopeSkinThatTheNextLevelsRopesWear) {
     Advance(0.5);
     LevelManager& again = *GameManager::Instance->LevelManager;
     ASSERT_FALSE(again.Ropes.empty());
-    EXPECT_EQ(app->prefs().GetInt("ROPES", -1), bought);
+    EXPECT_EQ(app().prefs().GetInt("ROPES", -1), bought);
     EXPECT_TRUE(wears(*again.Ropes[0])) << "and after a restart";
 }
 

@@ -1,41 +1,22 @@
 // A player's settings survive a restart: the real executable, headless, driven through automation.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "app/testing/AppDriver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// Runs one session on `profile` with these commands; returns the answers, one per command.
+// Runs one session of the real executable on `profile` with these commands.
 std::vector<json> Session(const fs::path& profile, const std::vector<json>& commands) {
-    fs::path in = profile / "commands.jsonl", out = profile / "answers.jsonl";
-    {
-        std::ofstream f(in);
-        for (const json& c : commands) f << c.dump() << "\n";
-        f << R"({"cmd":"quit"})"
-          << "\n";
-    }
-    std::string cmd = "'" TWISTUP_EXE "' --headless --automation --profile '" +
-                      (profile / "player").string() + "' --assets '" TWISTUP_ASSETS_DIR "' < '" +
-                      in.string() + "' > '" + out.string() + "' 2>/dev/null";
-    int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
-    std::vector<json> answers;
-    std::ifstream f(out);
-    for (std::string line; std::getline(f, line);) {
-        json j = json::parse(line, nullptr, false);
-        if (j.is_object()) answers.push_back(j);
-    }
-    return answers;
+    return apptest::RunExecutable(TWISTUP_EXE, TWISTUP_ASSETS_DIR, profile, commands);
 }
 
 }  // namespace

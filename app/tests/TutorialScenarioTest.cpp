@@ -11,9 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/Automation.h"
-#include "app/GameApp.h"
-#include "platform/input/Pointer.h"
+#include "app/testing/AppDriver.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
 
@@ -27,70 +25,50 @@ constexpr int kFirstLevel = 0;
 constexpr int kKnotLevel = 6;
 constexpr int kLockLevel = 20;
 
-class Tutorials : public ::testing::Test {
+class Tutorials : public ::testing::Test, protected apptest::AppDriver {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("twistup-tutorial-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        root = apptest::ScenarioRoot("twistup-tutorial");
         fs::create_directories(root / "profile");
         fs::create_directories(root / "config");
     }
     void TearDown() override {
-        automation.reset();
-        app.reset();
+        Shutdown();
         fs::remove_all(root);
     }
 
     // Starts the game on the shipped assets with this saved state, and plays from the menu.
     void Boot(const std::map<std::string, int>& ints, const std::string& mapMode = "") {
         // The running game goes first: its quit saves, and that would land on top of this file.
-        automation.reset();
-        app.reset();
+        Shutdown();
         remote.clear();
         if (!mapMode.empty()) {
             remote = root / "remote.json";
             std::ofstream(remote)
                 << json{{"tag", "t"}, {"data", {{"keys", {"map_mode"}}, {"values", {mapMode}}}}}.dump();
         }
-        json prefs = {{"format", 1}, {"ints", ints}, {"floats", json::object()}, {"strings", json::object()}};
-        std::ofstream(root / "profile" / "preferences.json") << prefs.dump();
+        apptest::WritePreferences(root / "profile", ints);
         Reboot();
     }
     void Reboot() {
-        automation.reset();
-        app.reset();
         GameAppOptions o;
         o.profileDir = root / "profile";
         o.assetsDir = TWISTUP_ASSETS_DIR;
         o.configDir = root / "config";
         o.remoteConfigPath = remote;
-        app = std::make_unique<GameApp>(o);
-        automation = std::make_unique<tu::Automation>();
-        automation->Register("advance", [this](const json& c) {
-            app->engine().Advance(c.at("seconds").get<double>());
-            return json::object();
-        });
-        app->RegisterAutomation(*automation);
+        AppDriver::Boot(o);
         Advance(1.0);
         // The menu's tap also lifts from the rod under the finger: keep the pointer off the rods.
-        tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, {270.0f, 60.0f});
-        Advance(0.1);
-        if (State()["state"] == "TapToStartState") Do({{"cmd", "click"}, {"name", "TapToStartButton"}});
+        PointerToSky(270.0f, 60.0f);
+        Advance(0.05);
+        if (State()["state"] == "TapToStartState") Click("TapToStartButton");
         Advance(0.5);
     }
 
-    json Do(const json& command) {
-        json answer = json::parse(automation->HandleLine(command.dump()));
-        EXPECT_TRUE(answer.value("ok", false)) << command.dump() << " -> " << answer.dump();
-        return answer;
-    }
-    void Advance(double s) { Do({{"cmd", "advance"}, {"seconds", s}}); }
-    json State() { return Do({{"cmd", "state"}}); }
     json Tutorial() { return State()["tutorial"]; }
     // A tap, then time for a lift or a flight to finish.
     void Tap(int rod, double settle = 0.8) {
-        Do({{"cmd", "tap_rod"}, {"rod", rod}});
+        TapRod(rod);
         Advance(settle);
     }
     int HandRod() {
@@ -105,12 +83,6 @@ protected:
         return b;
     }
     int Refusals() { return Tutorial()["refusals"].get<int>(); }
-    bool Shows(const std::string& fragment) {
-        const json state = State();
-        for (const json& e : state["ui"])
-            if (e["path"].get<std::string>().find(fragment) != std::string::npos) return true;
-        return false;
-    }
     // A tap the tutorial turns down: nothing moves, the state stays, one more refusal is counted.
     void ExpectRefused(int rod, const char* why) {
         const json before = Board();
@@ -129,11 +101,9 @@ protected:
         EXPECT_LT(std::abs(hand["x"].get<double>() - p["x"].get<double>()), 40.0) << "rod " << rod;
         EXPECT_LT(std::abs(hand["y"].get<double>() - p["y"].get<double>()), 120.0) << "rod " << rod;
     }
-    int Pref(const char* key) { return app->prefs().GetInt(key, 0); }
+    int Pref(const char* key) { return app().prefs().GetInt(key, 0); }
 
     fs::path root, remote;
-    std::unique_ptr<GameApp> app;
-    std::unique_ptr<tu::Automation> automation;
 };
 
 TEST_F(Tutorials, TheFirstLevelIsTaughtByTheHandOneRodAtATime) {

@@ -8,6 +8,14 @@ namespace scenetest {
 
 using nlohmann::json;
 
+std::vector<RodSpec> RowRods(const std::vector<std::vector<int>>& ends, int lockedRod, float spacing) {
+    std::vector<RodSpec> rods;
+    for (size_t r = 0; r < ends.size(); ++r)
+        rods.push_back(
+            {spacing * (float(r) - 0.5f * float(ends.size() - 1)), 0.0f, ends[r], int(r) == lockedRod});
+    return rods;
+}
+
 json SnapshotLevelJson(int id, int mode, int budget, const std::vector<RodSpec>& rods) {
     json particles;
     for (const char* k :
@@ -24,7 +32,7 @@ json SnapshotLevelJson(int id, int mode, int budget, const std::vector<RodSpec>&
             if (rope >= 0) ends[rope].push_back({rods[r].x, RodGeometry::SlotHeight(s), rods[r].z});
         }
         rodList.push_back({{"RodPosition", {rods[r].x, RodGeometry::kBaseHeight, rods[r].z}},
-                           {"IsLocked", false},
+                           {"IsLocked", rods[r].locked},
                            {"RodName", int(r)},
                            {"Paths", paths}});
     }
