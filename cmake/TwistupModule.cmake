@@ -16,11 +16,21 @@ if(TWISTUP_SANITIZE)
   target_link_options(tu_warnings INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Precompiled common headers per target cut a clean build by about a fifth. They are left out under a
+# compiler launcher (ccache hashes the header, not what it expands to) and when asked.
+option(TWISTUP_PCH "Precompile the common standard and third-party headers per target" ON)
+function(twistup_pch target header)
+  if(TWISTUP_PCH AND NOT CMAKE_CXX_COMPILER_LAUNCHER AND NOT EMSCRIPTEN)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${header})
+  endif()
+endfunction()
+
 function(twistup_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(tu_${name} STATIC ${ARG_SOURCES})
   target_include_directories(tu_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(tu_${name} PUBLIC ${ARG_DEPS} PRIVATE tu_warnings)
+  twistup_pch(tu_${name} Common.h)
 endfunction()
 
 function(twistup_test name)
@@ -33,6 +43,7 @@ function(twistup_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main tu_warnings)
+  twistup_pch(${name} Tests.h)
   gtest_discover_tests(${name}
     PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
@@ -58,6 +69,7 @@ function(twistup_game_module name)
     add_library(${lib} STATIC ${sources})
     target_include_directories(${lib} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${lib} PUBLIC ${ARG_DEPS} PRIVATE tu_warnings)
+    twistup_pch(${lib} Common.h)
   else()
     set(lib tu_${name})
     add_library(${lib} INTERFACE)
