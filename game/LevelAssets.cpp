@@ -1,7 +1,10 @@
 #include "game/LevelAssets.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string_view>
@@ -362,14 +365,36 @@ std::optional<Form> ReadForm(const json& j, const std::string& name, const std::
     return std::nullopt;
 }
 
+// Every float replaced by the double nearest to the shortest text of its 32-bit value, which the
+// JSON writer then prints as that text.
+void ShortenFloats(json& j) {
+    if (j.is_structured()) {
+        for (json& e : j) ShortenFloats(e);
+    } else if (j.is_number_float()) {
+        const double v = j.get<double>();
+        if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max())) return;
+        char buf[32];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, float(v));
+        if (ec != std::errc()) return;
+        *end = '\0';
+        j = std::strtod(buf, nullptr);
+    }
+}
+
 bool WriteJson(const json& j, const std::filesystem::path& file) {
     std::string error;
-    if (tu::files::WriteAtomic(file, j.dump(1) + "\n", &error)) return true;
+    if (tu::files::WriteAtomic(file, LevelAssets::CompactText(j), &error)) return true;
     tu::Log::Error("Level asset ", file.string(), " could not be written: ", error);
     return false;
 }
 
 }  // namespace
+
+std::string LevelAssets::CompactText(const json& j) {
+    json shortened = j;
+    ShortenFloats(shortened);
+    return shortened.dump() + "\n";
+}
 
 std::optional<LoadedLevel> LevelAssets::LoadedLevelFromJson(const json& j, const std::string& name,
                                                             const std::string& where) {

@@ -45,7 +45,11 @@ struct LevelAssets {
     static bool Complete(LoadedLevel& level);
     static std::optional<LoadedLevel> ReadLoadedLevel(const std::filesystem::path& file);
     static std::optional<Level> ReadLevel(const std::filesystem::path& file);
-    // Atomic writes (temporary file and rename); false with a log line on failure.
+    // The text level files are stored in: one line, every number a float at its shortest text that
+    // reads back to the same 32-bit float (the reader keeps nothing wider), integers as they are.
+    // Indented doubles made the shipped set three times its size.
+    static std::string CompactText(const nlohmann::json& j);
+    // Atomic writes (temporary file and rename) of CompactText; false with a log line on failure.
     static bool Write(const LoadedLevel& level, const std::filesystem::path& file);
     static bool Write(const Level& level, const std::filesystem::path& file);
 };

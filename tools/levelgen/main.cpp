@@ -4,6 +4,7 @@
 //   [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D] levelgen report [--levels DIR]
 //   levelgen paces  --id ID [--levels DIR]
 //   levelgen shot   --id ID --png FILE [--levels DIR] [--moves K]
+//   levelgen rewrite [--levels DIR] [--check]
 #include <unistd.h>
 
 #include <algorithm>
@@ -680,6 +681,46 @@ int Shot(const Args& a) {
     return 2;
 }
 
+// Puts every level file below the folder into the stored compact form, or with --check only says which
+// are not in it. Every file is proven to read back bit for bit before any is written.
+int Rewrite(const Args& a) {
+    const fs::path dir = a.Get("levels", std::string(LEVELGEN_ASSETS_DIR) + "/levels");
+    const bool check = a.flags.count("check") > 0;
+    std::vector<CompactedFile> files;
+    size_t oldBytes = 0, newBytes = 0, changed = 0, bad = 0;
+    for (const fs::path& f : LevelFilesBelow(dir)) {
+        files.push_back(CompactLevelFile(f));
+        const CompactedFile& c = files.back();
+        oldBytes += c.oldBytes;
+        newBytes += c.text.size();
+        if (!c.error.empty()) {
+            std::cerr << c.file.string() << ": " << c.error << "\n";
+            ++bad;
+        } else if (c.changed) {
+            if (check && changed < 5)
+                std::cerr << c.file.string() << ": not in the compact form (levelgen rewrite)\n";
+            ++changed;
+        }
+    }
+    if (files.empty()) {
+        std::cerr << "no level files below " << dir.string() << "\n";
+        return 1;
+    }
+    std::cout << files.size() << " level files, " << oldBytes << " bytes; compact " << newBytes << " bytes; "
+              << changed << " to rewrite\n";
+    if (bad) {
+        std::cerr << bad << " files cannot be put in the compact form; nothing written\n";
+        return 1;
+    }
+    if (check) return changed ? 1 : 0;
+    for (const CompactedFile& c : files)
+        if (c.changed && !WriteText(c.file, c.text)) {
+            std::cerr << c.file.string() << ": could not be written\n";
+            return 1;
+        }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -703,6 +744,7 @@ int main(int argc, char** argv) {
     if (a.command == "search") return SearchCmd(a);
     if (a.command == "shot") return Shot(a);
     if (a.command == "paces") return Paces(a);
+    if (a.command == "rewrite") return Rewrite(a);
     std::cerr
         << "usage: levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...] [--attempts N] "
            "[--first-draw K] [--cap S] [--dry]\n"
@@ -710,6 +752,7 @@ int main(int argc, char** argv) {
            "       levelgen search [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D]\n"
            "       levelgen report [--levels DIR]\n"
            "       levelgen paces  --id ID [--levels DIR] [--frames N]\n"
-           "       levelgen shot   --id ID --png FILE [--levels DIR] [--moves K]\n";
+           "       levelgen shot   --id ID --png FILE [--levels DIR] [--moves K]\n"
+           "       levelgen rewrite [--levels DIR] [--check]\n";
     return 2;
 }
