@@ -15,7 +15,7 @@ struct Options {
     std::string screenshotPath;  // PNG of the first rendered frame
     std::optional<uint64_t> seed;
     std::string remoteConfigPath;
-    std::string assetsDir;  // empty: the assets the build was made from
+    std::string assetsDir;  // empty: the installed data, else the source tree (FindAssetsDir)
     int width = 540, height = 960;
 };
 

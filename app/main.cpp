@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AssetsDir.h"
 #include "app/Automation.h"
 #include "app/DesktopFrontEnd.h"
 #include "app/GameApp.h"
@@ -140,8 +141,9 @@ int main(int argc, char** argv) {
 
     std::filesystem::path profile =
         o.profileDir.empty() ? tu::files::DefaultProfileDir() : std::filesystem::path(o.profileDir);
-    std::filesystem::path assets =
-        o.assetsDir.empty() ? std::filesystem::path(TWISTUP_ASSETS_DIR) : std::filesystem::path(o.assetsDir);
+    const std::filesystem::path assets =
+        tu::FindAssetsDir(o.assetsDir, tu::RunningExecutable(), TWISTUP_ASSETS_DIR);
+    tu::Log::Info("Game data from ", assets.string());
 
     // Before the profile is opened: without a level to play the game would run empty levels that
     // "complete" at once and pay out into the player's real save.
