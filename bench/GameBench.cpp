@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "app/Automation.h"
 #include "app/GameApp.h"
+#include "bench/Budget.h"
 #include "game/GameManager.h"
 #include "game/GameplayStateMachine.h"
 #include "game/LevelManager.h"
@@ -164,6 +166,33 @@ void BM_StartUpToFirstInteractiveFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToFirstInteractiveFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same with every shipped level, as an installed game starts: every level file's head is read at
+// start-up, so this is where the size and form of the level files shows. Budget: 500 ms.
+void BM_StartUpWithTheShippedLevels(benchmark::State& state) {
+    Quiet();
+    int run = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        GameAppOptions o = Level().Options("shipped" + std::to_string(run++));
+        o.assetsDir = TWISTUP_ASSETS_DIR;
+        const auto start = std::chrono::steady_clock::now();
+        GameApp app(o);
+        int frames = 0;
+        while (!Playing(app) && frames < 600) {
+            app.engine().Frame(1.0 / 60);
+            ++frames;
+        }
+        worst = std::max(
+            worst,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (!Playing(app)) state.SkipWithError("the first level did not start");
+        state.counters["frames"] = frames;
+    }
+    state.counters["worst_ms"] = worst;
+    bench::Budget(state, worst > 500, "start-up with the shipped levels over 500 ms");
+}
+BENCHMARK(BM_StartUpWithTheShippedLevels)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+TWISTUP_BENCHMARK_MAIN();
