@@ -2,9 +2,9 @@
 #include <unistd.h>
 
 #include <bit>
-#include <limits>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "game/LevelAssets.h"
