@@ -50,6 +50,7 @@ in vec4 vShape;  // kind, corner radius px, width px, height px
 in vec4 vTex;    // atlas rectangle, or shape parameters
 uniform sampler2D uText;
 uniform sampler2D uIcon;
+uniform sampler2D uPicture;
 out vec4 oColor;
 float Box(vec2 p, vec2 b, float r) {
     vec2 q = abs(p) - b + r;
@@ -98,11 +99,26 @@ void main() {
     } else if (kind == 7) {
         float r = length(p / b);
         a = exp(-r * r * 3.0) * (1.0 - smoothstep(0.85, 1.0, r));
+    } else if (kind == 8) {
+        // An image's own pixels (straight alpha, top row first) inside the sprite's rounded rectangle.
+        float r = min(vShape.y, min(b.x, b.y));
+        a = clamp(0.5 - Box(p, b, r) / aa, 0.0, 1.0);
+        c *= texture(uPicture, vec2(vUv.x, 1.0 - vUv.y));
     }
     oColor = vec4(c.rgb * c.a * a, c.a * a);
 })";
 
-enum Kind { kRect = 0, kRounded = 1, kCircle = 2, kRing = 3, kIcon = 4, kText = 5, kShadow = 6, kGlow = 7 };
+enum Kind {
+    kRect = 0,
+    kRounded = 1,
+    kCircle = 2,
+    kRing = 3,
+    kIcon = 4,
+    kText = 5,
+    kShadow = 6,
+    kGlow = 7,
+    kPicture = 8
+};
 
 struct UiVertex {
     glm::vec2 pos;
@@ -116,6 +132,16 @@ struct Batch {
     size_t first, count;
     bool clipped;
     UiRect clip;
+    GLuint picture = 0;  // the texture of the image pixels in it, if any
+};
+
+// The texture of one ImagePixels, uploaded again only when its version moves on.
+struct PictureTexture {
+    std::weak_ptr<const ImagePixels> owner;
+    GLuint texture = 0;
+    uint64_t version = 0;
+    int width = 0, height = 0;
+    uint64_t frame = 0;
 };
 
 // The widget rectangle as the draw item gives it: corner 0 bottom-left, 1 top-left, 2 top-right,
@@ -165,13 +191,14 @@ struct CachedLayout {
 
 struct UiRenderer::Impl {
     GLuint program = 0, vao = 0, vbo = 0;
-    GLint screenLoc = -1, textLoc = -1, iconLoc = -1;
+    GLint screenLoc = -1, textLoc = -1, iconLoc = -1, pictureLoc = -1;
     TextAtlas atlas;
     std::vector<UiVertex> verts;
     std::vector<Batch> batches;
     std::vector<glm::vec2> poly;
     std::vector<UiDrawItem> items;
     std::unordered_map<std::string, CachedLayout> layouts;
+    std::unordered_map<const ImagePixels*, PictureTexture> pictures;
     uint64_t frame = 0;
     bool curClipped = false;
     UiRect curClip;
@@ -180,16 +207,28 @@ struct UiRenderer::Impl {
         if (program) glDeleteProgram(program);
         if (vao) glDeleteVertexArrays(1, &vao);
         if (vbo) glDeleteBuffers(1, &vbo);
+        for (auto& [key, p] : pictures) glDeleteTextures(1, &p.texture);
     }
 
     void SetClip(bool clipped, const UiRect& clip) {
         if (batches.empty() || clipped != curClipped || (clipped && !(clip == curClip))) {
             if (!batches.empty() && batches.back().count == 0) batches.pop_back();
-            batches.push_back({verts.size(), 0, clipped, clip});
+            batches.push_back({verts.size(), 0, clipped, clip, 0});
             curClipped = clipped;
             curClip = clip;
         }
     }
+
+    // Pixels of different images cannot share a draw call; everything else can.
+    void UsePicture(GLuint texture) {
+        Batch& b = batches.back();
+        if (b.picture == 0 || b.picture == texture)
+            b.picture = texture;
+        else
+            batches.push_back({verts.size(), 0, curClipped, curClip, texture});
+    }
+
+    GLuint PictureFor(const std::shared_ptr<const ImagePixels>& pixels, UiStats& stats);
 
     void Push(const UiVertex& v) {
         verts.push_back(v);
@@ -206,7 +245,43 @@ struct UiRenderer::Impl {
     const std::vector<LineLayout>& Layout(const tu::Text& t, const TextStyle& st, float width);
 };
 
-void UiRenderer::Impl::Image(const UiDrawItem& item, const tu::Image& img, UiStats&) {
+GLuint UiRenderer::Impl::PictureFor(const std::shared_ptr<const ImagePixels>& pixels, UiStats& stats) {
+    PictureTexture& t = pictures[pixels.get()];
+    if (t.texture && t.owner.lock() != pixels) {  // the address of a freed one, reused
+        glDeleteTextures(1, &t.texture);
+        t = {};
+    }
+    t.frame = frame;
+    if (t.texture && t.version == pixels->version) return t.texture;
+    glActiveTexture(GL_TEXTURE2);
+    if (!t.texture) {
+        glGenTextures(1, &t.texture);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (t.width != pixels->width || t.height != pixels->height) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels->width, pixels->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels->rgba.data());
+        t.width = pixels->width;
+        t.height = pixels->height;
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels->width, pixels->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        pixels->rgba.data());
+    }
+    glActiveTexture(GL_TEXTURE0);
+    t.owner = pixels;
+    t.version = pixels->version;
+    ++stats.pictureUploads;
+    return t.texture;
+}
+
+void UiRenderer::Impl::Image(const UiDrawItem& item, const tu::Image& img, UiStats& stats) {
     SpriteLook look = FindSprite(img.sprite);
     Quad q{item.corners};
     const float ppu = item.pixelsPerUnit;
@@ -244,6 +319,13 @@ void UiRenderer::Impl::Image(const UiDrawItem& item, const tu::Image& img, UiSta
             }
             break;
         }
+    }
+    if (img.pixels && img.pixels->valid()) {
+        kind = kPicture;
+        radius = look.shape == SpriteLook::Shape::RoundedRect ? radius : 0.0f;
+        q = Quad{item.corners};
+        if (img.preserveAspect) q = q.Fit(float(img.pixels->width) / float(img.pixels->height));
+        UsePicture(PictureFor(img.pixels, stats));
     }
     const float w = q.width(), h = q.height();
     if (w <= 0.0f || h <= 0.0f) return;
@@ -361,6 +443,7 @@ bool UiRenderer::Init(const std::string& fontDir) {
     m.screenLoc = glGetUniformLocation(m.program, "uScreen");
     m.textLoc = glGetUniformLocation(m.program, "uText");
     m.iconLoc = glGetUniformLocation(m.program, "uIcon");
+    m.pictureLoc = glGetUniformLocation(m.program, "uPicture");
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vbo);
@@ -406,9 +489,18 @@ void UiRenderer::DrawItems(const std::vector<UiDrawItem>& items, const Letterbox
     }
     m.atlas.EndFrame();
     // Layouts not used for a while go, so changing labels (timers, counters) do not pile up.
-    if (m.frame % 120 == 0)
+    if (m.frame % 120 == 0) {
         for (auto it = m.layouts.begin(); it != m.layouts.end();)
             it = m.frame - it->second.frame > 120 ? m.layouts.erase(it) : std::next(it);
+        for (auto it = m.pictures.begin(); it != m.pictures.end();) {
+            if (m.frame - it->second.frame > 120 || it->second.owner.expired()) {
+                glDeleteTextures(1, &it->second.texture);
+                it = m.pictures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     if (m.verts.empty()) return;
 
     glViewport(box.origin.x, drawable.y - box.origin.y - box.size.y, box.size.x, box.size.y);
@@ -420,6 +512,7 @@ void UiRenderer::DrawItems(const std::vector<UiDrawItem>& items, const Letterbox
     glUniform2f(m.screenLoc, float(box.size.x), float(box.size.y));
     glUniform1i(m.textLoc, 0);
     glUniform1i(m.iconLoc, 1);
+    glUniform1i(m.pictureLoc, 2);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m.atlas.textTexture());
     glActiveTexture(GL_TEXTURE1);
@@ -441,6 +534,11 @@ void UiRenderer::DrawItems(const std::vector<UiDrawItem>& items, const Letterbox
             glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
         } else {
             glDisable(GL_SCISSOR_TEST);
+        }
+        if (b.picture) {
+            glActiveTexture(GL_TEXTURE2);
+            glBindTexture(GL_TEXTURE_2D, b.picture);
+            glActiveTexture(GL_TEXTURE0);
         }
         glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
         ++mStats.drawCalls;

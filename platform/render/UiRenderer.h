@@ -26,6 +26,7 @@ struct UiStats {
     int items = 0;
     int textLines = 0;
     int drawCalls = 0;
+    int pictureUploads = 0;  // image pixels sent to their texture this frame (only changed ones are)
 };
 
 class UiRenderer {

@@ -2,10 +2,12 @@
 // A picture (or a flat colour) filling its widget's rectangle. Bars and rings are images that show only
 // part of themselves, by fill amount.
 #include <glm/vec2.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Graphic.h"
+#include "platform/ui/ImagePixels.h"
 
 namespace tu {
 
@@ -25,6 +27,8 @@ public:
     int fillOrigin = 0;
     bool fillClockwise = true;  // radial only
     bool preserveAspect = false;
+    // When set and valid, these pixels fill the sprite's shape (a rounded sprite rounds their corners).
+    std::shared_ptr<const ImagePixels> pixels;
 
     float fillAmount() const { return mFillAmount; }
     // Clamped to 0..1; a value that is not a number is refused with a log line.

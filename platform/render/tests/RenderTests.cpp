@@ -16,9 +16,12 @@
 #include "platform/render/testing/TestScenes.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImagePixels.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/UiFactory.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -250,6 +253,42 @@ TEST_F(RenderTest, FillAmountsShowOnlyTheirShare) {
     Picture full = Shot(nullptr);
     EXPECT_TRUE(greenAt(full, 0.85f));
     EXPECT_TRUE(redAt(full, {-0.7f, -0.7f}));
+}
+
+// An image's own pixels show in its rectangle, the right way up, and go to the GPU only when their
+// version moves on (a video's picture is uploaded once, however many frames show it).
+TEST_F(RenderTest, ImagePixelsShowUprightAndUploadOnlyWhenChanged) {
+    Canvas& canvas = ui::CreateCanvas(engine.scene(), "Canvas");
+    Image& image = ui::CreateImage(engine.scene(), "Picture", canvas.gameObject(), {600, 600});
+    auto pixels = std::make_shared<ImagePixels>();
+    auto paint = [&](glm::u8vec3 top, glm::u8vec3 bottom) {
+        pixels->width = pixels->height = 8;
+        pixels->rgba.assign(8 * 8 * 4, 255);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                for (int k = 0; k < 3; ++k)
+                    pixels->rgba[size_t((y * 8 + x) * 4 + k)] = (y < 4 ? top : bottom)[k];
+        ++pixels->version;
+    };
+    paint({230, 30, 30}, {30, 30, 230});
+    image.pixels = pixels;
+    engine.Advance(1.0 / 60);
+    UiRect r = image.rectTransform()->ScreenRect();
+    auto hueAt = [&](const Picture& img, float v) {
+        float h, sat;
+        HueSat(At(img, int(r.center().x), int(r.min.y + v * r.height())), h, sat);
+        return sat > 0.5f ? h : -1.0f;
+    };
+    Picture first = Shot("image_pixels");
+    EXPECT_EQ(sRenderer->uiStats().pictureUploads, 1);
+    EXPECT_NEAR(hueAt(first, 0.25f), 0.0f, 10.0f) << "the top row is at the top";
+    EXPECT_NEAR(hueAt(first, 0.75f), 240.0f, 10.0f);
+    Shot(nullptr);
+    EXPECT_EQ(sRenderer->uiStats().pictureUploads, 0) << "unchanged pixels are not sent again";
+    paint({30, 230, 30}, {30, 230, 30});
+    Picture changed = Shot(nullptr);
+    EXPECT_EQ(sRenderer->uiStats().pictureUploads, 1);
+    EXPECT_NEAR(hueAt(changed, 0.25f), 120.0f, 10.0f);
 }
 
 TEST_F(RenderTest, EffectsAreDeterministicAndColourful) {
