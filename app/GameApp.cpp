@@ -128,6 +128,7 @@ void GameApp::LoadGameScene() {
         o.levelsDir = mOptions.assetsDir / "levels";
         o.localeDir = mOptions.assetsDir / "locale";
         o.catalogueDir = mOptions.assetsDir / "catalogue";
+        o.promoDir = mOptions.assetsDir / "promo";
         o.store = &mImpl->prefs;
         o.adAppId = mAdAppId;
         o.adAppSignature = mAdAppSignature;

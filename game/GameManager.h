@@ -36,6 +36,7 @@ class SkinManager;
 class SettingsPanel;
 class ChallangesPanel;
 class ChallengeReachedState;
+class CrossAdsManager;
 namespace tu {
 class Text;
 class Button;
@@ -71,6 +72,7 @@ public:
     tu::Ref<::SkinManager> SkinManager;
     tu::Ref<::SettingsPanel> SettingsPanel;
     tu::Ref<ChallangesPanel> ChallengesPanel;
+    tu::Ref<::CrossAdsManager> CrossAdsManager;  // the promotion on the tap-to-start screen
     tu::Ref<tu::GameObject> LevelCompletedPanel;
     tu::Ref<tu::GameObject> GiftPanel;
     tu::Ref<tu::Button> RestartButton;

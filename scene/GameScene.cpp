@@ -23,6 +23,7 @@
 #include "game/StartState.h"
 #include "game/TapToStartState.h"
 #include "game/ThemeManager.h"
+#include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/ClipBank.h"
 #include "platform/camera/Camera.h"
@@ -60,6 +61,7 @@
 #include "scene/ChallengeReachedScreen.h"
 #include "scene/ChallengeWinScreen.h"
 #include "scene/ChallengesPanelScreen.h"
+#include "scene/CrossPromotionView.h"
 #include "scene/Environments.h"
 #include "scene/GiftScreen.h"
 #include "scene/Hud.h"
@@ -79,6 +81,7 @@
 #include "scene/Widgets.h"
 #include "services/AdManager.h"
 #include "services/AppAnalyticsController.h"
+#include "services/CrossAdsManager.h"
 #include "services/InAppReviewController.h"
 #include "services/NotificationManager.h"
 #include "settings/LocalizedText.h"
@@ -272,6 +275,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     machine.MoveCountPanel = hud.moves;
     machine.TimeCountdownPanel = hud.time;
     BuildTapToStart(scene, canvas.gameObject(), tapToStart);
+    CrossAdsManager& crossAds =
+        BuildCrossPromotion(scene, tapToStart.Animator->gameObject(), options.promoDir);
     BuildSecondChance(scene, *machine.SecondChanceState, chance);
     BuildLevelFailed(scene, *machine.LevelFailedState, failed);
     BuildMap(scene, *mapObject, map);
@@ -296,6 +301,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     gm.gameOverState = &gameOver;
     gm.GameModeManager = &modes;
     gm.TapToStartState = &tapToStart;
+    gm.CrossAdsManager = &crossAds;
     gm.StartState = &start;
     gm.TutorialManager = &tutorials;
     gm.LevelCompletedPanel = &levelComplete;

@@ -22,6 +22,7 @@ struct GameSceneOptions {
     std::filesystem::path levelsDir;       // level assets (assets/levels)
     std::filesystem::path localeDir;       // phrase tables (assets/locale)
     std::filesystem::path catalogueDir;    // store pages (assets/catalogue); empty: no store
+    std::filesystem::path promoDir;        // cross-promotion clips (assets/promo); empty: none
     tu::PreferenceStore* store = nullptr;  // the player's saved state; the app owns it
     std::string adAppId, adAppSignature;   // the game's identity to the ad mediation service
 };

@@ -67,6 +67,11 @@ void Attribution::TrackEvent(const std::string& eventToken) {
     Record("event", &j);
 }
 
+void Attribution::TrackLink(const std::string& kind, const std::string& link) {
+    nlohmann::json j = {{"link", link}};
+    Record(kind.c_str(), &j);
+}
+
 void Attribution::TrackAdRevenue(const AdRevenue& r) {
     nlohmann::json params = nlohmann::json::object();
     for (const auto& [k, v] : r.callbackParameters) params[k] = v;

@@ -29,6 +29,9 @@ public:
     const std::string& DeviceId() const { return mDeviceId; }
 
     void TrackEvent(const std::string& eventToken);
+    // A request to one of the tracker's links: a view of a promotion ("impression") or a tap on it
+    // ("click"). The stand-in records the link instead of fetching it.
+    void TrackLink(const std::string& kind, const std::string& link);
     void TrackAdRevenue(const AdRevenue& revenue);
 
     std::filesystem::path RecordsFile() const { return mDir / "attribution.jsonl"; }

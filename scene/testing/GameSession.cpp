@@ -58,10 +58,11 @@ GameSession::GameSession(const GameSessionOptions& options) {
     engine = std::make_unique<tu::Engine>();
     engine->AddHook(tu::Engine::Phase::Input, [] { tu::Pointer::Main().BeginFrame(); });
     engine->AddHook(tu::Engine::Phase::EndFrame, [this] { store.EndFrame(); });
-    engine->LoadScene([this, localeDir = options.localeDir](tu::Scene& scene) {
+    engine->LoadScene([this, localeDir = options.localeDir, promoDir = options.promoDir](tu::Scene& scene) {
         GameSceneOptions o;
         o.levelsDir = mLevelsDir;
         o.localeDir = localeDir;
+        o.promoDir = promoDir;
         o.store = &store;
         game = BuildGameScene(scene, o);
     });

@@ -32,6 +32,7 @@ struct GameSessionOptions {
     std::filesystem::path levelsDir;  // empty: a temporary folder of levelFiles, removed afterwards
     RemoteValues remote;
     std::filesystem::path localeDir;                 // phrase tables; empty: none are loaded
+    std::filesystem::path promoDir;                  // promotion clips; empty: none
     std::vector<std::pair<std::string, int>> prefs;  // stored before the scene is built
     std::vector<std::pair<std::string, std::string>> stringPrefs;
     int screenWidth = 540, screenHeight = 960;
