@@ -13,6 +13,7 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/urls/UrlOpener.h"
+#include "platform/video/VideoDecoder.h"
 
 namespace {
 
@@ -56,6 +57,11 @@ void CrossAdsManager::OnCreate() {
         start = comma + 1;
     }
     mCurrentVideoIndex = 0;
+    if (!tu::video::VideoDecoder::Available() && IsActive()) {
+        tu::Log::Info("CrossAdsManager: this build plays no video; the promotion stays hidden");
+        mCurrentClips.clear();
+        mToldEmpty = true;
+    }
     if (ShowAfterClick()) SetShow(true);
     if (VideoPlayer) {
         VideoPlayer->prepareCompleted = [this] {
@@ -71,7 +77,8 @@ void CrossAdsManager::OnCreate() {
 }
 
 void CrossAdsManager::OnStart() {
-    if (VideoContent) VideoContent->SetActive(IsActive());
+    // Only with a clip under way: a view without one would be an empty frame.
+    if (VideoContent) VideoContent->SetActive(IsActive() && mStarted);
 }
 
 bool CrossAdsManager::IsShow() const {
@@ -89,15 +96,18 @@ void CrossAdsManager::OnEnable() {
         return;
     }
     if (mCurrentClips.empty()) {
-        tu::Log::Warning(
-            "CrossAdsManager: no promotion clip is named in \"cross_promotion_creatives\"; the "
-            "promotion stays hidden");
+        if (!mToldEmpty)
+            tu::Log::Warning(
+                "CrossAdsManager: no playable promotion clip is named in \"cross_promotion_creatives\"; "
+                "the promotion stays hidden");
+        mToldEmpty = true;
         if (VideoContent) VideoContent->SetActive(false);
         return;
     }
     if (VideoContent) VideoContent->SetActive(true);
-    ShowVideo(mCurrentClips[size_t(mCurrentVideoIndex)]);
+    const tu::VideoClip clip = mCurrentClips[size_t(mCurrentVideoIndex)];  // a failed clip leaves the list
     mCurrentVideoIndex = (mCurrentVideoIndex + 1) % int(mCurrentClips.size());
+    ShowVideo(clip);
 }
 
 void CrossAdsManager::OnDisable() {
@@ -123,7 +133,16 @@ void CrossAdsManager::Play() {
 }
 
 void CrossAdsManager::ClipFailed() {
-    // The player has logged why; nothing of the promotion shows.
+    // The player has logged why; nothing of the promotion shows, and the clip leaves the rotation for
+    // this run, so the next showing tries the next one instead of logging the same fault again.
+    int kept = 0, keptBeforeNext = 0;
+    for (int i = 0; i < int(mCurrentClips.size()); ++i) {
+        if (mCurrentClips[size_t(i)].name == mLastShowedClipID) continue;
+        if (i < mCurrentVideoIndex) ++keptBeforeNext;
+        mCurrentClips[size_t(kept++)] = mCurrentClips[size_t(i)];
+    }
+    mCurrentClips.resize(size_t(kept));
+    mCurrentVideoIndex = kept > 0 ? keptBeforeNext % kept : 0;
     mStarted = false;
     mCountImpression = false;
     if (VideoContent) VideoContent->SetActive(false);

@@ -64,4 +64,5 @@ private:
     std::string mLastShowedClipID;
     bool mStarted = false;          // this showing of the menu started a video
     bool mCountImpression = false;  // the next first picture is a new view
+    bool mToldEmpty = false;
 };

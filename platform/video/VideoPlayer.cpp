@@ -81,7 +81,11 @@ void VideoPlayer::Play() {
     Stop();
     mClock = mShownTime = 0;
     if (!video::VideoDecoder::Available()) {
-        Fail("cannot be played: this build has no video decoding");
+        // Said once a run: every later clip would say the same.
+        static bool told = false;
+        if (!told) Log::Warning("Video: this build has no video decoding; clips are not played");
+        told = true;
+        if (errorReceived) errorReceived("cannot be played: this build has no video decoding");
         return;
     }
     if (!mPixels) mPixels = std::make_shared<ImagePixels>();

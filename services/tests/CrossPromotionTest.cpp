@@ -228,14 +228,18 @@ TEST_F(CrossPromotion, ATapReportsAndOpensTheStoreAndCanHideItForGood) {
     }
 }
 
-// A clip that is cut short, or missing, hides the whole view with one log line and counts no view.
+// A clip that is cut short, or gone by the time it is played, hides the whole view with one log line
+// and counts no view; it leaves the rotation, so the next showing plays the next clip, silently.
 TEST_F(CrossPromotion, AClipThatCannotPlayHidesItWithOneLogLine) {
-    std::ifstream in(fs::path(TWISTUP_ASSETS_DIR) / "promo" / "tm_1.mp4", std::ios::binary);
+    const fs::path shipped = fs::path(TWISTUP_ASSETS_DIR) / "promo";
+    std::ifstream in(shipped / "tm_1.mp4", std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), {}};
     ASSERT_GT(bytes.size(), 20000u);
-    fs::create_directories(dir / "cut");
+    for (const char* folder : {"cut", "gone"}) {
+        fs::create_directories(dir / folder);
+        fs::copy_file(shipped / "tm_2.mp4", dir / folder / "tm_2.mp4");
+    }
     std::ofstream(dir / "cut" / "tm_1.mp4", std::ios::binary) << bytes.substr(0, 20000);
-    fs::create_directories(dir / "gone");
     std::ofstream(dir / "gone" / "tm_1.mp4", std::ios::binary) << bytes;
     struct Case {
         const char* name;
@@ -246,17 +250,28 @@ TEST_F(CrossPromotion, AClipThatCannotPlayHidesItWithOneLogLine) {
          {Case{"cut short", dir / "cut", false}, Case{"removed after start", dir / "gone", true}}) {
         SCOPED_TRACE(c.name);
         tu::LogCapture log;
-        Start(4, {{"cross_promotion_active", "true"}}, c.folder);
+        Start(4, {{"cross_promotion_active", "true"}, {"cross_promotion_creatives", "tm_1,tm_2"}}, c.folder);
         if (c.removeFirst) {
             fs::remove(c.folder / "tm_1.mp4");
-            ShowMenuAgain();
+            ShowMenuAgain();  // tm_2
+            ASSERT_TRUE(PictureShown());
+            ShowMenuAgain();  // tm_1, gone
         }
+        EXPECT_EQ(Manager().LastShowedClipID(), "tm_1");
+        Reports();
         ASSERT_TRUE(RunUntil([&] { return !Content().activeSelf(); }));
         session->AdvanceUntil([] { return false; }, 0.5);
         EXPECT_FALSE(Content().activeSelf());
         EXPECT_FALSE(Card().activeSelf());
         EXPECT_EQ(log.Count("\"tm_1\""), 1u);
-        if (!c.removeFirst) EXPECT_TRUE(Reports().empty());
+        EXPECT_TRUE(Reports().empty());
+        for (int i = 0; i < 2; ++i) {
+            ShowMenuAgain();
+            EXPECT_EQ(Manager().LastShowedClipID(), "tm_2");
+            ASSERT_TRUE(PictureShown());
+        }
+        EXPECT_EQ(log.Count("\"tm_1\""), 1u);
+        EXPECT_EQ(Reports().size(), 2u);
     }
 }
 
