@@ -49,4 +49,22 @@ cat "$scratch/run.log"
 grep -q "Game data from $root/usr/share/twistup" "$scratch/run.log" || { echo "the installed game did not read its own data" >&2; exit 1; }
 grep -q "Loaded [1-9][0-9]* snapshot levels" "$scratch/run.log" || { echo "the installed game loaded no level" >&2; exit 1; }
 [ -s "$scratch/profile/preferences.json" ] || { echo "the installed game saved nothing" >&2; exit 1; }
-echo "the installed game played 180 frames with its own data"
+
+# Through the automation commands, in an offscreen window: the first level is built and drawn.
+printf '%s\n' '{"cmd":"advance","seconds":3}' '{"cmd":"state"}' "{\"cmd\":\"screenshot\",\"path\":\"$scratch/play.png\"}" \
+  '{"cmd":"quit"}' | SDL_VIDEODRIVER=offscreen "$exe" --automation --profile "$scratch/window" >"$scratch/answers.jsonl" \
+  2>"$scratch/window.log" || { cat "$scratch/window.log"; echo "the installed game did not run in a window" >&2; exit 1; }
+grep -q '"levelCreated":true' "$scratch/answers.jsonl" || { echo "the installed game built no level" >&2; exit 1; }
+[ "$(stat -c %s "$scratch/play.png" 2>/dev/null || echo 0)" -gt 10000 ] || { echo "the installed game drew nothing" >&2; exit 1; }
+# A plain install under a prefix: bin/ and share/twistup/.
+cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+if [ ! -x "$scratch/prefix/bin/twistup" ] || [ ! -s "$scratch/prefix/share/applications/com.taviro.twistup3d.desktop" ]; then
+  echo "cmake --install left out the executable or the menu entry" >&2
+  exit 1
+fi
+TWISTUP_LOG=info "$scratch/prefix/bin/twistup" --headless --frames 30 --profile "$scratch/plain" 2>"$scratch/plain.log" ||
+  { cat "$scratch/plain.log"; exit 1; }
+grep -q "Game data from $scratch/prefix/share/twistup" "$scratch/plain.log" ||
+  { echo "the game installed under a prefix did not read its own data" >&2; exit 1; }
+
+echo "the installed game played 180 frames headless and drew its first level, on its own data"
