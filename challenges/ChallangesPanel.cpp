@@ -4,9 +4,12 @@
 #include <charconv>
 #include <functional>
 
+#include "challenges/ChallengeStates.h"
 #include "game/GameManager.h"
+#include "game/GameplayStateMachine.h"
 #include "game/LevelManager.h"
 #include "platform/log/Log.h"
+#include "platform/tasks/TaskScheduler.h"
 #include "services/AdManager.h"
 #include "services/PangolinConnection.h"
 
@@ -53,6 +56,10 @@ void ChallangesPanel::Initialize() {
         ParseChallengeCosts(PangolinConnection::DefaultChallengesCosts, costs);
     }
     GameManager* gm = GameManager::Instance;
+    if (gm && gm->GameStateMachine && gm->GameStateMachine->ChallengeReachedState)
+        if (auto* reached =
+                gm->GameStateMachine->ChallengeReachedState->GetComponent<ChallengeReachedState>())
+            reached->Register();
     for (size_t i = 0; i < Challanges.size(); ++i) {
         if (i >= costs.size()) {
             tu::Log::Error("challenge_level_costs has ", costs.size(), " costs for ", Challanges.size(),
@@ -105,14 +112,26 @@ AdManager* Ads() {
     GameManager* gm = GameManager::Instance;
     return gm && gm->AdManager ? gm->AdManager.get() : nullptr;
 }
+bool VideoReady() {
+    AdManager* ads = Ads();
+    return ads && ads->IsRewardedReady;
+}
 }  // namespace
+
+// A panel opened before a video has loaded would keep its retry buttons dead until it is reopened.
+tu::Task ChallangesPanel::WaitForVideo() {
+    co_await tu::WaitUntil([] { return VideoReady(); });
+    if (EnableRetryButtons) EnableRetryButtons();
+}
 
 void ChallangesPanel::OnEnable() {
     SetActive(TapToStart, false);
     SetActive(StoreButton, false);
     SetActive(ChallengesButton, false);
+    SetActive(MenuTitle, false);
     if (AdManager* ads = Ads()) ads->ShowHideBanner(false, true);
     if (RefreshCards) RefreshCards();
+    if (!VideoReady()) tu::Tasks::Start(*this, WaitForVideo());
 }
 
 void ChallangesPanel::Update() {
@@ -123,5 +142,6 @@ void ChallangesPanel::OnDisable() {
     SetActive(TapToStart, true);
     SetActive(StoreButton, true);
     SetActive(ChallengesButton, true);
+    SetActive(MenuTitle, true);
     if (AdManager* ads = Ads()) ads->ShowHideBanner(true, true);
 }

@@ -9,6 +9,7 @@
 #include "challenges/ChallangeItem.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
+#include "platform/tasks/Task.h"
 
 class LevelManager;
 
@@ -19,8 +20,12 @@ public:
     std::vector<int32_t> Challanges;
     std::vector<std::shared_ptr<ChallangeItem>> ChallengeItems;
     tu::Ref<tu::GameObject> TapToStart, StoreButton, ChallengesButton;
-    // Rebuilds the cards' looks (set by the panel's screen).
+    // The menu's title, hidden too: the panel's own heading takes its place.
+    tu::Ref<tu::GameObject> MenuTitle;
+    // Rebuilds the cards' looks; makes the retry buttons of the cards in view interactable (both set by
+    // the panel's screen).
     std::function<void()> RefreshCards;
+    std::function<void()> EnableRetryButtons;
 
     // Builds the cards from Challanges and the remote cost list. A cost list shorter than the level
     // list, or a piece that is not a number, is a configuration fault: the cards it cannot cost are
@@ -39,6 +44,9 @@ protected:
     void OnEnable() override;
     void Update() override;
     void OnDisable() override;
+
+private:
+    tu::Task WaitForVideo();
 };
 
 // Splits "250,500,..." into numbers; false when a piece is not a decimal integer.

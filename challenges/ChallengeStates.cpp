@@ -80,6 +80,10 @@ ChallengeInfo ChallengeReachedState::GetChallengeInfo(const ChallangeItem* item)
 }
 
 void ChallengeReachedState::OnCreate() {
+    Register();
+}
+
+void ChallengeReachedState::Register() {
     Instance = this;
     GameManager* gm = GM();
     if (gm && gm->AdManager)

@@ -27,6 +27,10 @@ public:
     tu::Ref<tu::Button> AcceptButton;
 
     static ChallengeInfo GetChallengeInfo(const ChallangeItem* item = nullptr);
+    // Becomes the holder of the challenge being played and the payer of the retry video. Run by the
+    // catalogue's initialisation: a card can start a challenge, or ask for its retry video, before
+    // this state was ever entered.
+    void Register();
     void ChallengeRewardedVideoCompleted();
     void AcceptChallenge();
     void RejectTheChallenge();

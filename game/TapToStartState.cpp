@@ -50,6 +50,8 @@ void TapToStartState::OnEnable() {
 void TapToStartState::OnDisable() {
     // Left without a tap (the first level starts at once): the screen goes with the state.
     if (Animator && !Animator->IsInState("Main_OUT")) Animator->gameObject().SetActive(false);
+    // A challenge started from the panel leaves the menu with it: the panel must not cover the level.
+    if (ChallangesPanel) ChallangesPanel->SetActive(false);
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
     if (gm->InputManager) gm->InputManager->InputEnabled = true;
@@ -118,5 +120,6 @@ void TapToStartState::OpenCloseChallangesPanel() {
     if (!ChallangesPanel) return;
     const bool opening = !ChallangesPanel->activeSelf();
     if (opening) PangolinConnection::ChallengeMenuButtonTapped();
+    if (GameManager* gm = GameManager::Instance) gm->ShowHideCrossPromotionVideo(!opening);
     ChallangesPanel->SetActive(opening);
 }

@@ -9,6 +9,7 @@
 #include "economy/PlayerPreferences.h"
 #include "game/GameManager.h"
 #include "game/TapToStartState.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Scene.h"
 #include "platform/localization/Localization.h"
 #include "platform/ui/Button.h"
@@ -73,7 +74,7 @@ void Fill(CardWidgets& w, ChallangeItem* item, int number) {
         case ChallangeItem::Look::Locked:
             w.back->color = kPaperShade;
             w.detail->text = Tr("CHALLENGE");
-            w.status->text = "LEVEL " + std::to_string(item->UnlockLevel);
+            w.status->text = Tr("level") + " " + std::to_string(item->UnlockLevel);
             w.button->gameObject().SetActive(false);
             break;
         case ChallangeItem::Look::Open:
@@ -210,9 +211,16 @@ ChallangesPanel& BuildChallengesPanel(Scene& scene, GameObject& canvas, TapToSta
         view->opened = false;
         Refresh(*view);
     };
+    panel.EnableRetryButtons = [view] {
+        const int count = int(view->panel->ChallengeItems.size());
+        for (int i = 0; i < kCardsInView && view->first + i < count; ++i)
+            if (view->panel->ChallengeItems[view->first + i]->CurrentLook() == ChallangeItem::Look::Fail)
+                view->cards[i].button->interactable = true;
+    };
     panel.ChallengesButton = &open.gameObject();
     panel.StoreButton = storeButton;
     panel.TapToStart = tap.TapToStartPrompt;
+    if (tap.Animator) panel.MenuTitle = tap.Animator->gameObject().Find("Title");
     tap.ChallangesPanel = &root;
     root.SetActive(false);
     return panel;

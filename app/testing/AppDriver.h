@@ -83,9 +83,10 @@ private:
     std::unique_ptr<tu::Automation> mAutomation;
 };
 
-// Runs the real executable headless with these commands (a "quit" is added) on `profile`; returns the
-// answers, one per command.
-std::vector<nlohmann::json> RunExecutable(const std::filesystem::path& exe, const std::filesystem::path& assets,
+// Runs the real executable headless with these commands (a "quit" is added), its profile in
+// `workDir`/player and its command and answer files beside it; returns the answers, one per command.
+std::vector<nlohmann::json> RunExecutable(const std::filesystem::path& exe,
+                                          const std::filesystem::path& assets,
                                           const std::filesystem::path& workDir,
                                           const std::vector<nlohmann::json>& commands);
 

@@ -10,14 +10,21 @@
 #include <string>
 
 #include "app/testing/AppDriver.h"
+#include "game/GameManager.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
 #include "scene/testing/TestLevels.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using Keys = std::vector<std::string>;
 
 namespace {
+
+// What a passed main level pays by default: 5 coins per level number.
+constexpr float PayOfLevel(int number) {
+    return 5.0f * float(number);
+}
 
 json OneRopeLevel(int id, int mode = 0, int budget = 0) {
     return scenetest::SnapshotLevelJson(id, mode, budget, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}});
@@ -43,6 +50,54 @@ protected:
         o.keepReadOut = true;
         AppDriver::Boot(o);
     }
+    // Main levels 1 to 21 and two challenges: the first on time (20 s), the second on moves (3).
+    void WriteLevels() {
+        for (int id = 0; id < 21; ++id)
+            std::ofstream(root / "assets" / "levels" / ("Level" + std::to_string(id + 1) + ".json"))
+                << OneRopeLevel(id).dump();
+        std::ofstream(root / "assets" / "levels" / "Challenge1.json") << OneRopeLevel(100, 2, 20).dump();
+        std::ofstream(root / "assets" / "levels" / "Challenge2.json") << OneRopeLevel(101, 1, 3).dump();
+    }
+    // A new run on a profile with these saved values and coins, the ads filling, on the menu.
+    void Start(json ints, float coins) {
+        Shutdown();
+        fs::remove_all(root / "profile");
+        ints["KnodeTutorial"] = 1;
+        ints["LockTutorial"] = 1;
+        apptest::WritePreferences(root / "profile", ints, {{"COIN", coins}});
+        Boot();
+        Do({{"cmd", "ads"}, {"fill", 1.0}});
+        Advance(1.0);
+        ASSERT_EQ(State()["state"], "TapToStartState");
+        PointerToSky();
+    }
+    // Plays the level on screen from the menu and claims its coins (a gift on the way is let go).
+    void PlayAndClaim() {
+        Click("TapToStartButton");
+        Advance(1.0);
+        Move(0, 1);
+        ASSERT_TRUE(
+            AdvanceUntil([&] { return !Ui("CoinButton").is_null() || !Ui("LoseItButton").is_null(); }, 12));
+        if (!Ui("LoseItButton").is_null()) {
+            Click("LoseItButton");
+            Advance(0.5);
+        }
+        Click("CoinButton");
+        Advance(3.0);
+        // Between levels an interstitial may come; it closes after its five seconds.
+        if (State()["ads"]["showing"] == "interstitial") {
+            Advance(5.0);
+            Click("AdCloseButton");
+            Advance(0.2);
+        }
+    }
+    // Waits out the count-in of a timed level, then wins it with its one move.
+    void WinTheChallenge() {
+        Advance(3.0);
+        Move(0, 1);
+        ASSERT_TRUE(AdvanceUntil([&] { return State()["state"] == "ChallengeWinState"; }, 6));
+    }
+    int Pref(const char* key, int fallback = 0) { return app().prefs().GetInt(key, fallback); }
     // The challenge triple every challenge report carries.
     void ExpectFirstChallenge(const std::string& type, size_t count) {
         std::vector<json> e = Events(type);
@@ -124,6 +179,184 @@ TEST_F(ChallengeScenario, ReachBuyLoseOnTimeRetryByVideoAndWin) {
     const int best = app().prefs().GetInt("ChallengeBestValue10", 0);
     EXPECT_GT(best, 0);
     EXPECT_LT(best, 20);
+}
+
+// The offer comes once, right after level 10; declining it says whether the cost was covered, and
+// 250 coins cover a cost of 250. Level 20 offers the second challenge, no level between offers any.
+TEST_F(ChallengeScenario, EachOfferComesOnceAndItsDeclineSaysWhetherTheCostWasCovered) {
+    WriteLevels();
+    struct Case {
+        float coinsAtOffer;
+        bool affordable;
+        const char* sent;
+    };
+    const Case cases[] = {{249, false, "False"}, {250, true, "True"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        Start({{"LastLevel", 9}}, c.coinsAtOffer - PayOfLevel(10));
+        PlayAndClaim();
+        ASSERT_EQ(State()["state"], "ChallengeReachedState");
+        ASSERT_EQ(State()["coins"], c.coinsAtOffer);
+        EXPECT_EQ(Interactable("AcceptButton"), c.affordable);
+        Click("MaybeLaterButton");
+        Advance(0.5);
+        EXPECT_EQ(State()["state"], "TapToStartState");
+        std::vector<json> rejected = Events("challenge_rejected");
+        ASSERT_EQ(rejected.size(), 1u);
+        EXPECT_EQ(Param(rejected[0], "is_affordable"), c.sent);
+        EXPECT_EQ(Param(rejected[0], "challengeID"), 1);
+        EXPECT_EQ(ParamOrder(rejected[0]),
+                  (Keys{"challengeID", "LevelID", "is_affordable", "challenge_type"}));
+        EXPECT_EQ(State()["coins"], c.coinsAtOffer) << "declining costs nothing";
+        EXPECT_EQ(Pref("ChallengeUnlock10"), 0);
+
+        for (int level = 11; level <= 20; ++level) {
+            PlayAndClaim();
+            const bool offer = level == 20;
+            ASSERT_EQ(State()["state"], offer ? "ChallengeReachedState" : "TapToStartState") << level;
+        }
+        std::vector<json> reached = Events("challenge_reached");
+        ASSERT_EQ(reached.size(), 2u) << "one offer per challenge";
+        EXPECT_EQ(Param(reached[1], "challengeID"), 2);
+        EXPECT_EQ(Param(reached[1], "LevelID"), 102);
+        EXPECT_EQ(Param(reached[1], "challenge_type"), "move");
+    }
+}
+
+// A challenge won before is replayed from its card and, lost on time, retried for free with its full
+// clock; a win pays nothing the second time and goes straight back to the menu, and only a better
+// result replaces the best.
+TEST_F(ChallengeScenario, AChallengeWonBeforeRetriesForFreeAndPaysNothingAgain) {
+    WriteLevels();
+    Start({{"LastLevel", 25},
+           {"ChallengeUnlock10", 1},
+           {"ChallengePassed10", 1},
+           {"ChallengeRewardTaken10", 1},
+           {"ChallengeBestValue10", 15}},
+          100);
+    Click("ChallengesButton");
+    Advance(0.5);
+    ASSERT_EQ(Ui("Card0/OpenButton/Caption").value("text", ""), "PLAY");
+    EXPECT_EQ(Ui("Card0/StatusText").value("text", ""), "BEST SCORE \n00:15");
+    Click("Game/Canvas/ChallengesPanel/Grid/Card0/OpenButton");
+    Advance(1.0);
+    json s = State();
+    EXPECT_EQ(s["state"], "SelectState");
+    EXPECT_TRUE(s["isChallenge"].get<bool>());
+    EXPECT_TRUE(Ui("ChallengesPanel/Title").is_null()) << "the panel goes with the menu";
+    ExpectFirstChallenge("replay_challenge_tapped", 1);
+    EXPECT_EQ(ParamOrder(Events("replay_challenge_tapped")[0]),
+              (Keys{"challengeID", "LevelID", "challenge_type"}));
+
+    ASSERT_TRUE(AdvanceUntil([&] { return State()["state"] == "ChallengeFailedState"; }, 30));
+    EXPECT_TRUE(Ui("RetryButton/FailedButton").is_null()) << "no video for a challenge won before";
+    ASSERT_TRUE(Interactable("FreeRetryButton"));
+    Click("FreeRetryButton");
+    Advance(1.0);
+    EXPECT_EQ(State()["state"], "SelectState");
+    ExpectFirstChallenge("free_replay_challenge_tapped", 1);
+    ExpectFirstChallenge("challenge_level_started", 2);
+    Advance(18.0);
+    ASSERT_EQ(State()["state"], "SelectState") << "the full clock again";
+
+    // Won after some 17 s of play: worse than 15, so the best stays; no reward, no pause.
+    Move(0, 1);
+    ASSERT_TRUE(AdvanceUntil([&] { return State()["state"] == "ChallengeWinState"; }, 6));
+    EXPECT_EQ(Ui("RewardText").value("text", ""), "0");
+    EXPECT_EQ(Pref("ChallengeBestValue10"), 15);
+    Click("ClaimButton");
+    Advance(0.1);
+    EXPECT_EQ(State()["state"], "TapToStartState") << "a win that pays nothing goes on at once";
+    EXPECT_EQ(State()["coins"], 100.0);
+    EXPECT_TRUE(Events("challenge_complete", true).empty()) << "no transaction for nothing";
+
+    // Played again and won at once: the better result is kept.
+    PointerToSky();
+    Click("ChallengesButton");
+    Advance(0.5);
+    Click("Game/Canvas/ChallengesPanel/Grid/Card0/OpenButton");
+    Advance(1.0);
+    WinTheChallenge();
+    EXPECT_LT(Pref("ChallengeBestValue10"), 15);
+    EXPECT_EQ(Ui("RewardText").value("text", ""), "0");
+}
+
+// From the panel: the cross promotion's video hides while it is open; a failed card's video retry waits
+// for a video and restarts its challenge; a card bought with coins counts the balance down and starts
+// its challenge; the panel never stays over a challenge, and the top bar keeps the player's level.
+TEST_F(ChallengeScenario, ThePanelsCardsRetryByVideoAndBuyAndStartTheirChallenges) {
+    WriteLevels();
+    Start({{"LastLevel", 25}, {"ChallengeUnlock10", 1}}, 800);
+    std::vector<bool> promotion;
+    app().game().gameManager->CrossPromotionVideoVisibility = [&](bool visible) {
+        promotion.push_back(visible);
+    };
+    ASSERT_FALSE(State()["ads"]["rewardedReady"].get<bool>()) << "the panel opens before a video is ready";
+    Click("ChallengesButton");
+    Advance(0.1);
+    EXPECT_EQ(promotion, std::vector<bool>{false});
+    EXPECT_TRUE(Ui("TapToStartScreen/Title").is_null()) << "the panel's heading replaces the menu's";
+    EXPECT_EQ(Ui("Card0/OpenButton/Caption").value("text", ""), "RETRY");
+    EXPECT_FALSE(Interactable("Card0/OpenButton"));
+    ASSERT_TRUE(AdvanceUntil([&] { return State()["ads"]["rewardedReady"] == true; }, 10));
+    Advance(0.1);
+    ASSERT_TRUE(Interactable("Card0/OpenButton")) << "the retry opens up once a video is ready";
+    Click("CloseButton");
+    Advance(0.1);
+    EXPECT_EQ(promotion, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(Ui("TapToStartScreen/Title").is_null());
+
+    Click("ChallengesButton");
+    Advance(0.1);
+    Click("Game/Canvas/ChallengesPanel/Grid/Card0/OpenButton");
+    Advance(0.2);
+    std::vector<json> retry = Events("retry_challenge_rw_tapped");
+    ASSERT_EQ(retry.size(), 1u);
+    EXPECT_EQ(Param(retry[0], "from"), "challenge_menu");
+    EXPECT_EQ(ParamOrder(retry[0]), (Keys{"challengeID", "LevelID", "challenge_type", "from"}));
+    ASSERT_EQ(State()["ads"]["showing"], "rewarded");
+    Advance(15.2);
+    Click("AdCloseButton");
+    Advance(1.0);
+    json s = State();
+    EXPECT_EQ(s["state"], "SelectState");
+    EXPECT_TRUE(s["isChallenge"].get<bool>());
+    EXPECT_TRUE(Ui("ChallengesPanel/Title").is_null()) << "the panel closed as the challenge started";
+    EXPECT_EQ(Ui("Hud/LevelText").value("text", ""), "26") << "the player's level, not the challenge's";
+    EXPECT_EQ(Ui("TimeCountdownText").value("text", ""), "00:20");
+    WinTheChallenge();
+    Click("ClaimButton");
+    ASSERT_TRUE(AdvanceUntil([&] { return State()["state"] == "TapToStartState"; }, 4));
+    EXPECT_EQ(State()["coins"], 1300.0);
+    EXPECT_EQ(Pref("ChallengePassed10"), 1);
+    EXPECT_EQ(Pref("ChallengeRewardTaken10"), 1);
+    EXPECT_LT(Pref("ChallengeBestValue10", -1), 20);
+
+    // The second card: bought for 700, the counter counting down over a second.
+    PointerToSky();
+    Click("ChallengesButton");
+    Advance(0.1);
+    ASSERT_EQ(Ui("Card1/OpenButton/Caption").value("text", ""), "700");
+    Click("Game/Canvas/ChallengesPanel/Grid/Card1/OpenButton");
+    EXPECT_EQ(State()["coins"], 600.0) << "charged at once";
+    Advance(0.5);
+    const int shown = std::stoi(Ui("Hud/Coins/CoinText").value("text", "0"));
+    EXPECT_GT(shown, 600);
+    EXPECT_LT(shown, 1300);
+    Advance(1.0);
+    EXPECT_EQ(Ui("Hud/Coins/CoinText").value("text", ""), "600");
+    s = State();
+    EXPECT_EQ(s["state"], "SelectState");
+    EXPECT_TRUE(s["isChallenge"].get<bool>());
+    EXPECT_EQ(Ui("MoveCountText").value("text", ""), "3") << "the move challenge's budget";
+    EXPECT_TRUE(Ui("ChallengesPanel/Title").is_null());
+    EXPECT_EQ(Ui("Hud/LevelText").value("text", ""), "26");
+    std::vector<json> opened = Events("challenge_opened");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(Param(opened[0], "from"), "challenge_menu");
+    EXPECT_EQ(Param(opened[0], "challengeID"), 2);
+    EXPECT_EQ(ParamOrder(opened[0]), (Keys{"challengeID", "LevelID", "from", "challenge_type"}));
+    EXPECT_EQ(Pref("ChallengeUnlock20"), 1);
 }
 
 }  // namespace
