@@ -34,6 +34,7 @@
 #include "puzzle/SoundManager.h"
 #include "puzzle/TutorialManager.h"
 #include "puzzle/VibrationsManager.h"
+#include "services/CrossAdsManager.h"
 
 using nlohmann::json;
 
@@ -187,6 +188,13 @@ void GameApp::RegisterAutomation(tu::Automation& automation) {
             map = {{"levels", shown}, {"passed", passed}, {"current", here}};
         }
         state["map"] = map;
+        json promotion = nullptr;  // the cross promotion while its view is up
+        if (CrossAdsManager* p = gm.CrossAdsManager.get();
+            p && p->VideoContent && p->VideoContent->activeInHierarchy())
+            promotion = {{"clip", p->LastShowedClipID()},
+                         {"picture", p->VideoFrame && p->VideoFrame->activeInHierarchy()},
+                         {"pictures", p->VideoPlayer ? p->VideoPlayer->picturesShown() : 0}};
+        state["promotion"] = promotion;
         return state;
     });
 
