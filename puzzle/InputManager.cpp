@@ -109,12 +109,16 @@ Rod* InputManager::PickRod() const {
     return best;
 }
 
-void InputManager::TryToAdd(bool manuelCall) {
+Rod* InputManager::RodUnderPointer() const {
     // The rods' tap targets first; then whatever else on the rod layer the ray meets.
-    Rod* rod = PickRod();
-    if (!rod)
-        if (auto hit = CastPointer(RodLayer); hit && hit->object->layer != kInterfaceLayer)
-            rod = RodAbove(hit->object);
+    if (Rod* rod = PickRod()) return rod;
+    if (auto hit = CastPointer(RodLayer); hit && hit->object->layer != kInterfaceLayer)
+        return RodAbove(hit->object);
+    return nullptr;
+}
+
+void InputManager::TryToAdd(bool manuelCall) {
+    Rod* rod = RodUnderPointer();
     if (!rod) {
         // A miss answers with a ripple where the finger landed, unless the finger was on the interface.
         const glm::vec2 p = tu::Pointer::Main().position();
@@ -125,6 +129,13 @@ void InputManager::TryToAdd(bool manuelCall) {
     // Two taps in a row on one rod count once until the first is consumed.
     if (!sRodQueue.empty() && sRodQueue.back() && sRodQueue.back()->RodName == rod->RodName) return;
     if (manuelCall) TapToStartInput = true;
+    sRodQueue.emplace_back(rod);
+}
+
+void InputManager::QueueReleaseTarget(const Rod* from) {
+    if (!sRodQueue.empty()) return;  // a target was tapped already
+    Rod* rod = RodUnderPointer();
+    if (!rod || rod == from) return;
     sRodQueue.emplace_back(rod);
 }
 

@@ -38,6 +38,9 @@ public:
     // Queues the rod under the pointer; `manuelCall` marks a tap from the tap-to-start screen.
     void TryToAdd(bool manuelCall);
     void TaptoStart() { TapToStartInput = true; }
+    // A finger released over a rod other than `from` while the end is still rising names that rod
+    // as the target, as a tap on it would; a release anywhere else queues nothing and shows no ripple.
+    void QueueReleaseTarget(const Rod* from);
     // Removes and returns the oldest queued rod (none when the queue is empty or the rod is gone).
     static Rod* GetRodFromQueue();
     static void ResetQueue() { sRodQueue.clear(); }
@@ -52,6 +55,8 @@ public:
     // The rod a tap at the pointer picks: of the rods whose tap targets the ray passes through, the
     // one whose axis lies nearest the pointer on screen (targets of neighbouring rods may overlap).
     Rod* PickRod() const;
+    // What a tap at the pointer names: PickRod's rod, else any rod-layer object's rod; none over the UI.
+    Rod* RodUnderPointer() const;
 
     // The scene's one input manager (set on creation), for the play states.
     static InputManager* Main() { return sMain; }

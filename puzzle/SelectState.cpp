@@ -8,6 +8,7 @@
 
 void SelectState::OnEnable() {
     mSelectedPath = nullptr;
+    mSelectedRod = nullptr;
     isFingerUp = false;
     // The target was tapped too before this state was entered.
     if (InputManager::RodQueue().size() > 1) isFingerUp = true;
@@ -37,12 +38,15 @@ void SelectState::Update() {
         if (Rope* rope = path->GetRope(); rope && rope->IsFinished()) return;
         if (c.sound) c.sound->PlayChainUp();
         mSelectedPath = path;
+        mSelectedRod = rod;
         if (c.haptics) c.haptics->PlayActionMaded();
         c.controller->MoveData = c.controller->MoveY(path, true);
         return;
     }
     if (InputManager::Mouse0KeyState() == KeyState::Up) {
         isFingerUp = true;
+        // A quick drag lets go before the end is up: where it let go is the target.
+        if (c.input) c.input->QueueReleaseTarget(mSelectedRod);
         return;
     }
     if (c.controller->MoveData && c.controller->MoveData->IsDone()) {

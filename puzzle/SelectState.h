@@ -5,11 +5,13 @@
 #include "platform/tasks/Task.h"
 
 class Path;
+class Rod;
 
 class SelectState : public tu::State {
     TU_COMPONENT(SelectState)
 public:
     Path* mSelectedPath = nullptr;
+    const Rod* mSelectedRod = nullptr;  // the rod the end is being lifted from
     bool isFingerUp = false;
     tu::TaskId mFinishRoutine;
 

@@ -117,6 +117,49 @@ TEST_F(PlayFixture, AHeldEndFollowsTheFingerAndDropsOnTheRodUnderIt) {
     EXPECT_TRUE(ropes[1]->IsFinished());
 }
 
+// A quick drag: pressed on rod 0, slid and released before the end is up. Released over another rod,
+// that rod is the target, as if it had been tapped; over the rod it came from or over the floor, the end
+// waits in the air for a tapped target.
+struct QuickDragCase {
+    const char* name;
+    int releaseOver;  // rod index, or -1 for the floor beside the rods
+    bool lands;
+};
+
+struct QuickDragFixture : PlayFixture, ::testing::WithParamInterface<QuickDragCase> {};
+
+TEST_P(QuickDragFixture, AReleaseDuringTheLiftNamesTheRodUnderTheFinger) {
+    const QuickDragCase& c = GetParam();
+    auto& pointer = tu::Pointer::Main();
+    const glm::vec2 from = s.RodPoint(*rods[0]);
+    const glm::vec2 to =
+        c.releaseOver >= 0 ? s.RodPoint(*rods[c.releaseOver]) : from + glm::vec2(0.0f, 400.0f);
+    pointer.Queue(tu::Pointer::Phase::Move, from);
+    pointer.Queue(tu::Pointer::Phase::Down, from);
+    Frames(3);
+    ASSERT_EQ(Current(), "SelectState");  // still rising
+    pointer.Queue(tu::Pointer::Phase::Move, to);
+    Frames(2);
+    pointer.Queue(tu::Pointer::Phase::Up, to);
+    for (int f = 0; f < 150; ++f) Frames(1);  // frame by frame: one long frame runs only capped steps
+    if (c.lands) {
+        EXPECT_EQ(Current(), "SelectState");
+        EXPECT_EQ(s.gm->Handle_Move, 1);
+        EXPECT_TRUE(ropes[1]->IsFinished());  // rod 2 holds both its ends now
+    } else {
+        EXPECT_EQ(Current(), "TargetingState");
+        EXPECT_EQ(s.gm->Handle_Move, 0);
+        EXPECT_FALSE(rods[0]->Paths[1].IsFull());
+        EXPECT_FALSE(ropes[1]->IsFinished());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReleasedOver, QuickDragFixture,
+                         ::testing::Values(QuickDragCase{"AnotherRod", 2, true},
+                                           QuickDragCase{"TheSameRod", 0, false},
+                                           QuickDragCase{"TheFloor", -1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Where the renderer draws the rope's pinned end particle in this frame: the last two physics states
 // blended by how far game time has run past the last step.
 glm::vec3 DrawnEndParticle(PuzzleScene& s, const Rope& rope, int end) {
