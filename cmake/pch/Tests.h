@@ -1,5 +1,5 @@
 // The common headers plus GoogleTest, for the test binaries.
 #pragma once
-#include "Common.h"
-
 #include <gtest/gtest.h>
+
+#include "Common.h"
