@@ -23,6 +23,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/settings/MakerSettings.h"
+#include "platform/tracking/TrackingAuthorization.h"
 #include "platform/ui/Screen.h"
 #include "services/AdManager.h"
 #include "services/RemoteConfigFile.h"
@@ -100,6 +101,13 @@ GameApp::GameApp(GameAppOptions options) : mOptions(std::move(options)) {
         maker, mOptions.profileDir, pangolin::DeviceInfo::FromSystem(kAppVersion, kBuildNumber));
     coreSettings.keepJournal = mOptions.keepReadOut;
     m.core = std::make_unique<pangolin::PangolinCore>(std::move(coreSettings), m.clock, m.http);
+    // The platform's tracking answer goes on every analytics record, from the first one of the run.
+    tu::tracking::TrackingAuthorization& tracking = tu::tracking::TrackingAuthorization::Main();
+    tracking.Open(mOptions.profileDir);
+    m.core->SetConsentStatus(tu::tracking::ToString(tracking.Status()));
+    tracking.AddListener([core = m.core.get()](tu::tracking::TrackingStatus s) {
+        core->SetConsentStatus(tu::tracking::ToString(s));
+    });
 
     // The application opens in the loader scene: the client's open request, then consent, a forced
     // update or the game, which is built once the remote configuration is in place.
@@ -153,4 +161,5 @@ void GameApp::Quit() {
     tu::mediation::MediationNetwork::Main().Reset();
     tu::attribution::Attribution::Main().Close();
     tu::appanalytics::AppAnalytics::Main().Close();
+    tu::tracking::TrackingAuthorization::Main().Close();
 }

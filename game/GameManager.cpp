@@ -45,6 +45,7 @@
 #include "puzzle/VibrationsManager.h"
 #include "services/AdManager.h"
 #include "services/AttributionEvents.h"
+#include "services/IDFAController.h"
 #include "services/InAppReviewController.h"
 #include "services/PangolinConnection.h"
 #include "settings/SettingsPanel.h"
@@ -357,6 +358,22 @@ void GameManager::OpenRateUs() {
 void GameManager::CloseRateUs() {
     if (InputManager) InputManager->InputEnabled = true;
     SetActive(rateUsContent, false);
+}
+
+void GameManager::OpenIDFA(IDFA_ShowType iDFA_ShowType) {
+    if (InputManager) InputManager->InputEnabled = false;
+    if (!IDFAContent) {
+        tu::Log::Error("GameManager: no consent controller; no consent screen");
+    } else {
+        IDFAContent->ShowIDFA(iDFA_ShowType);
+    }
+    // Nothing planned for this request: the game must not be left without input.
+    if (InputManager && (!IDFAContent || !IDFAContent->isOpen)) InputManager->InputEnabled = true;
+}
+
+void GameManager::CloseIDFA() {
+    if (InputManager) InputManager->InputEnabled = true;
+    if (IDFAContent) IDFAContent->CloseScreen();
 }
 
 void GameManager::OpenCloseStore() {

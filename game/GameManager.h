@@ -34,6 +34,8 @@ class TutorialManager;
 class Store;
 class SkinManager;
 class SettingsPanel;
+class IDFAController;
+enum class IDFA_ShowType;
 class ChallangesPanel;
 class ChallengeReachedState;
 class CrossAdsManager;
@@ -71,6 +73,7 @@ public:
     tu::Ref<::Store> Store;
     tu::Ref<::SkinManager> SkinManager;
     tu::Ref<::SettingsPanel> SettingsPanel;
+    tu::Ref<IDFAController> IDFAContent;
     tu::Ref<ChallangesPanel> ChallengesPanel;
     tu::Ref<::CrossAdsManager> CrossAdsManager;  // the promotion on the tap-to-start screen
     tu::Ref<tu::GameObject> LevelCompletedPanel;
@@ -134,6 +137,9 @@ public:
     void OpenGiftScreen();
     void OpenRateUs();
     void CloseRateUs();
+    // The tracking-consent screens: input stays off while one is open.
+    void OpenIDFA(IDFA_ShowType iDFA_ShowType);
+    void CloseIDFA();
     void OpenCloseStore();
     void StoreTapped_Ingame();
     void StoreTapped_TapToStart();

@@ -15,6 +15,7 @@
 #include "puzzle/InputManager.h"
 #include "puzzle/RopeSolver.h"
 #include "puzzle/TutorialManager.h"
+#include "services/IDFAController.h"
 #include "services/PangolinConnection.h"
 
 namespace {
@@ -28,6 +29,7 @@ void TapToStartState::OnEnable() {
     if (TapToStartPrompt) TapToStartPrompt->SetActive(true);
     GameManager* gm = GameManager::Instance;
     if (!gm || !gm->LevelManager) return;
+    CheckIDFA();
     InputManager::ResetQueue();
     if (gm->InputManager) gm->InputManager->InputEnabled = false;
     gm->LevelManager->IsLocksRemoved = false;
@@ -64,6 +66,14 @@ void TapToStartState::OnDisable() {
     else if (gm->TutorialManager && gm->LevelManager)
         gm->TutorialManager->CheckTutorialLevelStart(gm->LevelManager->CurrentLevel());
     if (gm->CameraManager) gm->CameraManager->SetCameraState(CameraStates::Gameplay, SavedLastLevel() == 0);
+}
+
+void TapToStartState::CheckIDFA() {
+    GameManager* gm = GameManager::Instance;
+    if (!gm || !gm->IDFAContent || !gm->LevelManager) return;
+    IDFAController& idfa = *gm->IDFAContent;
+    idfa.UpdateValue();
+    if (idfa.ShouldShowAtLevel(gm->LevelManager->CurrentLevel() + 1)) gm->OpenIDFA(IDFA_ShowType::Level);
 }
 
 void TapToStartState::TapToStart() {

@@ -28,6 +28,8 @@ public:
     // The badge counting challenges reached, not yet bought and affordable.
     void FillChallengeIndicator();
     void OpenCloseChallangesPanel();
+    // The tracking-consent flow, when its plan has a screen for this level.
+    void CheckIDFA();
 
 protected:
     void OnEnable() override;

@@ -61,6 +61,7 @@
 #include "scene/ChallengeReachedScreen.h"
 #include "scene/ChallengeWinScreen.h"
 #include "scene/ChallengesPanelScreen.h"
+#include "scene/ConsentScreens.h"
 #include "scene/CrossPromotionView.h"
 #include "scene/Environments.h"
 #include "scene/GiftScreen.h"
@@ -77,11 +78,13 @@
 #include "scene/StoreScreen.h"
 #include "scene/TapToStartScreen.h"
 #include "scene/Templates.h"
+#include "scene/TrackingPromptScreen.h"
 #include "scene/TutorialOverlay.h"
 #include "scene/Widgets.h"
 #include "services/AdManager.h"
 #include "services/AppAnalyticsController.h"
 #include "services/CrossAdsManager.h"
+#include "services/IDFAController.h"
 #include "services/InAppReviewController.h"
 #include "services/NotificationManager.h"
 #include "settings/LocalizedText.h"
@@ -348,6 +351,9 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     gm.rateUsContent = &BuildRateUs(scene, canvas.gameObject(), rating);
     managers.AddComponent<TaviroCore::InAppReview::InAppReviewController>();
     managers.AddComponent<NotificationManager>();
+    // Tracking consent: the planned screens, then the platform's own prompt.
+    gm.IDFAContent = &managers.AddComponent<IDFAController>();
+    BuildConsentScreens(scene, canvas.gameObject(), *gm.IDFAContent);
     // The store's coins for a video, through the ads facade.
     store->IsRewardedReady = [&ads] { return ads.IsRewardedReady; };
     store->ShowStoreCoinVideo = [&ads] { ads.ShowRewarded(RewardedAdsType::STORE_COIN); };
@@ -374,6 +380,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     // The banner and the full-screen ads draw over everything else.
     ads.BannerArea = &BuildBannerStrip(scene, canvas.gameObject());
     BuildAdOverlay(scene, canvas.gameObject());
+    BuildTrackingPrompt(scene, canvas.gameObject());
 
     levels.LoadLevelAssets(options.levelsDir);
     gm.ChallengesPanel->Challanges = ChallangesPanel::ChallengeLevelsOf(levels);

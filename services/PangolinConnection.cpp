@@ -183,6 +183,21 @@ std::string PangolinConnection::GetTheme() {
 std::string PangolinConnection::GetMapMode() {
     return Config().Get("map_mode", "no_map");
 }
+bool PangolinConnection::GetIDFAConsentActive() {
+    return Config().GetBool("idfa_consent_active", false);
+}
+int PangolinConnection::GetIDFAOrder(int sceneDefault) {
+    return Config().GetInt("idfa_order_new", sceneDefault);
+}
+float PangolinConnection::GetDelayAfterIDFA() {
+    return Config().GetFloat("delay_after_idfa", 0.5f);
+}
+std::string PangolinConnection::GetIDFAConsentHeaderText(const std::string& suffix, const std::string& def) {
+    return Config().Get("idfa_consent_header_text_" + suffix, def);
+}
+std::string PangolinConnection::GetIDFAConsentBottomText(const std::string& suffix, const std::string& def) {
+    return Config().Get("idfa_consent_bottom_text_" + suffix, def);
+}
 
 // --- Level reports -------------------------------------------------------------------------------
 
@@ -353,6 +368,25 @@ void PangolinConnection::AdWaitTimedOut() {
                                   .Set("placement_name", "unknown")
                                   .Set("error_code", "countdown_timeout")
                                   .Set("description", "countdown_timeout"));
+}
+
+void PangolinConnection::IDFAConsentShown(const std::string& screenName) {
+    Send("idfa_consent_shown", Params::New().Set("screen_name", screenName));
+}
+void PangolinConnection::IDFAConsentAccepted(const std::string& screenName) {
+    Send("idfa_consent_accepted", Params::New().Set("screen_name", screenName));
+}
+void PangolinConnection::IDFAConsentRejected(const std::string& screenName) {
+    Send("idfa_consent_rejected", Params::New().Set("screen_name", screenName));
+}
+void PangolinConnection::AppleIDFAConsentShown(const std::string& type) {
+    Send("apple_idfa_consent_shown", Params::New().Set("type", type));
+}
+void PangolinConnection::AppleIDFAConsentAccepted(const std::string& type) {
+    Send("apple_idfa_consent_accepted", Params::New().Set("type", type));
+}
+void PangolinConnection::AppleIDFAConsentRejected(const std::string& type) {
+    Send("apple_idfa_consent_rejected", Params::New().Set("type", type));
 }
 
 // --- Challenge events ------------------------------------------------------------------------------

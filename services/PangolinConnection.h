@@ -58,6 +58,12 @@ public:
     static bool GetShowRateUsAndroid();              // "show_rate_us_android", false
     static std::string GetTheme();                   // "theme", "normal"
     static std::string GetMapMode();                 // "map_mode", "no_map"
+    // Tracking consent.
+    static bool GetIDFAConsentActive();         // "idfa_consent_active", false
+    static int GetIDFAOrder(int sceneDefault);  // "idfa_order_new", 1-based; the scene's default
+    static float GetDelayAfterIDFA();           // "delay_after_idfa", 0.5
+    static std::string GetIDFAConsentHeaderText(const std::string& suffix, const std::string& def);
+    static std::string GetIDFAConsentBottomText(const std::string& suffix, const std::string& def);
 
     // --- Level reports (main levels) ------------------------------------------------------------
     static void LevelStarted();       // "level_started": LevelID
@@ -115,6 +121,14 @@ public:
     // "ad_failed_to_load" from the fail countdown that ran out while waiting for an ad: placement
     // "unknown", error code and description "countdown_timeout".
     static void AdWaitTimedOut();
+    // Tracking consent: "screen_name" of an explanatory screen; "type" of the system prompt's copy
+    // ("default" or the name of its decoration).
+    static void IDFAConsentShown(const std::string& screenName);
+    static void IDFAConsentAccepted(const std::string& screenName);
+    static void IDFAConsentRejected(const std::string& screenName);
+    static void AppleIDFAConsentShown(const std::string& type);
+    static void AppleIDFAConsentAccepted(const std::string& type);
+    static void AppleIDFAConsentRejected(const std::string& type);
 
     // --- Challenge events: challengeID (1-based panel position), levelID (level-id index + 1), and
     // challengeType ("time" or "move"); a few take one more value, sent in its place in the order.
