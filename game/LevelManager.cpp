@@ -171,6 +171,7 @@ std::shared_ptr<GameModeInfo> LevelManager::GetCurrentGameModeInfo(int id) const
 }
 
 void LevelManager::CreateCurrentLevel(int id) {
+    if (OnCreatingLevel) OnCreatingLevel(*this, id);
     if (mSolver)
         if (auto* solver = mSolver->GetComponent<RopeSolver>()) solver->SetEnabled(true);
     WriteLevelToText(mCurrentLevel);

@@ -2,6 +2,7 @@
 // Which level the player plays (order list from remote configuration with the repeat rule), building
 // it from its snapshot or animated form, taking it down, and the end checks that pass it.
 #include <filesystem>
+#include <functional>
 #include <glm/vec2.hpp>
 #include <memory>
 #include <string>
@@ -28,6 +29,8 @@ class LevelManager : public tu::Component {
     TU_COMPONENT(LevelManager)
 public:
     static constexpr int kRodPoolSize = 9;
+    // Told as a level starts being built (the level id): where a replay's attempt begins.
+    static inline std::function<void(LevelManager&, int)> OnCreatingLevel;
 
     GameManager* mGameManager = nullptr;
     tu::Ref<tu::GameObject> mRodTemplate;

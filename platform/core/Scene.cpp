@@ -87,6 +87,12 @@ void Scene::RunStarts() {
     }
 }
 
+void Scene::StartNow(Component& c) {
+    if (c.mStarted) return;
+    c.mStarted = true;
+    c.OnStart();
+}
+
 void Scene::SortLive() {
     if (!mLiveDirty) return;
     std::stable_sort(mLive.begin(), mLive.end(), RunsBefore);

@@ -50,6 +50,9 @@ public:
 
     // Frame passes, called by the frame loop.
     void RunFixedUpdate();
+    // Runs a component's start hook now if it has not run (a replay resumes a run in which the
+    // component had already started, so it updates from the frame it is enabled in).
+    void StartNow(Component& c);
     void RunUpdate();
     void RunLateUpdate();
     void EndOfFrame();

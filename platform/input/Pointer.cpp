@@ -16,6 +16,13 @@ void Pointer::Reset() {
     mDown = mWentDown = mWentUp = false;
 }
 
+void Pointer::Restore(glm::vec2 position, bool down) {
+    mQueue.clear();
+    mPosition = position;
+    mDown = down;
+    mWentDown = mWentUp = false;
+}
+
 void Pointer::BeginFrame() {
     mWentDown = mWentUp = false;
     while (!mQueue.empty()) {
@@ -24,10 +31,12 @@ void Pointer::BeginFrame() {
             // A press while held (or a release while up) adds nothing but the position.
             mQueue.pop_front();
             mPosition = e.position;
+            if (onApplied) onApplied(Phase::Move, e.position);
             continue;
         }
         mQueue.pop_front();
         mPosition = e.position;
+        if (onApplied) onApplied(e.phase, e.position);
         if (e.phase == Phase::Down) {
             mDown = mWentDown = true;
             return;

@@ -4,6 +4,7 @@
 // press or release per frame, so a quick tap whose down and up arrive together still shows a frame
 // with the pointer held, as it would on a phone.
 #include <deque>
+#include <functional>
 #include <glm/vec2.hpp>
 
 namespace tu {
@@ -23,6 +24,11 @@ public:
     bool wentUp() const { return mWentUp; }      // released in this frame
     bool hasQueuedEvents() const { return !mQueue.empty(); }
     void Reset();
+    // Puts the pointer where a recorded run had it (nothing queued, nothing pressed this frame).
+    void Restore(glm::vec2 position, bool down);
+
+    // Told of every event as the input pass applies it: what a replay records.
+    std::function<void(Phase, glm::vec2)> onApplied;
 
     static Pointer& Main();
 

@@ -17,6 +17,23 @@ void Clock::SetMain(Clock* clock) {
     gMain = clock ? clock : &gDefaultClock;
 }
 
+Clock::State Clock::Save() const {
+    return {mTimeScale, mDelta,       mUnscaledDelta, mTime,      mFixedTime,
+            mRealTime,  mAccumulator, mFrameCount,    mFixedSteps};
+}
+
+void Clock::Restore(const State& s) {
+    mTimeScale = s.timeScale < 0 ? 0 : s.timeScale;
+    mDelta = s.delta;
+    mUnscaledDelta = s.unscaledDelta;
+    mTime = s.time;
+    mFixedTime = s.fixedTime;
+    mRealTime = s.realTime;
+    mAccumulator = s.accumulator < 0 ? 0 : s.accumulator;
+    mFrameCount = s.frameCount;
+    mFixedSteps = s.fixedSteps;
+}
+
 void Clock::SetFixedDeltaTime(double seconds) {
     if (seconds > 0) mSettings.fixedDeltaTime = seconds;
 }

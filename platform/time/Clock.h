@@ -40,6 +40,16 @@ public:
     double fixedStepFraction() const { return mAccumulator / mSettings.fixedDeltaTime; }
     const Settings& settings() const { return mSettings; }
 
+    // Everything the clock has counted, so a recorded run can be resumed on the very same time base
+    // (the physics steps land on the same frames, every sum rounds the same way).
+    struct State {
+        double timeScale = 1.0, delta = 0, unscaledDelta = 0;
+        double time = 0, fixedTime = 0, realTime = 0, accumulator = 0;
+        uint64_t frameCount = 0, fixedSteps = 0;
+    };
+    State Save() const;
+    void Restore(const State& s);
+
     // The clock game code reads. The frame loop installs its own; a default one exists for tests.
     static Clock& Main();
     static void SetMain(Clock* clock);

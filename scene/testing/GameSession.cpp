@@ -58,11 +58,14 @@ GameSession::GameSession(const GameSessionOptions& options) {
     engine = std::make_unique<tu::Engine>();
     engine->AddHook(tu::Engine::Phase::Input, [] { tu::Pointer::Main().BeginFrame(); });
     engine->AddHook(tu::Engine::Phase::EndFrame, [this] { store.EndFrame(); });
-    engine->LoadScene([this, localeDir = options.localeDir, promoDir = options.promoDir](tu::Scene& scene) {
+    if (options.beforeScene) options.beforeScene(*engine, store);
+    engine->LoadScene([this, localeDir = options.localeDir, promoDir = options.promoDir,
+                       catalogueDir = options.catalogueDir](tu::Scene& scene) {
         GameSceneOptions o;
         o.levelsDir = mLevelsDir;
         o.localeDir = localeDir;
         o.promoDir = promoDir;
+        o.catalogueDir = catalogueDir;
         o.store = &store;
         game = BuildGameScene(scene, o);
     });

@@ -36,6 +36,9 @@ struct GameSessionOptions {
     std::vector<std::pair<std::string, int>> prefs;  // stored before the scene is built
     std::vector<std::pair<std::string, std::string>> stringPrefs;
     int screenWidth = 540, screenHeight = 960;
+    std::filesystem::path catalogueDir;  // store pages; empty: no store
+    // Once the engine exists, before the scene is built (a recorder that must see the first level).
+    std::function<void(tu::Engine&, tu::PreferenceStore&)> beforeScene;
 };
 
 class GameSession {
