@@ -70,7 +70,7 @@ int MapPointerEvent(void* data, SDL_Event* e) {
 }  // namespace
 
 struct DesktopFrontEnd::Impl {
-    GameApp* app = nullptr;
+    tu::Engine* engine = nullptr;
     tu::Window window;
     tu::render::Renderer renderer;
     tu::TestPattern pattern;
@@ -85,7 +85,7 @@ struct DesktopFrontEnd::Impl {
     }
 
     void Draw() {
-        tu::Engine& engine = app->engine();
+        tu::Engine& engine = *this->engine;
         glm::ivec2 size = window.drawableSize();
         // Until the scene holds a camera or a canvas (the loader's first frame), the placeholder shows.
         const bool sceneHasContent = tu::Camera::Main() || !tu::Canvas::RootCanvases(engine.scene()).empty();
@@ -111,14 +111,20 @@ DesktopFrontEnd::~DesktopFrontEnd() {
 }
 
 bool DesktopFrontEnd::Open(GameApp& app, const Settings& s) {
+    if (!Open(app.engine(), s)) return false;
+    mImpl->window.onFocusChanged = [&app](bool focused) { app.SetFocus(focused); };
+    return true;
+}
+
+bool DesktopFrontEnd::Open(tu::Engine& engine, const Settings& s) {
     Impl& m = *mImpl;
-    m.app = &app;
+    m.engine = &engine;
     m.screenshotDir = s.screenshotDir;
     m.pendingShot = s.firstFrameShot;
     if (!m.window.Open({s.width, s.height, "TwistUp 3D", s.vsync})) return false;
-    m.window.onFocusChanged = [&app](bool focused) { app.SetFocus(focused); };
-    m.window.onKeyDown = [&m](int key) {
+    m.window.onKeyDown = [&m, save = s.onSaveReplay](int key) {
         if (key == SDLK_F12) m.pendingShot = StampedName(m.screenshotDir);
+        if (key == SDLK_F11 && save) save();
     };
     // A renderer that cannot start (a driver refusing a shader) still leaves a window that answers.
     m.rendering = m.renderer.Init();
@@ -128,7 +134,6 @@ bool DesktopFrontEnd::Open(GameApp& app, const Settings& s) {
     m.FitScreen();
     SDL_SetEventFilter(MapPointerEvent, &m.mapping);
 
-    tu::Engine& engine = app.engine();
     // Before input and update each frame: a resized window changes the layout's pixels at once.
     engine.AddHook(tu::Engine::Phase::Input, [&m] { m.FitScreen(); });
     engine.AddHook(tu::Engine::Phase::Render, [&m] {

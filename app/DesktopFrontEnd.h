@@ -3,10 +3,14 @@
 // pointer events mapped into the letterbox, focus, the F12 screenshot key. Rendering happens in the
 // engine's render phase, so every frame the engine runs is drawn.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 class GameApp;
+namespace tu {
+class Engine;
+}
 
 class DesktopFrontEnd {
 public:
@@ -15,6 +19,7 @@ public:
         std::filesystem::path screenshotDir;   // F12 saves here
         std::filesystem::path firstFrameShot;  // --screenshot: the first rendered frame
         bool vsync = true;
+        std::function<void()> onSaveReplay;  // F11
     };
 
     DesktopFrontEnd();
@@ -24,6 +29,8 @@ public:
 
     // False (logged) when no window or renderer can be had.
     bool Open(GameApp& app, const Settings& settings);
+    // A window on an engine of its own (replay playback): no focus handling.
+    bool Open(tu::Engine& engine, const Settings& settings);
     // Handles window events; false once the player closed the window.
     bool PumpEvents();
     void Present();

@@ -25,6 +25,7 @@
 #include "platform/settings/MakerSettings.h"
 #include "platform/tracking/TrackingAuthorization.h"
 #include "platform/ui/Screen.h"
+#include "replay/ReplayRecorder.h"
 #include "services/AdManager.h"
 #include "services/RemoteConfigFile.h"
 
@@ -47,6 +48,10 @@ struct GameApp::Impl {
 
     explicit Impl(const std::filesystem::path& profile) : prefs(profile) {}
 };
+
+const char* GameApp::Version() {
+    return kAppVersion;
+}
 
 std::string GameApp::CheckLevels(const std::filesystem::path& assetsDir) {
     const std::filesystem::path folder = assetsDir / "levels";
@@ -109,6 +114,14 @@ GameApp::GameApp(GameAppOptions options) : mOptions(std::move(options)) {
         core->SetConsentStatus(tu::tracking::ToString(s));
     });
 
+    // Every level attempt is recorded; the newest stay in the profile for a bug report.
+    replay::ReplayRecorder::Settings rs;
+    rs.gameVersion = kAppVersion;
+    rs.replaysDir = mOptions.profileDir / "replays";
+    rs.screenWidth = mOptions.screenWidth;
+    rs.screenHeight = mOptions.screenHeight;
+    mRecorder = std::make_unique<replay::ReplayRecorder>(m.engine, m.prefs, rs);
+
     // The application opens in the loader scene: the client's open request, then consent, a forced
     // update or the game, which is built once the remote configuration is in place.
     pangolin::loader::LoaderSceneContext ctx;
@@ -120,6 +133,27 @@ GameApp::GameApp(GameAppOptions options) : mOptions(std::move(options)) {
 
 GameApp::~GameApp() {
     Quit();
+    mRecorder.reset();
+}
+
+bool GameApp::SaveReplay(const std::filesystem::path& path, std::string* error) {
+    return mRecorder && mRecorder->SaveCurrent(path, error);
+}
+
+std::filesystem::path GameApp::SaveReplayToProfile() {
+    std::optional<replay::Replay> r = mRecorder ? mRecorder->Current() : std::nullopt;
+    if (!r) {
+        tu::Log::Info("No replay to save yet: no level has been played");
+        return {};
+    }
+    std::filesystem::path path = mOptions.profileDir / "saved-replays" / replay::ReplayFileName(*r);
+    std::string error;
+    if (!mRecorder->SaveCurrent(path, &error)) {
+        tu::Log::Warning("Replay not saved: ", error);
+        return {};
+    }
+    tu::Log::Info("Replay saved to ", path.string());
+    return path;
 }
 
 tu::Engine& GameApp::engine() {
@@ -155,6 +189,7 @@ void GameApp::Quit() {
     if (mQuit || !mImpl) return;
     mQuit = true;
     // The scene goes before the client it reports to.
+    if (mRecorder) mRecorder->Finish();
     mImpl->engine.LoadScene(nullptr);
     if (mImpl->core) mImpl->core->OnApplicationQuit();
     mImpl->prefs.Flush();

@@ -8,6 +8,9 @@
 
 #include "scene/GameScene.h"
 
+namespace replay {
+class ReplayRecorder;
+}
 namespace tu {
 class Automation;
 class Engine;
@@ -27,6 +30,8 @@ class GameApp {
 public:
     // Empty when the assets hold at least one playable level; else the error to show at start-up.
     static std::string CheckLevels(const std::filesystem::path& assetsDir);
+    // The game's version, which replays carry and are checked against.
+    static const char* Version();
 
     explicit GameApp(GameAppOptions options);
     ~GameApp();
@@ -46,6 +51,11 @@ public:
 
     void RegisterAutomation(tu::Automation& automation);
 
+    // The level attempt in progress (or the last one) as a replay file. SaveReplay writes it to `path`
+    // (a .json path); SaveReplayToProfile to a new file in the profile's saved-replays/ and logs it.
+    bool SaveReplay(const std::filesystem::path& path, std::string* error);
+    std::filesystem::path SaveReplayToProfile();
+
 private:
     struct Impl;
     void LoadGameScene();
@@ -53,6 +63,7 @@ private:
     GameAppOptions mOptions;
     std::unique_ptr<Impl> mImpl;
     GameSceneRefs mGame;
+    std::unique_ptr<replay::ReplayRecorder> mRecorder;
     std::string mAdAppId, mAdAppSignature;
     bool mQuit = false;
 };

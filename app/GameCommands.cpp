@@ -121,6 +121,15 @@ bool RodScreenPoint(const GameSceneRefs& g, int name, glm::vec2& out) {
 }  // namespace
 
 void GameApp::RegisterAutomation(tu::Automation& automation) {
+    // The attempt in progress (or the last one) to a file of the caller's choosing.
+    automation.Register("save_replay", [this](const json& c) {
+        if (!c.contains("path") || !c["path"].is_string())
+            return tu::Automation::Error("path must be a text");
+        const std::string path = c["path"].get<std::string>();
+        std::string error;
+        if (!SaveReplay(path, &error)) return tu::Automation::Error(error);
+        return json{{"path", path}};
+    });
     automation.Register("state", [this](const json&) {
         if (!gameLoaded()) return json{{"state", nullptr}, {"levelCreated", false}};
         const GameSceneRefs& g = game();

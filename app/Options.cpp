@@ -30,6 +30,7 @@ const char* Usage() {
            "  --remote-config FILE    start with this remote configuration\n"
            "  --size WxH              window size (default 540x960)\n"
            "  --assets DIR            game data (levels, phrases) from DIR\n"
+           "  --replay FILE           play a saved replay back; exit 0 when it ends in the same state\n"
            "  --help                  this text\n";
 }
 
@@ -74,6 +75,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--assets") {
             if (!value(v) || v.empty()) return fail("--assets needs a folder");
             r.options.assetsDir = v;
+        } else if (a == "--replay") {
+            if (!value(v) || v.empty()) return fail("--replay needs a replay file");
+            r.options.replayPath = v;
         } else if (a == "--size") {
             if (!value(v) || !ParseSize(v, r.options.width, r.options.height))
                 return fail("--size needs WxH");
@@ -82,6 +86,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
     }
     if (r.options.headless && !r.options.screenshotPath.empty()) return fail("--screenshot needs a window");
+    if (!r.options.replayPath.empty() && r.options.automation)
+        return fail("--replay plays on its own, without --automation");
     return r;
 }
 

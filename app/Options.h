@@ -15,7 +15,8 @@ struct Options {
     std::string screenshotPath;  // PNG of the first rendered frame
     std::optional<uint64_t> seed;
     std::string remoteConfigPath;
-    std::string assetsDir;  // empty: the installed data, else the source tree (FindAssetsDir)
+    std::string assetsDir;   // empty: the installed data, else the source tree (FindAssetsDir)
+    std::string replayPath;  // play this replay back instead of the game
     int width = 540, height = 960;
 };
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/random/Random.h"
 #include "platform/runtime/Engine.h"
+#include "replay/ReplayPlayer.h"
 
 namespace {
 
@@ -108,18 +110,65 @@ int RunAutomation(GameApp& app, DesktopFrontEnd* window) {
     return 0;
 }
 
+// Frames of exactly 1/60 s, as many as the real time that passed asks for (a stall drops time rather
+// than racing to catch up): the same frames a headless run makes, so a replay plays back bit for bit.
 int RunWindowed(GameApp& app, DesktopFrontEnd& window, const tu::Options& o) {
-    uint64_t last = SDL_GetPerformanceCounter();
+    constexpr double kFrame = 1.0 / 60;
+    constexpr int kMaxFramesPerPass = 4;
     const double freq = double(SDL_GetPerformanceFrequency());
-    for (long i = 0; !gQuitRequested && (!o.frames || i < *o.frames); ++i) {
+    uint64_t last = SDL_GetPerformanceCounter();
+    double owed = kFrame;  // the first frame at once
+    for (long i = 0; !gQuitRequested && (!o.frames || i < *o.frames);) {
         if (!window.PumpEvents()) break;
         uint64_t now = SDL_GetPerformanceCounter();
-        double dt = i == 0 ? 1.0 / 60 : double(now - last) / freq;
+        owed = std::min(owed + double(now - last) / freq, kMaxFramesPerPass * kFrame);
         last = now;
-        app.engine().Frame(dt);
+        if (owed < kFrame) {
+            SDL_Delay(1);
+            continue;
+        }
+        for (; owed >= kFrame && (!o.frames || i < *o.frames); owed -= kFrame, ++i)
+            app.engine().Frame(kFrame);
         window.Present();
     }
     return 0;
+}
+
+// Plays a replay back and says how it ended: 0 when the last frame is the recorded state, 1 when a
+// frame differs or the file cannot be played.
+int RunReplay(const tu::Options& o, const std::filesystem::path& assets) {
+    replay::ParseResult file = replay::Load(o.replayPath, GameApp::Version());
+    if (!file.replay) {
+        std::fprintf(stderr, "twistup: %s %s; not played\n", o.replayPath.c_str(), file.error.c_str());
+        return 1;
+    }
+    const replay::Replay& r = *file.replay;
+    replay::PlaybackOptions po;
+    po.assetsDir = assets;
+    replay::ReplayPlayer player(r, po);
+    bool ok = player.Start();
+    if (ok && o.headless) {
+        while (!gQuitRequested && player.Step()) {
+        }
+    } else if (ok) {
+        DesktopFrontEnd window;
+        DesktopFrontEnd::Settings ws;
+        ws.width = r.screenWidth;
+        ws.height = r.screenHeight;
+        ws.firstFrameShot = o.screenshotPath;
+        ws.vsync = true;
+        if (!window.Open(player.engine(), ws)) {
+            std::fprintf(stderr, "twistup: no window for the replay\n");
+            return 1;
+        }
+        // Paced by the display; every frame is a whole 1/60 s of game time whatever the display's rate.
+        while (!gQuitRequested && window.PumpEvents() && player.Step()) window.Present();
+    }
+    const replay::PlaybackResult& result = player.result();
+    std::string text = result.Describe(r.frames.size());
+    std::fprintf(result.same ? stdout : stderr, "twistup: replay of %s: %s\n", r.levelName.c_str(),
+                 text.c_str());
+    return result.same ? 0 : 1;
 }
 
 }  // namespace
@@ -144,6 +193,13 @@ int main(int argc, char** argv) {
     const std::filesystem::path assets =
         tu::FindAssetsDir(o.assetsDir, tu::RunningExecutable(), TWISTUP_ASSETS_DIR);
     tu::Log::Info("Game data from ", assets.string());
+
+    if (!o.replayPath.empty()) {
+        // On a profile in memory: a replay never touches the player's save, the network or ads.
+        int rc = RunReplay(o, assets);
+        SDL_Quit();
+        return rc;
+    }
 
     // Before the profile is opened: without a level to play the game would run empty levels that
     // "complete" at once and pay out into the player's real save.
@@ -191,6 +247,7 @@ int main(int argc, char** argv) {
             ws.screenshotDir = profile / "screenshots";
             ws.firstFrameShot = o.screenshotPath;
             ws.vsync = !o.automation;
+            ws.onSaveReplay = [&app] { app.SaveReplayToProfile(); };
             if (!window.Open(app, ws)) {
                 rc = 1;
             } else {

@@ -21,8 +21,8 @@ using nlohmann::json;
 StartState CaptureStart(const tu::Clock& clock, const tu::PreferenceStore& prefs) {
     StartState s;
     tu::Clock::State c = clock.Save();
-    s.clock = {c.timeScale, c.delta, c.unscaledDelta, c.time, c.fixedTime, c.realTime, c.accumulator,
-               c.frameCount, c.fixedSteps};
+    s.clock = {c.timeScale, c.delta,       c.unscaledDelta, c.time,      c.fixedTime,
+               c.realTime,  c.accumulator, c.frameCount,    c.fixedSteps};
     json saved = json::parse(prefs.Serialize(), nullptr, false);
     if (saved.is_object()) {
         const json ints = saved.value("ints", json::object());

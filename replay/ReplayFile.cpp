@@ -119,7 +119,8 @@ StartState ReadStart(const json& s) {
     const json& strings = Member(prefs, "strings");
     if (!ints.is_object() || !floats.is_object() || !strings.is_object())
         throw Bad{"\"prefs\" is not three tables"};
-    if (ints.size() + floats.size() + strings.size() > kMaxPrefs) throw Bad{"\"prefs\" holds too many values"};
+    if (ints.size() + floats.size() + strings.size() > kMaxPrefs)
+        throw Bad{"\"prefs\" holds too many values"};
     for (auto& [k, v] : ints.items()) {
         if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
             throw Bad{"saved value \"" + k + "\" is not a 32-bit whole number"};
@@ -173,7 +174,8 @@ std::string Replay::ToJson() const {
     const StartState::Clock& c = start.clock;
     json prefs = {{"ints", start.intPrefs}, {"floats", start.floatPrefs}, {"strings", start.stringPrefs}};
     json ev = json::array();
-    for (const PointerEvent& e : events) ev.push_back(json::array({e.frame, std::string(1, e.phase), e.x, e.y}));
+    for (const PointerEvent& e : events)
+        ev.push_back(json::array({e.frame, std::string(1, e.phase), e.x, e.y}));
     std::vector<uint8_t> bytes;
     bytes.reserve(frames.size() * 4);
     for (const FrameHash& f : frames) {
@@ -271,12 +273,14 @@ ParseResult Parse(std::string_view text, const std::string& gameVersion) {
         rp.start = ReadStart(Member(j, "start"));
         const json& frames = Member(j, "frames");
         std::vector<uint8_t> bytes;
-        if (!frames.is_string() || !FromBase64(frames.get_ref<const std::string&>(), bytes) || bytes.size() % 4)
+        if (!frames.is_string() || !FromBase64(frames.get_ref<const std::string&>(), bytes) ||
+            bytes.size() % 4)
             throw Bad{"\"frames\" is not a list of frame hashes"};
         if (bytes.empty() || bytes.size() / 4 > Replay::kMaxFrames) throw Bad{"holds no frames or too many"};
         rp.frames.resize(bytes.size() / 4);
         for (size_t i = 0; i < rp.frames.size(); ++i)
-            rp.frames[i] = {bytes[4 * i], bytes[4 * i + 1], uint16_t(bytes[4 * i + 2] << 8 | bytes[4 * i + 3])};
+            rp.frames[i] = {bytes[4 * i], bytes[4 * i + 1],
+                            uint16_t(bytes[4 * i + 2] << 8 | bytes[4 * i + 3])};
         const json& events = Member(j, "events");
         if (!events.is_array() || events.size() > kMaxEvents) throw Bad{"\"events\" is not a list of events"};
         uint32_t lastFrame = 0;
@@ -285,7 +289,8 @@ ParseResult Parse(std::string_view text, const std::string& gameVersion) {
                 !e[2].is_number() || !e[3].is_number())
                 throw Bad{"an event is not [frame, phase, x, y]"};
             uint64_t f = e[0].get<uint64_t>();
-            if (f >= rp.frames.size() || f < lastFrame) throw Bad{"an event's frame is out of order or range"};
+            if (f >= rp.frames.size() || f < lastFrame)
+                throw Bad{"an event's frame is out of order or range"};
             const std::string& ph = e[1].get_ref<const std::string&>();
             if (ph != "d" && ph != "m" && ph != "u") throw Bad{"an event's phase is not d, m or u"};
             double x = e[2].get<double>(), y = e[3].get<double>();

@@ -56,7 +56,7 @@ struct StartState {
 
 struct Replay {
     static constexpr int kFormatVersion = 1;
-    static constexpr size_t kMaxFileBytes = 8u << 20;   // a two-hour attempt is well under this
+    static constexpr size_t kMaxFileBytes = 8u << 20;     // a two-hour attempt is well under this
     static constexpr size_t kMaxFrames = 60u * 60 * 120;  // two hours at 60 frames a second
 
     std::string gameVersion;

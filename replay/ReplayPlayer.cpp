@@ -1,11 +1,12 @@
 #include "replay/ReplayPlayer.h"
 
+#include "analytics/RemoteConfig.h"
+#include "economy/PlayerPreferences.h"
 #include "game/GameManager.h"
 #include "game/GameplayStateMachine.h"
 #include "game/LevelManager.h"
 #include "game/StartState.h"
 #include "game/TapToStartState.h"
-#include "economy/PlayerPreferences.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Pointer.h"
 #include "platform/log/Log.h"
@@ -16,7 +17,6 @@
 #include "puzzle/InputManager.h"
 #include "replay/AttemptState.h"
 #include "replay/StateHash.h"
-#include "analytics/RemoteConfig.h"
 #include "scene/GameScene.h"
 
 namespace replay {
@@ -192,6 +192,7 @@ bool ReplayPlayer::Start() {
         o.levelsDir = self->options.assetsDir / "levels";
         o.localeDir = self->options.assetsDir / "locale";
         o.catalogueDir = self->options.assetsDir / "catalogue";
+        o.promoDir = self->options.assetsDir / "promo";
         o.store = &self->store;
         self->game = BuildGameScene(scene, o);
     });

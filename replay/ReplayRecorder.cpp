@@ -30,8 +30,8 @@ struct ReplayRecorder::Impl {
     bool alive = true;
     bool inFrame = false;  // between the input pass and the end of a frame
     bool recording = false;
-    bool built = false;     // the level of the attempt has been on screen
-    int wonFor = -1;        // frames since the level was won
+    bool built = false;  // the level of the attempt has been on screen
+    int wonFor = -1;     // frames since the level was won
     bool failed = false;
     Replay current;
     std::optional<Replay> last;
@@ -50,7 +50,8 @@ struct ReplayRecorder::Impl {
         r.levelSha256 = FileSha256(level->source);
         r.levelId = id;
         if (r.levelSha256.empty()) {
-            tu::Log::Warning("Replay: cannot read ", level->source.string(), "; this attempt is not recorded");
+            tu::Log::Warning("Replay: cannot read ", level->source.string(),
+                             "; this attempt is not recorded");
             return;
         }
         // Each attempt gets a seed of its own, drawn from the game's random source, so it replays on its own.
@@ -78,9 +79,7 @@ struct ReplayRecorder::Impl {
         current.events.push_back({uint32_t(current.frames.size()), c, p.x, p.y});
     }
 
-    void FrameBegun() {
-        inFrame = true;
-    }
+    void FrameBegun() { inFrame = true; }
 
     void FrameEnded() {
         inFrame = false;
@@ -189,7 +188,8 @@ bool ReplayRecorder::SaveCurrent(const fs::path& path, std::string* error) const
     std::optional<Replay> r = Current();
     if (!r) return fail("no level has been played yet");
     std::string why;
-    if (!tu::files::WriteAtomic(path, r->ToJson(), &why)) return fail("cannot write " + path.string() + ": " + why);
+    if (!tu::files::WriteAtomic(path, r->ToJson(), &why))
+        return fail("cannot write " + path.string() + ": " + why);
     return true;
 }
 

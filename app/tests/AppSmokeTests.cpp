@@ -192,4 +192,48 @@ TEST(AppSmoke, OffscreenWindowWritesAScreenshotThatIsNotFlat) {
     fs::remove_all(dir);
 }
 
+// Plays the first level by pointer taps through the automation interface and saves its replay.
+bool RecordFirstLevel(const fs::path& dir, const fs::path& out, const std::string& env) {
+    const std::string script =
+        "{\"cmd\":\"advance\",\"seconds\":1}\n{\"cmd\":\"tap_rod\",\"rod\":0}\n"
+        "{\"cmd\":\"advance\",\"seconds\":0.6}\n{\"cmd\":\"tap_rod\",\"rod\":1}\n"
+        "{\"cmd\":\"advance\",\"seconds\":5}\n{\"cmd\":\"save_replay\",\"path\":\"" +
+        out.string() + "\"}\n{\"cmd\":\"quit\"}\n";
+    std::ofstream(dir / "script.jsonl") << script;
+    std::string args = "--automation --profile '" + (dir / "profile").string() + "' < '" +
+                       (dir / "script.jsonl").string() + "'";
+    return RunGame(env.empty() ? "--headless " + args : args, env) == 0 && fs::exists(out);
+}
+
+// A pass recorded headless plays back to the same state headless and in a window, and so does one
+// recorded in a window; a replay whose frames were edited differs, and one of another level file is refused.
+TEST(AppSmoke, ReplaysPlayBackBitForBitHeadlessAndWindowed) {
+    fs::path dir = TempDir("replay");
+    const fs::path headless = dir / "headless.json", windowed = dir / "windowed.json";
+    ASSERT_TRUE(RecordFirstLevel(dir, headless, ""));
+    fs::remove_all(dir / "profile");
+    ASSERT_TRUE(RecordFirstLevel(dir, windowed, "SDL_VIDEODRIVER=offscreen"));
+    EXPECT_FALSE(fs::is_empty(dir / "profile" / "replays"));
+    EXPECT_EQ(RunGame("--headless --replay '" + headless.string() + "'"), 0);
+    EXPECT_EQ(RunGame("--headless --replay '" + windowed.string() + "'"), 0);
+    EXPECT_EQ(RunGame("--replay '" + headless.string() + "'", "SDL_VIDEODRIVER=offscreen"), 0);
+
+    std::string text = ReadAll(headless);
+    const std::string key = "\"frames\":\"";
+    size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos);
+    std::string edited = text;
+    char& c = edited[at + key.size() + 40];
+    c = c == 'A' ? 'B' : 'A';
+    std::ofstream(dir / "edited.json") << edited;
+    EXPECT_EQ(RunGame("--headless --replay '" + (dir / "edited.json").string() + "'"), 1);
+    std::string foreign = text;
+    size_t sha = foreign.find("\"sha256\":\"");
+    ASSERT_NE(sha, std::string::npos);
+    foreign.replace(sha + 10, 8, "00000000");
+    std::ofstream(dir / "foreign.json") << foreign;
+    EXPECT_EQ(RunGame("--headless --replay '" + (dir / "foreign.json").string() + "'"), 1);
+    fs::remove_all(dir);
+}
+
 }  // namespace

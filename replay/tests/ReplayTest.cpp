@@ -9,15 +9,15 @@
 
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
-#include "platform/input/Pointer.h"
-#include "platform/ui/Button.h"
 #include "platform/core/Scene.h"
+#include "platform/fs/Files.h"
+#include "platform/input/Pointer.h"
 #include "platform/physics/Solver.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
 #include "puzzle/RopeSolver.h"
 #include "replay/ReplayPlayer.h"
 #include "replay/ReplayRecorder.h"
-#include "platform/fs/Files.h"
 #include "scene/testing/GameSession.h"
 
 namespace {
@@ -223,7 +223,11 @@ TEST(ReplayFile, RefusesForeignAndTamperedFiles) {
         {"short digest", [](json& j) { j["level"]["sha256"] = "abc"; }, "SHA-256"},
         {"frames not base64", [](json& j) { j["frames"] = "!!!!"; }, "frame hashes"},
         {"no frames", [](json& j) { j["frames"] = ""; }, "no frames"},
-        {"event past the end", [](json& j) { j["events"].push_back({1u << 30, "d", 1, 1}); }, "out of order"},
+        {"event past the end",
+         [](json& j) {
+             j["events"].push_back({1u << 30, "d", 1, 1});
+         },
+         "out of order"},
         {"event phase", [](json& j) { j["events"][0][1] = "x"; }, "phase"},
         {"event position", [](json& j) { j["events"][0][2] = 1e300; }, "position"},
         {"missing clock", [](json& j) { j["start"].erase("clock"); }, "\"clock\" is missing"},
