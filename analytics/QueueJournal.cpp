@@ -134,16 +134,24 @@ QueueJournal::Loaded QueueJournal::Parse(std::string_view queueText, std::string
 
 QueueJournal::QueueJournal(std::filesystem::path queueFile, Options options)
     : mQueueFile(std::move(queueFile)), mJournalFile(JournalPath(mQueueFile)), mOptions(options) {
+#if TWISTUP_NO_THREADS
+    Load();
+#else
     mWorker = std::thread([this] { Run(); });
+#endif
 }
 
 QueueJournal::~QueueJournal() {
+#if TWISTUP_NO_THREADS
+    WriteNow();
+#else
     {
         std::lock_guard lock(mMutex);
         mStop = true;
     }
     mWake.notify_all();
     mWorker.join();
+#endif
     if (mFd >= 0) ::close(mFd);
 }
 
@@ -171,6 +179,7 @@ void QueueJournal::Add(std::uint64_t id, std::shared_ptr<const QueuedText> text)
         ++mHandedOver;
     }
     mWake.notify_one();
+    WriteNow();
 }
 
 void QueueJournal::Add(const PangolinRequest& request) {
@@ -193,6 +202,7 @@ void QueueJournal::Remove(std::uint64_t id) {
         ++mHandedOver;
     }
     mWake.notify_one();
+    WriteNow();
 }
 
 void QueueJournal::FlushSoon() {
@@ -201,9 +211,11 @@ void QueueJournal::FlushSoon() {
         mFlushSoon = true;
     }
     mWake.notify_one();
+    WriteNow();
 }
 
 bool QueueJournal::Flush(double seconds) {
+    WriteNow();
     std::unique_lock lock(mMutex);
     const std::uint64_t target = mHandedOver;
     mFlushSoon = true;
@@ -331,6 +343,7 @@ bool QueueJournal::Append(std::vector<Op>& ops) {
     }
     drain();
     if (ok && ::fdatasync(mFd) != 0) ok = false;
+    if (ok) tu::files::Persist();
     if (!ok) {
         std::string why = Errno(("cannot write " + mJournalFile.string()).c_str());
         // Nothing half-written may stay: a later retry appends the whole batch again.
@@ -380,6 +393,7 @@ void QueueJournal::Compact(const std::vector<PangolinRequest>* known) {
     if (mFd < 0) mFd = ::open(mJournalFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (mFd >= 0 && ::ftruncate(mFd, 0) == 0) {
         ::fdatasync(mFd);
+        tu::files::Persist();
         mJournalBytes = 0;
     }
     mLive.clear();
@@ -390,6 +404,25 @@ void QueueJournal::Compact(const std::vector<PangolinRequest>* known) {
         mLiveBytes += bytes;
     }
     ++mCompactions;
+}
+
+// Without a worker (the browser build) every hand-over is written at once, on the caller's thread; a
+// batch whose write failed waits for the next one.
+void QueueJournal::WriteNow() {
+#if TWISTUP_NO_THREADS
+    std::vector<Op> ops = std::move(mCarry);
+    mCarry.clear();
+    for (auto& op : mPending) ops.push_back(std::move(op));
+    mPending.clear();
+    mFlushSoon = false;
+    const std::uint64_t target = mHandedOver;
+    bool ok = ops.empty() || Append(ops);
+    if (ok && mJournalBytes > std::max(mOptions.compactMinBytes, mLiveBytes)) Compact(nullptr);
+    if (ok)
+        mWritten = target;
+    else
+        mCarry = std::move(ops);
+#endif
 }
 
 void QueueJournal::Run() {

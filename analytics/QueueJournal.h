@@ -98,6 +98,7 @@ private:
     };
 
     void Run();
+    void WriteNow();
     void Load();
     bool Append(std::vector<Op>& ops);
     // `known`: the live requests when the caller has them; else they are read back from the files.
@@ -122,6 +123,7 @@ private:
     int mFd = -1;
     std::atomic<size_t> mCompactions{0}, mJournalBytes{0};
 
+    std::vector<Op> mCarry;  // a batch whose write failed (no worker: tried again at the next hand-over)
     std::thread mWorker;
 };
 

@@ -1,8 +1,7 @@
 #include "analytics/Records.h"
 
-#include <charconv>
-
 #include "analytics/JsonText.h"
+#include "platform/log/FloatText.h"
 
 namespace pangolin {
 namespace {
@@ -13,11 +12,7 @@ using json::Json;
 // not as the double 59.900001525878906 it widens to. The double nearest that decimal is what the
 // JSON writer then prints (it writes doubles in their shortest form).
 double Wire(float value) {
-    char buf[32];
-    auto written = std::to_chars(buf, buf + sizeof buf, value);
-    double d = value;
-    std::from_chars(buf, written.ptr, d);
-    return d;
+    return tu::ShortestDecimal(value);
 }
 
 void Base(Json& j, const BaseData& b) {

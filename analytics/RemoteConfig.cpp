@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analytics/JsonText.h"
+#include "platform/log/FloatText.h"
 #include "platform/log/Log.h"
 
 namespace pangolin {
@@ -24,12 +25,12 @@ bool ParseNumber(std::string_view s, T& out) {
     if (s.size() > 1 && s[0] == '+' && s[1] != '-') s.remove_prefix(1);
     if (s.empty()) return false;
     T v{};
-    std::from_chars_result r;
-    if constexpr (std::is_floating_point_v<T>)
-        r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    else
-        r = std::from_chars(s.data(), s.data() + s.size(), v, 10);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!tu::ParseFloating(s, v)) return false;
+    } else {
+        auto r = std::from_chars(s.data(), s.data() + s.size(), v, 10);
+        if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+    }
     out = v;
     return true;
 }

@@ -4,6 +4,7 @@
 // skip-level button, and hands the result of a rewarded video to whoever pays for its purpose.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ads/TVRewardedAdResult.h"
 #include "platform/core/Component.h"

@@ -4,6 +4,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -69,6 +72,7 @@ bool WriteAtomic(const fs::path& path, std::string_view contents, std::string* e
         ::fsync(dfd);
         ::close(dfd);
     }
+    Persist();
     return true;
 }
 
@@ -182,6 +186,16 @@ ProfileLock ProfileLock::Acquire(const fs::path& dir, bool* inUse, std::string* 
     }
     lock.mFd = fd;
     return lock;
+}
+
+void Persist() {
+#ifdef __EMSCRIPTEN__
+    // The page keeps the profile folder on IndexedDB and copies it there now (one copy at a time, the
+    // last one again if writes came in meanwhile); see the page's script.
+    EM_ASM({
+        if (Module.twistupPersist) Module.twistupPersist();
+    });
+#endif
 }
 
 fs::path DefaultProfileDir() {

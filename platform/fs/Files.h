@@ -12,6 +12,11 @@ namespace tu::files {
 // Returns false (and fills `error` when given) when the folder cannot be written.
 bool WriteAtomic(const std::filesystem::path& path, std::string_view contents, std::string* error = nullptr);
 
+// Makes what was just written survive the program, where the files live in memory and are kept
+// elsewhere (the browser build copies its profile folder to IndexedDB). Nothing where the write's own
+// fsync already did it. WriteAtomic calls it; code that appends to a file calls it after its fsync.
+void Persist();
+
 // Why a read gave no text.
 enum class ReadStatus {
     Ok,

@@ -52,18 +52,6 @@ void SplitSeconds(Seconds s, time_t& sec, time_t& usec) {
 
 }  // namespace
 
-HttpOutcome ClassifyStatus(int status) {
-    if (status >= 200 && status < 300) return HttpOutcome::Ok;
-    if (status >= 400 && status < 500 && status != 408 && status != 429) return HttpOutcome::Drop;
-    return HttpOutcome::Retry;
-}
-
-std::string HttpResponse::Header(std::string_view name) const {
-    for (const auto& [k, v] : headers)
-        if (EqualsNoCase(k, name)) return v;
-    return {};
-}
-
 class HttpClient::Impl {
 public:
     struct Job {

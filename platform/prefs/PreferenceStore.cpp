@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/fs/Files.h"
+#include "platform/log/FloatText.h"
 #include "platform/log/Log.h"
 
 namespace tu {
@@ -29,11 +30,7 @@ constexpr int kFormat = 1;
 // A float travels through JSON as a double. Going via the float's shortest decimal form keeps the file
 // readable ("0.1", not "0.10000000149011612") and still reads back to the very same float.
 double ForJson(float value) {
-    char buf[32];
-    auto written = std::to_chars(buf, buf + sizeof buf, value);
-    double d = value;
-    std::from_chars(buf, written.ptr, d);
-    return d;
+    return ShortestDecimal(value);
 }
 
 bool ReadInt(const json& v, int32_t& out) {
@@ -64,8 +61,22 @@ bool ReadFloat(const json& v, float& out) {
 }  // namespace
 
 // The writer thread: keeps its own copy of the values, applies the changes handed over in order, writes
-// the file, and reports how that went. It never logs.
+// the file, and reports how that went. It never logs. A build without threads (the browser) writes at
+// the hand-over instead, on the main thread, with the same copy and the same atomic write.
 struct PreferenceStore::Writer {
+#if TWISTUP_NO_THREADS
+    Writer(fs::path file, Map values) : path(std::move(file)), mirror(std::move(values)) {}
+    void Give(Changes changes, bool clearAll, std::uint64_t seq) {
+        std::unique_lock lock(m);
+        pending.push_back({clearAll, std::move(changes)});
+        nextSeq = seq;
+        WritePending(lock);
+    }
+    bool Wait(std::uint64_t seq, double) {
+        std::lock_guard lock(m);
+        return written >= seq;
+    }
+#else
     Writer(fs::path file, Map values)
         : path(std::move(file)), mirror(std::move(values)), thread([this] { Run(); }) {}
     ~Writer() {
@@ -96,27 +107,33 @@ struct PreferenceStore::Writer {
         for (;;) {
             wake.wait(lock, [&] { return stop || !pending.empty(); });
             if (pending.empty()) return;
-            std::vector<Diff> diffs = std::move(pending);
-            pending.clear();
-            std::uint64_t seq = nextSeq;
-            lock.unlock();
-            // Several frames' changes that queued up while a write ran become one write.
-            for (Diff& d : diffs) {
-                if (d.clearAll) mirror.clear();
-                for (auto& [key, value] : d.changes) {
-                    if (value)
-                        mirror.insert_or_assign(key, std::move(*value));
-                    else if (auto it = mirror.find(key); it != mirror.end())
-                        mirror.erase(it);
-                }
-            }
-            std::string error;
-            bool ok = files::WriteAtomic(path, SerializeMap(mirror), &error);
-            lock.lock();
-            written = seq;
-            result = Result{ok, std::move(error)};
-            done.notify_all();
+            WritePending(lock);
         }
+    }
+#endif
+
+    // Called with the lock held; releases it while the file is written.
+    void WritePending(std::unique_lock<std::mutex>& lock) {
+        std::vector<Diff> diffs = std::move(pending);
+        pending.clear();
+        std::uint64_t seq = nextSeq;
+        lock.unlock();
+        // Several frames' changes that queued up while a write ran become one write.
+        for (Diff& d : diffs) {
+            if (d.clearAll) mirror.clear();
+            for (auto& [key, value] : d.changes) {
+                if (value)
+                    mirror.insert_or_assign(key, std::move(*value));
+                else if (auto it = mirror.find(key); it != mirror.end())
+                    mirror.erase(it);
+            }
+        }
+        std::string error;
+        bool ok = files::WriteAtomic(path, SerializeMap(mirror), &error);
+        lock.lock();
+        written = seq;
+        result = Result{ok, std::move(error)};
+        done.notify_all();
     }
 
     struct Result {
@@ -135,7 +152,9 @@ struct PreferenceStore::Writer {
     std::uint64_t nextSeq = 0, written = 0;
     std::optional<Result> result;  // of the last write, until the main thread reads it
     bool stop = false;
+#if !TWISTUP_NO_THREADS
     std::thread thread;  // last: starts once everything above exists
+#endif
 };
 
 PreferenceStore::PreferenceStore() = default;

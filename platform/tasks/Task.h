@@ -7,10 +7,11 @@
 //       for (;;) { self->Toggle(); co_await tu::WaitForSeconds(0.5); }
 //   }
 //   tu::Tasks::Start(*this, Blink(this));
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <utility>
+
+#include "platform/tasks/Coroutine.h"
 
 namespace tu {
 

@@ -1,5 +1,8 @@
 #include "platform/urls/UrlOpener.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -45,6 +48,7 @@ std::string Printable(std::string_view url) {
     return out;
 }
 
+#ifndef __EMSCRIPTEN__
 // Resolved before forking: the child may only make async-signal-safe calls.
 std::string FindProgram(const std::string& name) {
     auto runnable = [](const std::string& p) {
@@ -86,6 +90,8 @@ std::string FindProgram(const std::string& name) {
     (void)!::write(errorPipe, &err, sizeof err);
     ::_exit(127);
 }
+
+#endif
 
 }  // namespace
 
@@ -132,6 +138,24 @@ bool UrlOpener::Open(std::string_view url) {
     return mLauncher({mProgram, std::string(url)});
 }
 
+#ifdef __EMSCRIPTEN__
+// In the browser a link opens in a new tab, cut off from the game's page (no opener, no referrer).
+bool UrlOpener::SpawnDetached(const std::vector<std::string>& argv) {
+    if (argv.size() < 2) return false;
+    // clang-format off
+    int opened = EM_ASM_INT({
+        try {
+            window.open(UTF8ToString($0), "_blank", "noopener,noreferrer");
+            return 1;
+        } catch (e) {
+            return 0;
+        }
+    }, argv[1].c_str());
+    // clang-format on
+    if (!opened) Log::Error("Cannot open links: the browser refused a new tab");
+    return opened != 0;
+}
+#else
 bool UrlOpener::SpawnDetached(const std::vector<std::string>& argv) {
     if (argv.empty()) return false;
     const std::string path = FindProgram(argv[0]);
@@ -181,6 +205,7 @@ bool UrlOpener::SpawnDetached(const std::vector<std::string>& argv) {
     }
     return true;
 }
+#endif
 
 UrlOpener& UrlOpener::Global() {
     static UrlOpener instance;

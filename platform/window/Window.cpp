@@ -51,15 +51,19 @@ bool Window::PumpEvents() {
             case SDL_QUIT:
                 open = false;
                 break;
+            // A touch also arrives as SDL's mouse copy of it; the finger events below carry it.
             case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
                 if (e.button.button == SDL_BUTTON_LEFT)
                     pointer.Queue(Pointer::Phase::Down, {float(e.button.x), float(e.button.y)});
                 break;
             case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
                 if (e.button.button == SDL_BUTTON_LEFT)
                     pointer.Queue(Pointer::Phase::Up, {float(e.button.x), float(e.button.y)});
                 break;
             case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 pointer.Queue(Pointer::Phase::Move, {float(e.motion.x), float(e.motion.y)});
                 break;
             case SDL_FINGERDOWN:
