@@ -101,6 +101,7 @@ GameApp::GameApp(GameAppOptions options) : mOptions(std::move(options)) {
     tu::attribution::Attribution::Main().Open(mOptions.profileDir);
     tu::appanalytics::AppAnalytics::Main().Open(mOptions.profileDir);
     mAdAppId = maker.adAppId;
+    mTimeHost = maker.timeHost;
     mAdAppSignature = maker.adAppSignature;
     pangolin::PangolinCoreSettings coreSettings = pangolin::CoreSettingsFrom(
         maker, mOptions.profileDir, pangolin::DeviceInfo::FromSystem(kAppVersion, kBuildNumber));
@@ -174,6 +175,9 @@ void GameApp::LoadGameScene() {
         o.store = &mImpl->prefs;
         o.adAppId = mAdAppId;
         o.adAppSignature = mAdAppSignature;
+        o.rewardCatalogue = mOptions.assetsDir / "rewards" / "calendar.json";
+        o.http = &mImpl->http;
+        o.timeHost = mTimeHost;
         mGame = BuildGameScene(scene, o);
     });
 }

@@ -65,5 +65,6 @@ private:
     GameSceneRefs mGame;
     std::unique_ptr<replay::ReplayRecorder> mRecorder;
     std::string mAdAppId, mAdAppSignature;
+    std::string mTimeHost;
     bool mQuit = false;
 };

@@ -44,6 +44,8 @@ struct PreferenceKeys {
     static constexpr const char* DailyRewardClaimKey = "DailyRewardClaimKey";
     static constexpr const char* ClaimDaySuffix = "ClaimDayKey";
     static std::string ClaimDay(int d) { return std::to_string(d) + ClaimDaySuffix; }
+    // int: the run's offset from UTC in seconds, so its days keep their midnight if the device's zone moves.
+    static constexpr const char* DailyRewardZoneKey = "DailyRewardZoneKey";
 
     static constexpr const char* ShowAfterClick = "show_after_click";  // int, 0: cross promotion muted
     static constexpr const char* IDFA = "IDFA";                        // int, 0: consent answered

@@ -7,7 +7,9 @@
 
 #include "challenges/ChallangesPanel.h"
 #include "challenges/ChallengeStates.h"
+#include "economy/DailyRewardManager.h"
 #include "economy/Item.h"
+#include "economy/SkinManager.h"
 #include "economy/Page.h"
 #include "economy/PlayerPreferences.h"
 #include "economy/PreferenceKeys.h"
@@ -412,6 +414,19 @@ void GameManager::CloseStoreButton() {
 
 int GameManager::GetPangolinEventLevel() const {
     return LevelManager ? LevelManager->CurrentLevel() + 1 : 1;
+}
+
+void GameManager::InitializeDailyRewards() {
+    if (mDailyRewardsInitialized || !DailyRewardManager) return;
+    mDailyRewardsInitialized = true;
+    tu::Ref<::SkinManager> skins = SkinManager;
+    DailyRewardManager->Initialize(
+        *this,
+        [skins](int id, int value, glm::vec3 at) {
+            if (skins) skins->Claimed(id, value, at);
+        },
+        [skins](int storeID) { return skins && skins->IsItemExistAndClaimable(storeID); },
+        [this] { return GetPangolinEventLevel(); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -39,6 +39,7 @@ enum class IDFA_ShowType;
 class ChallangesPanel;
 class ChallengeReachedState;
 class CrossAdsManager;
+class DailyRewardManager;
 namespace tu {
 class Text;
 class Button;
@@ -76,6 +77,7 @@ public:
     tu::Ref<IDFAController> IDFAContent;
     tu::Ref<ChallangesPanel> ChallengesPanel;
     tu::Ref<::CrossAdsManager> CrossAdsManager;  // the promotion on the tap-to-start screen
+    tu::Ref<::DailyRewardManager> DailyRewardManager;
     tu::Ref<tu::GameObject> LevelCompletedPanel;
     tu::Ref<tu::GameObject> GiftPanel;
     tu::Ref<tu::Button> RestartButton;
@@ -147,6 +149,8 @@ public:
     void CloseStoreButton();
     void ShowHideCrossPromotionVideo(bool visible);
     int GetPangolinEventLevel() const;
+    // Starts the daily calendar once per run of the app.
+    void InitializeDailyRewards();
 
     // In-level assists paid by rewarded videos, and the coin-fly animation of every payout.
     void SkipLevel();

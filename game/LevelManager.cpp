@@ -234,6 +234,8 @@ void LevelManager::FinishLevelCreated() {
     }
     IsChallenge = false;
     mLevelCreated = true;
+    // The calendar starts once the first level has been passed.
+    if (mGameManager && mCurrentLevel != 0) mGameManager->InitializeDailyRewards();
     if (mGameManager && mGameManager->RopeController) mGameManager->RopeController->CheckRodColors();
     if (mGameManager) mGameManager->ShowUnlockButton();
 }

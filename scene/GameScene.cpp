@@ -7,6 +7,7 @@
 #include "challenges/ChallangesPanel.h"
 #include "challenges/ChallengeStates.h"
 #include "economy/Catalogue.h"
+#include "economy/DailyRewardManager.h"
 #include "economy/GiftController.h"
 #include "economy/PlayerPreferences.h"
 #include "economy/SkinManager.h"
@@ -63,6 +64,7 @@
 #include "scene/ChallengesPanelScreen.h"
 #include "scene/ConsentScreens.h"
 #include "scene/CrossPromotionView.h"
+#include "scene/DailyRewardScreen.h"
 #include "scene/Environments.h"
 #include "scene/GiftScreen.h"
 #include "scene/Hud.h"
@@ -376,6 +378,15 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
         else
             gift->IsRewardedReady();
     };
+
+    // The daily calendar, dated by the time service; the controller starts it after the first level.
+    DailyRewardManager& daily = scene.CreateObject("DailyRewards", &root).AddComponent<DailyRewardManager>();
+    daily.Http = options.http;
+    daily.TimeUrl = options.timeHost;
+    if (!options.rewardCatalogue.empty()) daily.RewardDataSet = RewardCatalogue::Load(options.rewardCatalogue);
+    BuildDailyReward(scene, canvas.gameObject(), templates, daily);
+    gm.DailyRewardManager = &daily;
+    refs.dailyRewards = &daily;
 
     // The banner and the full-screen ads draw over everything else.
     ads.BannerArea = &BuildBannerStrip(scene, canvas.gameObject());

@@ -10,8 +10,12 @@ class Canvas;
 class GameObject;
 class PreferenceStore;
 class Scene;
+namespace net {
+class HttpClient;
+}
 }  // namespace tu
 class AdManager;
+class DailyRewardManager;
 class GameManager;
 class GameplayStateMachine;
 class InputManager;
@@ -25,6 +29,9 @@ struct GameSceneOptions {
     std::filesystem::path promoDir;        // cross-promotion clips (assets/promo); empty: none
     tu::PreferenceStore* store = nullptr;  // the player's saved state; the app owns it
     std::string adAppId, adAppSignature;   // the game's identity to the ad mediation service
+    std::filesystem::path rewardCatalogue;  // the calendar's skin prizes (assets/rewards/calendar.json)
+    tu::net::HttpClient* http = nullptr;    // the app's HTTP client; none: the calendar never gets a date
+    std::string timeHost;                   // base address of the time service
 };
 
 // Pointers into the built scene, for the app, the automation interface and tests.
@@ -38,6 +45,7 @@ struct GameSceneRefs {
     tu::Camera* camera = nullptr;
     tu::Canvas* canvas = nullptr;
     AdManager* adManager = nullptr;
+    DailyRewardManager* dailyRewards = nullptr;
 };
 
 // Fills `scene` and activates it: creation hooks run in execution order, so the preferences and the

@@ -5,6 +5,7 @@
 #include <openssl/hmac.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -92,6 +93,42 @@ DevServerCounts DevServer::Counts() const {
     return mImpl->counts;
 }
 
+void DevServer::SetTime(std::optional<std::int64_t> unixSeconds, TimeFault fault) {
+    std::lock_guard lock(mImpl->mutex);
+    mOptions.fixedTime = unixSeconds;
+    mOptions.timeFault = fault;
+}
+
+std::optional<std::int64_t> ParseServedDate(const std::string& text) {
+    int y = 0, mo = 0, d = 0, h = 12, mi = 0, sec = 0;
+    char tail = 0;
+    bool ok = false;
+    if (text.size() == 10)
+        ok = std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &mo, &d, &tail) == 3;
+    else if (text.size() == 19)
+        ok = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &tail) == 6;
+    if (!ok || y < 1970 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 59)
+        return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = sec;
+    std::time_t t = ::timegm(&tm);
+    if (tm.tm_mday != d) return std::nullopt;  // 31 February
+    return std::int64_t(t);
+}
+
+std::optional<TimeFault> ParseTimeFault(const std::string& text) {
+    if (text == "none") return TimeFault::None;
+    if (text == "no-date") return TimeFault::NoDate;
+    if (text == "malformed") return TimeFault::Malformed;
+    if (text == "error") return TimeFault::Error;
+    return std::nullopt;
+}
+
 bool DevServer::Start(std::string* error) {
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
@@ -106,9 +143,25 @@ bool DevServer::Start(std::string* error) {
     s.set_tcp_nodelay(true);
     s.set_keep_alive_timeout(1);  // quick shutdown; clients reconnect
 
-    s.Get("/v2/time", [](const httplib::Request&, httplib::Response& res) {
-        std::int64_t ms = NowMs();
-        res.set_header("Date", HttpDate(ms / 1000));
+    s.Get("/v2/time", [this](const httplib::Request&, httplib::Response& res) {
+        std::optional<std::int64_t> fixed;
+        TimeFault fault;
+        {
+            std::lock_guard lock(mImpl->mutex);
+            fixed = mOptions.fixedTime;
+            fault = mOptions.timeFault;
+        }
+        std::int64_t ms = fixed ? *fixed * 1000 : NowMs();
+        switch (fault) {
+            case TimeFault::Error:
+                res.status = 503;
+                res.set_content(R"({"error":"time service unavailable"})", "application/json");
+                return;
+            case TimeFault::Malformed: res.set_header("Date", "yesterday-ish"); break;
+            // httplib adds no date of its own, so leaving it out is enough.
+            case TimeFault::NoDate: break;
+            case TimeFault::None: res.set_header("Date", HttpDate(ms / 1000)); break;
+        }
         res.set_content(ordered_json{{"unix_ms", ms}}.dump(), "application/json");
     });
 

@@ -2,7 +2,8 @@
 // A development stand-in for the maker's analytics service. It answers the open request from a
 // remote-configuration file (re-read on every open, so edits apply on the next game start), checks
 // every request's signature, stores each request it receives as one JSON line, and answers "/v2/time"
-// with a date header.
+// with a date header: the machine's clock, or a date set for a test (the daily calendar counts days
+// by it), or on purpose no date, a malformed one or an error.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,6 +20,9 @@ class Server;
 }
 
 namespace tu::devserver {
+
+// What "/v2/time" answers.
+enum class TimeFault { None, NoDate, Malformed, Error };
 
 struct DevServerOptions {
     std::string bindAddress = "127.0.0.1";
@@ -31,7 +36,16 @@ struct DevServerOptions {
     bool monitoringEnabled = false;
     bool adCallbackLogs = false;
     float focusInterval = 30;
+    // Unix seconds the time service reports instead of the machine's clock; unset: the clock.
+    std::optional<std::int64_t> fixedTime;
+    TimeFault timeFault = TimeFault::None;
 };
+
+// "YYYY-MM-DD" (noon UTC, so every time zone within 12 hours reads the same date) or
+// "YYYY-MM-DDTHH:MM:SS" (UTC) as unix seconds; unset when malformed.
+std::optional<std::int64_t> ParseServedDate(const std::string& text);
+// "no-date", "malformed", "error" or "none"; unset for anything else.
+std::optional<TimeFault> ParseTimeFault(const std::string& text);
 
 struct DevServerCounts {
     std::uint64_t reports = 0;  // accepted, all endpoints but open
@@ -54,6 +68,9 @@ public:
     std::string Url() const;
 
     DevServerCounts Counts() const;
+    // What "/v2/time" answers from now on (any thread): a fixed instant (unset: the machine's clock)
+    // and a fault.
+    void SetTime(std::optional<std::int64_t> unixSeconds, TimeFault fault = TimeFault::None);
     // Changes every time the counts do (for a live display).
     std::uint64_t Generation() const { return mGeneration; }
 

@@ -19,6 +19,7 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: twistup-devserver --config FILE [--reports FILE] [--port N] [--bind ADDR]\n"
                  "                         [--consent] [--min-app-version V] [--monitoring] [--ad-logs]\n"
+                 "                         [--date YYYY-MM-DD[THH:MM:SS]] [--time-fault no-date|malformed|error]\n"
                  "The game id and secret come from the same settings as the game's\n"
                  "($XDG_CONFIG_HOME/twistup/settings.json, TWISTUP_GAME_ID, TWISTUP_GAME_SECRET);\n"
                  "they are never taken from the command line, where other users could read them.\n");
@@ -54,6 +55,20 @@ int main(int argc, char** argv) {
             o.monitoringEnabled = true;
         else if (a == "--ad-logs")
             o.adCallbackLogs = true;
+        else if (a == "--date") {
+            o.fixedTime = tu::devserver::ParseServedDate(value());
+            if (!o.fixedTime) {
+                std::fprintf(stderr, "twistup-devserver: --date wants YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS (UTC)\n");
+                return 2;
+            }
+        } else if (a == "--time-fault") {
+            auto fault = tu::devserver::ParseTimeFault(value());
+            if (!fault) {
+                std::fprintf(stderr, "twistup-devserver: --time-fault wants no-date, malformed or error\n");
+                return 2;
+            }
+            o.timeFault = *fault;
+        }
         else {
             Usage();
             return a == "--help" ? 0 : 2;

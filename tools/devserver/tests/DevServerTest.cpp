@@ -157,5 +157,43 @@ TEST_F(DevServerTest, TimeServiceDatesTheAnswer) {
     EXPECT_EQ(HttpDate(784111777), "Sun, 06 Nov 1994 08:49:37 GMT");
 }
 
+// The daily calendar's tests steer the date the time service answers; each fault must reach the game
+// as the failure it stands for.
+TEST_F(DevServerTest, TimeServiceServesTheDateAndTheFaultsItIsTold) {
+    const std::int64_t firstOfMarch = *ParseServedDate("2027-03-01");
+    EXPECT_EQ(HttpDate(firstOfMarch), "Mon, 01 Mar 2027 12:00:00 GMT");
+    EXPECT_EQ(ParseServedDate("2027-03-01T23:59:30"), firstOfMarch + 12 * 3600 - 30);
+    for (const char* bad : {"2027-02-30", "2027-3-1", "27-03-01", "2027-03-01 ", "2027-13-01", ""})
+        EXPECT_FALSE(ParseServedDate(bad)) << bad;
+    EXPECT_FALSE(ParseTimeFault("sometimes"));
+
+    struct Case {
+        std::optional<std::int64_t> time;
+        TimeFault fault;
+        std::optional<std::int64_t> expected;  // unset: the game must see a failure
+        const char* error;                     // a piece of the failure's text
+    };
+    const Case cases[] = {
+        {firstOfMarch, TimeFault::None, firstOfMarch, ""},
+        {firstOfMarch + 86400, TimeFault::None, firstOfMarch + 86400, ""},
+        {firstOfMarch, TimeFault::NoDate, std::nullopt, "no date header"},
+        {firstOfMarch, TimeFault::Malformed, std::nullopt, "unreadable date"},
+        {firstOfMarch, TimeFault::Error, std::nullopt, "503"},
+    };
+    net::HttpClient http;
+    for (const Case& c : cases) {
+        server->SetTime(c.time, c.fault);
+        std::optional<net::ServerTimeResult> result;
+        net::FetchServerTime(http, server->Url(), [&](const net::ServerTimeResult& r) { result = r; });
+        for (int i = 0; i < 3000 && !result; ++i) {
+            http.Deliver();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->unixSeconds, c.expected) << result->error;
+        EXPECT_NE(result->error.find(c.error), std::string::npos) << result->error;
+    }
+}
+
 }  // namespace
 }  // namespace tu::devserver
