@@ -175,7 +175,7 @@ void GameApp::LoadGameScene() {
         o.store = &mImpl->prefs;
         o.adAppId = mAdAppId;
         o.adAppSignature = mAdAppSignature;
-        o.rewardCatalogue = mOptions.assetsDir / "rewards" / "calendar.json";
+        o.rewardsFile = mOptions.assetsDir / "rewards" / "calendar.json";
         o.http = &mImpl->http;
         o.timeHost = mTimeHost;
         mGame = BuildGameScene(scene, o);

@@ -54,7 +54,7 @@ void DailyRewardItem::SetClaimableState(bool isCollected, bool isClaimable, bool
         look(ClaimedRewardBG, ClaimedRewardColor);
         SetContent(DailyRewardContentState::Claimed);
     } else if (isClaimable) {
-        item ? look(SpecialRewardBG, SpecialRewardColor) : look(RewardBG, RewardColor);
+        item ? look(SpecialRewardBG, ClaimableSpecialRewardColor) : look(RewardBG, RewardColor);
         SetContent(DailyRewardContentState::Claimable);
     } else {
         item ? look(SpecialRewardBG, SpecialRewardColor) : look(LockedRewardBG, LockedRewardColor);
@@ -69,8 +69,8 @@ void DailyRewardItem::SetContent(DailyRewardContentState state) {
     const bool claimed = state == DailyRewardContentState::Claimed;
     if (RewardValueText) {
         RewardValueText->gameObject().SetActive(!claimed && Value > 0);
-        RewardValueText->color =
-            state == DailyRewardContentState::Claimable ? ClaimableRewardValueTextColor : DefaultRewardValueTextColor;
+        RewardValueText->color = state == DailyRewardContentState::Claimable ? ClaimableRewardValueTextColor
+                                                                             : DefaultRewardValueTextColor;
     }
     for (auto* image : {TextedRewardImage.get(), RewardImage.get()})
         if (image) image->color = glm::vec4(1, 1, 1, claimed ? 0.4f : 1.0f);

@@ -33,8 +33,10 @@ public:
     std::function<bool(int, glm::vec3)> mClaimedDayFunc;
     int StoreID = 0, Value = 0, RewardID = 0, Day = 0;
     // Background looks: a sprite and a colour each.
-    std::string RewardBG = "card", SpecialRewardBG = "card", LockedRewardBG = "card", ClaimedRewardBG = "card";
+    std::string RewardBG = "card", SpecialRewardBG = "card", LockedRewardBG = "card",
+                ClaimedRewardBG = "card";
     glm::vec4 RewardColor{1}, SpecialRewardColor{1}, LockedRewardColor{1}, ClaimedRewardColor{1};
+    glm::vec4 ClaimableSpecialRewardColor{1};  // a skin day while it can be claimed
     glm::vec4 DefaultRewardValueTextColor{1}, ClaimableRewardValueTextColor{1};
     float DefaultScale = 1.0f;
     DailyRewardContentState State = DailyRewardContentState::Locked;

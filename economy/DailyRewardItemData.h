@@ -5,10 +5,10 @@
 struct DailyRewardItemData {
     static constexpr int CoinStoreID = -100;  // the store id of a coin prize
 
-    int Id = 0;                    // zero-based day index
-    int StoreID = CoinStoreID;     // the special-page item to grant, or CoinStoreID
-    int Value = 0;                 // coins; 1 for an item day before the amounts are resolved
+    int Id = 0;                 // zero-based day index
+    int StoreID = CoinStoreID;  // the special-page item to grant, or CoinStoreID
+    int Value = 0;              // coins; 1 for an item day before the amounts are resolved
     bool IsCurrency = true;
     bool IsCollected = false;
-    std::string GiftSprite;        // picture of an item prize
+    std::string GiftSprite;  // picture of an item prize
 };

@@ -70,7 +70,8 @@ void DailyRewardManager::Report(const char* name) const {
     pangolin::Pangolin::Event(name, PangolinEventLevel ? PangolinEventLevel() : 1);
 }
 
-void DailyRewardManager::Initialize(tu::Component& holdAlive, std::function<void(int, int, glm::vec3)> claimedFunc,
+void DailyRewardManager::Initialize(tu::Component& holdAlive,
+                                    std::function<void(int, int, glm::vec3)> claimedFunc,
                                     std::function<bool(int)> isItemExistAndClaimable,
                                     std::function<int()> pangolinEventLevel) {
     isCompleted = false;
@@ -80,10 +81,16 @@ void DailyRewardManager::Initialize(tu::Component& holdAlive, std::function<void
     PangolinEventLevel = std::move(pangolinEventLevel);
     mInitialized = true;
     _isDailyRewardActive = Config().GetBool("is_daily_reward_active", false);
+    tu::Log::Info("Daily rewards ",
+                  _isDailyRewardActive ? "on: asking the time service for the date" : "off");
     if (!_isDailyRewardActive) {
+        // The calendar's own store pages (their skins are won only here) go with it. They are the
+        // special pages, built after the regular ones, wherever the catalogue puts them; a regular
+        // page is never hidden for this.
         if (GameManager* gm = GameManager::Instance; gm && gm->Store) {
-            gm->Store->DisablePage(2);
-            gm->Store->DisablePage(3);
+            const size_t first = gm->Store->Pages.size();
+            for (size_t i = 0; i < gm->Store->SpecialPages.size(); ++i)
+                gm->Store->DisablePage(int(first + i));
         }
         return;
     }
@@ -165,7 +172,8 @@ void DailyRewardManager::GetPrefsFields() {
             if (!PlausibleZone(mZone)) mZone = 0;
             prefs.SetInt(PreferenceKeys::DailyRewardZoneKey, mZone);
             const auto today = Dates::ToLocal(*mNow, mZone).day;
-            prefs.SetString(PreferenceKeys::DailyRewardClaimKey, Dates::LongDateText(Dates::FromDayNumber(today)));
+            prefs.SetString(PreferenceKeys::DailyRewardClaimKey,
+                            Dates::LongDateText(Dates::FromDayNumber(today)));
         }
         // A run saved before its zone was kept counts in the device's zone from now on.
         mZone = prefs.GetInt(PreferenceKeys::DailyRewardZoneKey, INT32_MIN);
@@ -177,7 +185,8 @@ void DailyRewardManager::GetPrefsFields() {
         const std::string stored = prefs.GetString(PreferenceKeys::DailyRewardClaimKey);
         const auto start = Dates::ParseLongDate(stored);
         if (!start) {
-            tu::Log::Error("Daily rewards: the stored first day \"", stored, "\" is not a date; starting a new run");
+            tu::Log::Error("Daily rewards: the stored first day \"", stored,
+                           "\" is not a date; starting a new run");
             ResetDailyReward();
             continue;
         }
@@ -222,7 +231,8 @@ void DailyRewardManager::SetDailyRewards() {
             if (!reward) {
                 tu::Log::Error("Daily rewards: day ", d + 1, " \"", entry,
                                "\" names no calendar prize; it pays coins instead");
-            } else if ((IsItemExistAndClaimable && IsItemExistAndClaimable(reward->StoreID)) || day.IsCollected) {
+            } else if ((IsItemExistAndClaimable && IsItemExistAndClaimable(reward->StoreID)) ||
+                       day.IsCollected) {
                 day.IsCurrency = false;
                 day.StoreID = reward->StoreID;
                 day.GiftSprite = reward->ItemImage;
@@ -283,7 +293,8 @@ void DailyRewardManager::MenuButton_OnClick() {
 }
 
 void DailyRewardManager::OpenMenuButton() {
-    if (MenuButton && _isDailyRewardActive && Config().GetBool("is_daily_reward_menu_button", false) && !isCompleted)
+    if (MenuButton && _isDailyRewardActive && Config().GetBool("is_daily_reward_menu_button", false) &&
+        !isCompleted)
         MenuButton->SetActive(true);
 }
 

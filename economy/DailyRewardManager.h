@@ -37,9 +37,9 @@ public:
     tu::Ref<tu::GameObject> MenuButton;
     std::vector<DailyRewardItemData> _dailyRewardItemDataList;
     bool _isDailyRewardActive = false;
-    std::string TimeUrl;                    // base address of the time service; "/v2/time" is added
-    tu::net::HttpClient* Http = nullptr;    // the app's client, shared with analytics
-    tu::Ref<tu::Component> HoldAlive;       // runs the delayed close (the game controller)
+    std::string TimeUrl;                  // base address of the time service; "/v2/time" is added
+    tu::net::HttpClient* Http = nullptr;  // the app's client, shared with analytics
+    tu::Ref<tu::Component> HoldAlive;     // runs the delayed close (the game controller)
     std::function<void(int, int, glm::vec3)> mClaimedFunc;
     std::function<bool(int)> IsItemExistAndClaimable;
     std::function<int()> PangolinEventLevel;
@@ -57,7 +57,8 @@ public:
 
     // Once per run of the app (from the controller, once a level after the first has been built).
     void Initialize(tu::Component& holdAlive, std::function<void(int, int, glm::vec3)> claimedFunc,
-                    std::function<bool(int)> isItemExistAndClaimable, std::function<int()> pangolinEventLevel);
+                    std::function<bool(int)> isItemExistAndClaimable,
+                    std::function<int()> pangolinEventLevel);
     void MenuButton_OnClick();
     void OpenMenuButton();
     void CloseMenuButton();

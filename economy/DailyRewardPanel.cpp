@@ -26,7 +26,8 @@ void DailyRewardPanel::Initialize(DailyRewardManager& manager) {
     const int rows = (int(days.size()) + 2) / 3;
     ScrollContentObject->sizeDelta.y = float(rows) * (CellHeight + VerticalSpacing);
     for (const auto& data : days) {
-        tu::GameObject& o = scene().Instantiate(*DailyRewardItemTemplate, &ScrollContentObject->gameObject(), true);
+        tu::GameObject& o =
+            scene().Instantiate(*DailyRewardItemTemplate, &ScrollContentObject->gameObject(), true);
         o.name = "Day" + std::to_string(data.Id + 1);
         DailyRewardItem* cell = o.GetComponent<DailyRewardItem>();
         if (!cell) continue;
@@ -46,8 +47,8 @@ void DailyRewardPanel::Initialize(DailyRewardManager& manager) {
             mTimeItem = cell;
         }
         const std::string sprite = data.IsCurrency ? CurrencySprite : data.GiftSprite;
-        cell->Initialize(data.Id + 1, sprite, data.IsCurrency ? data.Value : 0, collected, data.Id, data.StoreID,
-                         claimable, collected ? 0 : manager.SecondsUntilDue(data.Id), isTime,
+        cell->Initialize(data.Id + 1, sprite, data.IsCurrency ? data.Value : 0, collected, data.Id,
+                         data.StoreID, claimable, collected ? 0 : manager.SecondsUntilDue(data.Id), isTime,
                          [m = tu::Ref<DailyRewardManager>(&manager)](int day, glm::vec3 at) {
                              return m && m->ClaimDay(day, at);
                          });
@@ -66,8 +67,14 @@ void DailyRewardPanel::BindBackButton() {
     BackButton->onClick.AddListener([this] { OnBackButtonClicked(); });
 }
 
+void DailyRewardPanel::OnEnable() {
+    StartPulse();
+}
+
 void DailyRewardPanel::StartPulse() {
-    if (!ClaimableItem) return;
+    // Tweens are linked to the panel: they only run while it shows.
+    if (!ClaimableItem || !gameObject().activeInHierarchy()) return;
+    tu::Tweens::Kill(ClaimableItem->gameObject());
     tu::Transform& t = ClaimableItem->gameObject().transform();
     tu::Tweens::Scale(t, ClaimableItem->DefaultScale * PulseScale, PulseSeconds)
         .SetEase(tu::Ease::InOutSine)

@@ -14,7 +14,7 @@ class DailyRewardManager;
 namespace tu {
 class Button;
 class Text;
-}
+}  // namespace tu
 
 class DailyRewardPanel : public tu::Component {
     TU_COMPONENT(DailyRewardPanel)
@@ -41,6 +41,7 @@ public:
     void BindBackButton();
 
 protected:
+    void OnEnable() override;
     void Update() override;
     void OnDisable() override;
 

@@ -21,7 +21,8 @@ RewardCatalogue RewardCatalogue::Parse(std::string_view text, const std::string&
     RewardCatalogue out;
     const auto doc = nlohmann::json::parse(text, nullptr, false);
     if (!doc.is_object() || !doc.contains("RewardItems") || !doc["RewardItems"].is_array()) {
-        tu::Log::Error("Calendar prizes ", source, ": not an object with a \"RewardItems\" list; no item prizes");
+        tu::Log::Error("Calendar prizes ", source,
+                       ": not an object with a \"RewardItems\" list; no item prizes");
         return out;
     }
     size_t index = 0;

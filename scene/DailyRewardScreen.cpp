@@ -49,6 +49,7 @@ GameObject& BuildCellTemplate(Scene& scene, GameObject& templates) {
     item.Background = &bg;
     item.RewardColor = kClaimDay;
     item.SpecialRewardColor = kSkinDay;
+    item.ClaimableSpecialRewardColor = kClaimDay;
     item.LockedRewardColor = kLockedDay;
     item.ClaimedRewardColor = kClaimedDay;
     item.DefaultRewardValueTextColor = kInkSoft;
@@ -57,19 +58,24 @@ GameObject& BuildCellTemplate(Scene& scene, GameObject& templates) {
     tu::Text& day = Label(scene, "DayText", cell, "DAY 1", kCaption, kInkSoft);
     Place(day.gameObject(), {0.5f, 1.0f}, {0, -42}, {kCell.x - 20, 60});
     item.DayText = &day;
-    item.TextedRewardImage = &Picture(scene, cell, "TextedRewardImage", 130, {0, 26});
-    item.RewardImage = &Picture(scene, cell, "RewardImage", 160, {0, 6});
+    // The picture with its amount under it, both clear of the state content along the bottom.
+    item.TextedRewardImage = &Picture(scene, cell, "TextedRewardImage", 112, {0, 40});
+    item.RewardImage = &Picture(scene, cell, "RewardImage", 150, {0, 16});
     tu::Text& value = Label(scene, "RewardValueText", cell, "100", kBody, kInkSoft);
-    Place(value.gameObject(), {0.5f, 0.5f}, {0, -66}, {kCell.x - 20, 70});
+    Place(value.gameObject(), {0.5f, 0.5f}, {0, -44}, {kCell.x - 20, 60});
     item.RewardValueText = &value;
 
     // One content per state, in the state enumeration's order: claim, claimed, locked, countdown.
     GameObject& claimable = StretchedRect(scene, "ClaimableContent", cell);
-    tu::Image& pill = ui::CreateImage(scene, "ClaimPill", claimable, {220, 78}, kGreen, "button");
+    // Wide enough for the longest caption of the phrase tables ("EINSAMMELN").
+    tu::Image& pill = ui::CreateImage(scene, "ClaimPill", claimable, {256, 78}, kGreen, "button");
     pill.raycastTarget = false;
-    Place(pill.gameObject(), {0.5f, 0.0f}, {0, 52}, {220, 78});
-    tu::Text& claimCaption = Label(scene, "ClaimText", pill.gameObject(), "CLAIM", kCaption, kWhite);
-    Place(claimCaption.gameObject(), {0.5f, 0.5f}, {0, 2}, {210, 70});
+    Place(pill.gameObject(), {0.5f, 0.0f}, {0, 52}, {256, 78});
+    tu::Text& claimCaption = Label(scene, "ClaimText", pill.gameObject(), "CLAIM", 36, kWhite);
+    Place(claimCaption.gameObject(), {0.5f, 0.5f}, {0, 2}, {250, 70});
+    tu::Image& sparkle = ui::CreateImage(scene, "Sparkles", claimable, {56, 56}, kWhite, "sparkles");
+    sparkle.raycastTarget = false;
+    Place(sparkle.gameObject(), {1.0f, 1.0f}, {-24, -24}, {56, 56});
 
     GameObject& claimed = StretchedRect(scene, "ClaimedContent", cell);
     tu::Image& tick = ui::CreateImage(scene, "Tick", claimed, {120, 120}, kWhite, "check");
@@ -81,7 +87,7 @@ GameObject& BuildCellTemplate(Scene& scene, GameObject& templates) {
     GameObject& locked = StretchedRect(scene, "LockedContent", cell);
     tu::Image& lock = ui::CreateImage(scene, "Lock", locked, {64, 64}, kWhite, "lock");
     lock.raycastTarget = false;
-    Place(lock.gameObject(), {0.5f, 0.0f}, {0, 52}, {64, 64});
+    Place(lock.gameObject(), {0.5f, 0.0f}, {0, 44}, {56, 56});
 
     GameObject& time = StretchedRect(scene, "TimeContent", cell);
     tu::Image& chip = ui::CreateImage(scene, "TimeChip", time, {240, 70}, kHudChipSolid, "pill");
@@ -114,7 +120,10 @@ void BuildDailyReward(Scene& scene, GameObject& canvas, GameObject& templates, D
     tu::Image& badge = ui::CreateImage(scene, "CalendarIcon", *card, {150, 150}, kWhite, "calendar");
     badge.raycastTarget = false;
     Place(badge.gameObject(), {0.5f, 1.0f}, {0, 0}, {150, 150});
-    Headline(scene, *card, "DAILY REWARDS", kInk, 130);
+    // A size under the usual headline's: some languages need twenty capitals on one line here.
+    tu::Text& title = Headline(scene, *card, "DAILY REWARDS", kInk, 130);
+    title.fontSize = 70;
+    Rect(title.gameObject()).sizeDelta.x = 940;
     tu::Text& sub = Label(scene, "Subtitle", *card, "Come back every day for a new prize", kCaption, kInkSoft,
                           tu::FontStyle::Normal);
     Place(sub.gameObject(), {0.5f, 1.0f}, {0, -215}, {900, 70});
@@ -138,8 +147,8 @@ void BuildDailyReward(Scene& scene, GameObject& canvas, GameObject& templates, D
     panel.HorizontalSpacing = kGap;
     panel.VerticalSpacing = kGap;
 
-    tu::Text& status = Label(scene, "StatusText", *card, "Checking today's date...", kBody, kInkSoft,
-                             tu::FontStyle::Normal);
+    tu::Text& status =
+        Label(scene, "StatusText", *card, "Checking today's date...", kBody, kInkSoft, tu::FontStyle::Normal);
     Place(status.gameObject(), {0.5f, 0.5f}, {0, 40}, {820, 300});
     status.gameObject().SetActive(false);
     panel.StatusText = &status;

@@ -383,7 +383,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     DailyRewardManager& daily = scene.CreateObject("DailyRewards", &root).AddComponent<DailyRewardManager>();
     daily.Http = options.http;
     daily.TimeUrl = options.timeHost;
-    if (!options.rewardCatalogue.empty()) daily.RewardDataSet = RewardCatalogue::Load(options.rewardCatalogue);
+    if (!options.rewardsFile.empty()) daily.RewardDataSet = RewardCatalogue::Load(options.rewardsFile);
     BuildDailyReward(scene, canvas.gameObject(), templates, daily);
     gm.DailyRewardManager = &daily;
     refs.dailyRewards = &daily;

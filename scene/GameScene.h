@@ -29,9 +29,9 @@ struct GameSceneOptions {
     std::filesystem::path promoDir;        // cross-promotion clips (assets/promo); empty: none
     tu::PreferenceStore* store = nullptr;  // the player's saved state; the app owns it
     std::string adAppId, adAppSignature;   // the game's identity to the ad mediation service
-    std::filesystem::path rewardCatalogue;  // the calendar's skin prizes (assets/rewards/calendar.json)
-    tu::net::HttpClient* http = nullptr;    // the app's HTTP client; none: the calendar never gets a date
-    std::string timeHost;                   // base address of the time service
+    std::filesystem::path rewardsFile;     // the calendar's skin prizes (assets/rewards/calendar.json)
+    tu::net::HttpClient* http = nullptr;   // the app's HTTP client; none: the calendar never gets a date
+    std::string timeHost;                  // base address of the time service
 };
 
 // Pointers into the built scene, for the app, the automation interface and tests.

@@ -216,9 +216,11 @@ protected:
     void Boot(const std::string& claimLayout, int lastLevel = 0,
               const std::function<void(tu::PreferenceStore&)>& save = {}) {
         const ScreenSize size = Size();
-        json config = {
-            {"tag", "screens"},
-            {"data", {{"keys", {"claimx3_type", "challenge_mode"}}, {"values", {claimLayout, "true"}}}}};
+        json config = {{"tag", "screens"},
+                       // The calendar on, so the store shows its page (no time host here: it never opens).
+                       {"data",
+                        {{"keys", {"claimx3_type", "challenge_mode", "is_daily_reward_active"}},
+                         {"values", {claimLayout, "true", "true"}}}}};
         std::ofstream(root / "remote.json") << config.dump();
         GameAppOptions o;
         o.profileDir = root / "profile";

@@ -18,11 +18,11 @@
 #include "economy/PreferenceKeys.h"
 #include "platform/core/Scene.h"
 #include "platform/log/Log.h"
+#include "platform/net/ServerTime.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
-#include "platform/net/ServerTime.h"
 #include "scene/DailyRewardScreen.h"
 #include "scene/testing/GameSession.h"
 #include "scene/testing/OfflineAnalytics.h"
@@ -49,7 +49,8 @@ class DailyRewardFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         pangolin::RemoteConfig::GetInstance().Clear();
-        scenetest::AddRemoteConfig({{"is_daily_reward_active", "true"}, {"is_daily_reward_menu_button", "true"}});
+        scenetest::AddRemoteConfig(
+            {{"is_daily_reward_active", "true"}, {"is_daily_reward_menu_button", "true"}});
         PlayerPreferences::SetPreferenceStore(&store);
     }
     void TearDown() override {
@@ -95,12 +96,16 @@ protected:
         root.SetActive(true);
         pending.push_back(Answer(answer));
         manager->Initialize(
-            *prefs, [this](int id, int value, glm::vec3) { paid.push_back({id, value}); },
+            *prefs,
+            [this](int id, int value, glm::vec3) {
+                paid.push_back({id, value});
+            },
             [this](int storeID) { return !owned.count(storeID); }, [] { return 7; });
     }
     static std::string Answer(const char* answer) {
         const std::string a = answer;
-        return a == "ERROR" || a == "BAD" ? (a == "BAD" ? "Mon, 32 Foo 2027 10:00:00 GMT" : a) : Header(answer);
+        return a == "ERROR" || a == "BAD" ? (a == "BAD" ? "Mon, 32 Foo 2027 10:00:00 GMT" : a)
+                                          : Header(answer);
     }
     // The menu button: a fresh date, as a player reopening the calendar.
     void Reopen(const char* answer) {
@@ -150,7 +155,7 @@ protected:
 struct Visit {
     const char* date;  // "YYYY-MM-DD HH:MM" UTC, "ERROR" (no answer) or "BAD" (malformed date header)
     int press;
-    int claimable;  // 0: none
+    int claimable;                               // 0: none
     std::vector<std::pair<int, int>> paidAfter;  // every payout so far (store id, value)
 };
 
@@ -167,7 +172,8 @@ TEST_F(DailyRewardFixture, ScriptedDatesClaimOncePerDayAndRestartAfterAGap) {
     const Script scripts[] = {
         {"first day", {{"2027-03-01 10:00", 1, 1, {{kCoin, 100}}}}, 0, 0},
         {"next day",
-         {{"2027-03-01 10:00", 1, 1, {{kCoin, 100}}}, {"2027-03-02 08:00", 2, 2, {{kCoin, 100}, {kCoin, 200}}}},
+         {{"2027-03-01 10:00", 1, 1, {{kCoin, 100}}},
+          {"2027-03-02 08:00", 2, 2, {{kCoin, 100}, {kCoin, 200}}}},
          0,
          0},
         {"same day twice, and pressing any day again pays nothing",
@@ -177,7 +183,8 @@ TEST_F(DailyRewardFixture, ScriptedDatesClaimOncePerDayAndRestartAfterAGap) {
          0,
          0},
         {"a gap of two days restarts at day 1",
-         {{"2027-03-01 10:00", 1, 1, {{kCoin, 100}}}, {"2027-03-03 10:00", 1, 1, {{kCoin, 100}, {kCoin, 100}}}},
+         {{"2027-03-01 10:00", 1, 1, {{kCoin, 100}}},
+          {"2027-03-03 10:00", 1, 1, {{kCoin, 100}, {kCoin, 100}}}},
          1,
          0},
         {"a date going backwards offers nothing and resets nothing",
@@ -210,7 +217,8 @@ TEST_F(DailyRewardFixture, ScriptedDatesClaimOncePerDayAndRestartAfterAGap) {
             SCOPED_TRACE(v.date);
             Run(v.date);
             EXPECT_EQ(Claimable(), v.claimable);
-            EXPECT_EQ(PanelShown(), v.claimable != 0) << "the calendar opens by itself exactly when a prize waits";
+            EXPECT_EQ(PanelShown(), v.claimable != 0)
+                << "the calendar opens by itself exactly when a prize waits";
             if (manager->IsBuilt()) Press(v.press);
             EXPECT_EQ(paid, v.paidAfter);
         }
@@ -347,9 +355,16 @@ TEST_F(DailyRewardFixture, TheCountdownIsRightOnAMinuteBoundaryAndRunsOn) {
     struct Case {
         std::int64_t seconds;
         const char* shown;
-    } cases[] = {{0, "00h 00m"},      {-5, "00h 00m"},      {1, "00h 01m"},         {60, "00h 01m"},
-                 {61, "00h 02m"},     {3600, "01h 00m"},    {19 * 3600, "19h 00m"}, {19 * 3600 - 1, "19h 00m"},
-                 {19 * 3600 + 1, "19h 01m"}, {100 * 3600, "100h 00m"}};
+    } cases[] = {{0, "00h 00m"},
+                 {-5, "00h 00m"},
+                 {1, "00h 01m"},
+                 {60, "00h 01m"},
+                 {61, "00h 02m"},
+                 {3600, "01h 00m"},
+                 {19 * 3600, "19h 00m"},
+                 {19 * 3600 - 1, "19h 00m"},
+                 {19 * 3600 + 1, "19h 01m"},
+                 {100 * 3600, "100h 00m"}};
     for (const Case& c : cases) EXPECT_EQ(Dates::Countdown(c.seconds), c.shown) << c.seconds;
 }
 
@@ -362,7 +377,8 @@ TEST(DailyRewardDates, LongDatesReadBackToTheSameDay) {
         EXPECT_EQ(*back, date);
     }
     EXPECT_EQ(DailyRewardDates::LongDateText({2026, 12, 23}), "Wednesday, 23 December 2026");
-    for (const char* bad : {"", "Monday, 30 February 2027", "Monday, 1 Mars 2027", "1 March", "Monday, x March 2027"})
+    for (const char* bad :
+         {"", "Monday, 30 February 2027", "Monday, 1 Mars 2027", "1 March", "Monday, x March 2027"})
         EXPECT_FALSE(DailyRewardDates::ParseLongDate(bad)) << bad;
     // Local days of instants before 1970 and in zones east and west.
     EXPECT_EQ(DailyRewardDates::ToLocal(-1, 0).day, -1);

@@ -150,6 +150,7 @@ bool DevServer::Start(std::string* error) {
             std::lock_guard lock(mImpl->mutex);
             fixed = mOptions.fixedTime;
             fault = mOptions.timeFault;
+            ++mImpl->counts.timeRequests;
         }
         std::int64_t ms = fixed ? *fixed * 1000 : NowMs();
         switch (fault) {
@@ -157,10 +158,15 @@ bool DevServer::Start(std::string* error) {
                 res.status = 503;
                 res.set_content(R"({"error":"time service unavailable"})", "application/json");
                 return;
-            case TimeFault::Malformed: res.set_header("Date", "yesterday-ish"); break;
+            case TimeFault::Malformed:
+                res.set_header("Date", "yesterday-ish");
+                break;
             // httplib adds no date of its own, so leaving it out is enough.
-            case TimeFault::NoDate: break;
-            case TimeFault::None: res.set_header("Date", HttpDate(ms / 1000)); break;
+            case TimeFault::NoDate:
+                break;
+            case TimeFault::None:
+                res.set_header("Date", HttpDate(ms / 1000));
+                break;
         }
         res.set_content(ordered_json{{"unix_ms", ms}}.dump(), "application/json");
     });

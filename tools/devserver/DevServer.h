@@ -51,6 +51,7 @@ struct DevServerCounts {
     std::uint64_t reports = 0;  // accepted, all endpoints but open
     std::uint64_t opens = 0;
     std::uint64_t rejected = 0;  // bad signature or game id
+    std::uint64_t timeRequests = 0;
     std::map<std::string, std::uint64_t> byPath;
 };
 

@@ -16,13 +16,14 @@ namespace {
 volatile std::sig_atomic_t gStop = 0;
 
 void Usage() {
-    std::fprintf(stderr,
-                 "usage: twistup-devserver --config FILE [--reports FILE] [--port N] [--bind ADDR]\n"
-                 "                         [--consent] [--min-app-version V] [--monitoring] [--ad-logs]\n"
-                 "                         [--date YYYY-MM-DD[THH:MM:SS]] [--time-fault no-date|malformed|error]\n"
-                 "The game id and secret come from the same settings as the game's\n"
-                 "($XDG_CONFIG_HOME/twistup/settings.json, TWISTUP_GAME_ID, TWISTUP_GAME_SECRET);\n"
-                 "they are never taken from the command line, where other users could read them.\n");
+    std::fprintf(
+        stderr,
+        "usage: twistup-devserver --config FILE [--reports FILE] [--port N] [--bind ADDR]\n"
+        "                         [--consent] [--min-app-version V] [--monitoring] [--ad-logs]\n"
+        "                         [--date YYYY-MM-DD[THH:MM:SS]] [--time-fault no-date|malformed|error]\n"
+        "The game id and secret come from the same settings as the game's\n"
+        "($XDG_CONFIG_HOME/twistup/settings.json, TWISTUP_GAME_ID, TWISTUP_GAME_SECRET);\n"
+        "they are never taken from the command line, where other users could read them.\n");
 }
 
 }  // namespace
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
         else if (a == "--date") {
             o.fixedTime = tu::devserver::ParseServedDate(value());
             if (!o.fixedTime) {
-                std::fprintf(stderr, "twistup-devserver: --date wants YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS (UTC)\n");
+                std::fprintf(stderr,
+                             "twistup-devserver: --date wants YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS (UTC)\n");
                 return 2;
             }
         } else if (a == "--time-fault") {
@@ -68,8 +70,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
             o.timeFault = *fault;
-        }
-        else {
+        } else {
             Usage();
             return a == "--help" ? 0 : 2;
         }
