@@ -8,8 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (auto date = DailyRewardDates::ParseLongDate(text))
-        (void)DailyRewardDates::LongDateText(*date);
+    if (auto date = DailyRewardDates::ParseLongDate(text)) (void)DailyRewardDates::LongDateText(*date);
     (void)RewardCatalogue::Parse(text, "fuzz");
     return 0;
 }

@@ -14,9 +14,9 @@
 #include "analytics/RemoteConfig.h"
 #include "app/Automation.h"
 #include "app/GameApp.h"
+#include "economy/DailyRewardManager.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
-#include "economy/DailyRewardManager.h"
 #include "tools/devserver/DevServer.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +38,8 @@ json TwoRodLevel(int id) {
         json paths = json::array();
         for (int s = 0; s < 4; ++s) paths.push_back({{"IsFull", s == 0}, {"RopeIndex", s == 0 ? 0 : -1}});
         handles.push_back({x, 0.073f, 0.0f});
-        rods.push_back({{"RodPosition", {x, 0.033f, 0.0f}}, {"IsLocked", false}, {"RodName", r}, {"Paths", paths}});
+        rods.push_back(
+            {{"RodPosition", {x, 0.033f, 0.0f}}, {"IsLocked", false}, {"RodName", r}, {"Paths", paths}});
     }
     json ropes = json::array({{{"RopeIndex", 0},
                                {"RopeHandlePositions", handles},
@@ -80,9 +81,10 @@ protected:
         so.gameSecret = "dev-secret";
         server = std::make_unique<tu::devserver::DevServer>(so);
         ASSERT_TRUE(server->Start());
-        std::ofstream(root / "config" / "settings.json")
-            << json{{"analytics_host", server->Url()}, {"game_id", "dev-game"}, {"game_secret", "dev-secret"}}
-                   .dump();
+        std::ofstream(root / "config" / "settings.json") << json{
+            {"analytics_host", server->Url()},
+            {"game_id", "dev-game"},
+            {"game_secret", "dev-secret"}}.dump();
         fs::permissions(root / "config" / "settings.json", fs::perms::owner_read | fs::perms::owner_write);
     }
     void TearDown() override {
@@ -138,7 +140,8 @@ protected:
         const json state = State();  // kept: the loop runs over a part of it
         for (const json& e : state["ui"]) {
             const std::string path = e["path"];
-            if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            if (path.size() >= suffix.size() &&
+                path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
                 return e;
         }
         return nullptr;
