@@ -14,12 +14,14 @@
 namespace {
 
 bool Same(double a, double b) {
-    return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    return (std::isnan(a) && std::isnan(b)) ||
+           std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 TEST(FloatText, ShortestDecimalMatchesTheStandardLibrary) {
-    std::vector<float> values = {0.1f, 59.9f, 1.0f, -0.0f, 0.0f, 1e-45f, 1.17549435e-38f, 3.40282347e38f,
-                                 123456789.0f, 0.3f, 2.5e-7f, 16777217.0f, -7.125f};
+    std::vector<float> values = {0.1f,    59.9f,           1.0f,           -0.0f,        0.0f,
+                                 1e-45f,  1.17549435e-38f, 3.40282347e38f, 123456789.0f, 0.3f,
+                                 2.5e-7f, 16777217.0f,     -7.125f};
     std::mt19937 rng(7);
     for (int i = 0; i < 200000; ++i) {
         float f = std::bit_cast<float>(std::uint32_t(rng()));
@@ -35,9 +37,35 @@ TEST(FloatText, ShortestDecimalMatchesTheStandardLibrary) {
 }
 
 TEST(FloatText, ParseAcceptsAndRefusesWhatTheStandardLibraryDoes) {
-    const char* texts[] = {"1.5", "-2e3", "0", "-0", ".5", "1.", "inf", "-inf", "infinity", "nan", "NAN",
-                           "1e-310", "1e-400", "1e400", "3.5e38", "1e39", "1e-46", "+1", " 1", "1 ", "",
-                           "0x10", "1e", "1e+", "abc", "1.5x", "-", "1e-5", "123456789012345678901234567890"};
+    const char* texts[] = {"1.5",
+                           "-2e3",
+                           "0",
+                           "-0",
+                           ".5",
+                           "1.",
+                           "inf",
+                           "-inf",
+                           "infinity",
+                           "nan",
+                           "NAN",
+                           "1e-310",
+                           "1e-400",
+                           "1e400",
+                           "3.5e38",
+                           "1e39",
+                           "1e-46",
+                           "+1",
+                           " 1",
+                           "1 ",
+                           "",
+                           "0x10",
+                           "1e",
+                           "1e+",
+                           "abc",
+                           "1.5x",
+                           "-",
+                           "1e-5",
+                           "123456789012345678901234567890"};
     for (const char* t : texts) {
         double d = 42, pd = 42;
         bool ok = tu::ParseFloating(t, d), pok = tu::portable::ParseFloating(t, pd);
