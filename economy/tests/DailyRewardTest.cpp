@@ -351,6 +351,12 @@ TEST_F(DailyRewardFixture, TheCountdownIsRightOnAMinuteBoundaryAndRunsOn) {
     realTime = 61;
     engine->Advance(0.05);
     EXPECT_EQ(text->text, "18h 59m");
+    // Run out while the calendar shows, the countdown asks for a fresh date, and day 2 opens.
+    pending.push_back(Header("2027-03-02 00:00"));
+    realTime = 19 * 3600 + 1;
+    engine->Advance(0.05);
+    EXPECT_EQ(Claimable(), 2);
+    EXPECT_EQ(Cell(2)->State, DailyRewardContentState::Claimable);
 
     struct Case {
         std::int64_t seconds;
