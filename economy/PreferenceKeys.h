@@ -22,6 +22,7 @@ struct PreferenceKeys {
     static constexpr const char* RateUs = "RATE_US";                    // int, 0: 1 once answered
     static constexpr const char* Sound = "SOUND";                       // int, 1: sound on
     static constexpr const char* Language = "LANGUAGE";                 // string, "en"
+    static constexpr const char* ColorAid = "COLOR_AID";  // int, 0: 1 marks ropes by colour slot
 
     // Progress, feedback and tutorials.
     static constexpr const char* LastLevel = "LastLevel";          // int, 0: regular levels passed

@@ -9,6 +9,7 @@
 #include "platform/log/Log.h"
 #include "platform/tasks/TaskScheduler.h"
 #include "platform/tween/TransformTweens.h"
+#include "puzzle/ColorAid.h"
 #include "puzzle/EffectManager.h"
 #include "puzzle/Rod.h"
 #include "puzzle/RopeController.h"
@@ -120,6 +121,7 @@ void Rope::SetRendererColors(glm::vec4 color, bool inGame) {
         mExtrudedRenderer->material.SetColor("_EmissionColor", Emission(color));
     }
     if (!inGame) return;
+    ColorAid::Apply(*this);
     // The chained look's second surface (the chain) is a darker shade of the rope.
     for (const auto& locked : LockedHandles) {
         if (!locked) continue;
@@ -170,6 +172,11 @@ void Rope::ShowFinishGlow(float progress) {
     const glm::vec4 glow = glm::mix(Emission(MyColor), glm::vec4(0.85f, 0.85f, 0.85f, 1.0f), k * k);
     for (tu::RopeRenderer* r : {mExtrudedRenderer.get(), mChainRenderer.get()})
         if (r) r->material.SetColor("_EmissionColor", glow);
+    // With the aid on, a solved rope also gets a light rim: brightening alone is lost on some ropes.
+    if (ColorAid::IsOn() && mExtrudedRenderer) {
+        mExtrudedRenderer->material.SetFloat("_Outline", ColorAid::kFinishedRimPx * k);
+        mExtrudedRenderer->material.SetColor("_OutlineColor", ColorAid::kFinishedRim);
+    }
 }
 
 void Rope::LockedFinishedActions(glm::vec3 pos) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics/Renderers.h"
+#include "puzzle/ColorAid.h"
 #include "puzzle/PlayContext.h"
 #include "puzzle/Rod.h"
 
@@ -59,7 +60,11 @@ void SelectionHighlight::LateUpdate() {
     });
     for (tu::MeshRenderer* r : want)
         if (std::none_of(mRods.begin(), mRods.end(), [&](const auto& m) { return m.get() == r; })) {
-            Light(*r, RodOutline, RodOutlineColor, RodGlow);
+            // The warm rim is a hue; with the aid on the rods that take the end get a wide white one.
+            if (ColorAid::IsOn())
+                Light(*r, ColorAid::kTargetRimPx, ColorAid::kTargetRim, RodGlow);
+            else
+                Light(*r, RodOutline, RodOutlineColor, RodGlow);
             mRods.emplace_back(r);
         }
 }

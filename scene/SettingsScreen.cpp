@@ -21,7 +21,7 @@ namespace ui = tu::ui;
 
 namespace {
 
-constexpr glm::vec2 kCard{860, 1080};
+constexpr glm::vec2 kCard{860, 1280};
 constexpr glm::vec2 kSwitch{220, 110};
 constexpr float kKnob = 90.0f;
 constexpr float kRowLeft = 80.0f;
@@ -47,8 +47,10 @@ GameObject& Row(Scene& scene, GameObject& card, const std::string& name, float f
 
 // The sliding switch: a pill body, a round knob and the on and off marks inside the body.
 ToggleControl& Switch(Scene& scene, GameObject& row, ToggleType type) {
-    tu::Button& body = ui::CreateButton(scene, type == ToggleType::Sound ? "SoundToggle" : "HapticsToggle",
-                                        row, kSwitch, "");
+    const char* name = type == ToggleType::Sound      ? "SoundToggle"
+                       : type == ToggleType::ColorAid ? "ColorAidToggle"
+                                                      : "HapticsToggle";
+    tu::Button& body = ui::CreateButton(scene, name, row, kSwitch, "");
     tu::Image& bg = *body.gameObject().GetComponent<tu::Image>();
     bg.sprite = "pill";
     Place(body.gameObject(), {1.0f, 0.5f}, {-20, 0}, kSwitch, {1.0f, 0.5f});
@@ -96,8 +98,9 @@ SettingsScreen BuildSettings(Scene& scene, GameObject& canvas, SettingsManager& 
     Place(content, {0.5f, 0.5f}, {0, 0}, kCard);
     Switch(scene, Row(scene, content, "SoundRow", 300, "speaker", "SOUND"), ToggleType::Sound);
     Switch(scene, Row(scene, content, "HapticsRow", 500, "vibration", "HAPTICS"), ToggleType::Vibration);
+    Switch(scene, Row(scene, content, "ColorAidRow", 700, "glasses", "COLOR AID"), ToggleType::ColorAid);
 
-    GameObject& languageRow = Row(scene, content, "LanguageRow", 700, "map", "LANGUAGE");
+    GameObject& languageRow = Row(scene, content, "LanguageRow", 900, "map", "LANGUAGE");
     tu::Dropdown& list = ui::CreateDropdown(scene, "LanguageDropDown", languageRow, {260, 120});
     Place(list.gameObject(), {1.0f, 0.5f}, {-20, 0}, {260, 120}, {1.0f, 0.5f});
     if (auto* img = list.gameObject().GetComponent<tu::Image>()) {

@@ -7,6 +7,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "puzzle/ColorAid.h"
 #include "puzzle/SoundManager.h"
 #include "puzzle/VibrationsManager.h"
 
@@ -33,6 +34,8 @@ void ToggleControl::OnEnable() {
         isOn = gm->VibrationsManager->VibrationsOn;
     else if (gm && toggleType == ToggleType::Sound && gm->soundManager)
         isOn = gm->soundManager->soundOn;
+    else if (toggleType == ToggleType::ColorAid)
+        isOn = ColorAid::IsOn();
     ShowState();
 }
 
@@ -85,5 +88,7 @@ void ToggleControl::Toggle(bool status) {
         gm->soundManager->OpenCloseSound();
     else if (toggleType == ToggleType::Vibration && gm && gm->VibrationsManager)
         gm->VibrationsManager->OpenCloseHaptic();
+    else if (toggleType == ToggleType::ColorAid)
+        ColorAid::Set(isOn);
     ShowState();
 }

@@ -12,7 +12,7 @@ class Image;
 class RectTransform;
 }  // namespace tu
 
-enum class ToggleType { Vibration = 0, Sound = 1 };
+enum class ToggleType { Vibration = 0, Sound = 1, ColorAid = 2 };
 
 class ToggleControl : public tu::Component {
     TU_COMPONENT(ToggleControl)

@@ -30,6 +30,10 @@ bool Material::HasFloat(std::string_view p) const {
     return mFloats.find(p) != mFloats.end();
 }
 
+void Material::RemoveFloat(std::string_view p) {
+    if (auto it = mFloats.find(p); it != mFloats.end()) mFloats.erase(it);
+}
+
 glm::vec4 Material::FromHex(uint32_t rgb, float alpha) {
     auto lin = [](uint32_t c) {
         float s = float(c & 0xff) / 255.0f;

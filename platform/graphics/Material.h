@@ -22,6 +22,7 @@ struct Material {
     void SetFloat(std::string_view property, float value);
     float GetFloat(std::string_view property, float fallback = 0.0f) const;
     bool HasFloat(std::string_view property) const;
+    void RemoveFloat(std::string_view property);
 
     const std::map<std::string, glm::vec4, std::less<>>& colors() const { return mColors; }
     const std::map<std::string, float, std::less<>>& floats() const { return mFloats; }

@@ -32,5 +32,9 @@ inline constexpr const char* kMetallic = "_Metallic";          // 0 plastic .. 1
 inline constexpr const char* kGloss = "_Gloss";                // 0 matte .. 1 mirror-sharp highlight
 inline constexpr const char* kGlow = "_Glow";                  // share of the base colour given off as light
 inline constexpr const char* kLinkScale = "_LinkScale";        // chain links: width, thickness, length
+// The colour-blind aid's mark over whatever the skin shows: 1..9 (helix, rings, dots, chevrons,
+// dashes, checks, paired rings, zigzag, blocks), in the ink colour.
+inline constexpr const char* kAidMark = "_AidMark";
+inline constexpr const char* kAidInk = "_AidInk";
 
 }  // namespace tu::skin

@@ -58,6 +58,8 @@ uniform vec3 uPatternParams;  // repeats, twist, width
 uniform vec4 uPatternColor;   // second colour, strength in alpha
 uniform float uMetallic;
 uniform float uGlow;
+uniform int uAidMark;  // 0 none, else one of the nine marks of the colour-blind aid
+uniform vec3 uAidInk;
 out vec4 oColor;
 )";
 
@@ -107,10 +109,38 @@ void Pattern(out float m, out float r) {
         m = smoothstep(1.0 - width, 1.0, g);
     }
 }
+// The aid's marks: nine shapes that differ in outline, not only in spacing, so each reads on a rope
+// a few pixels wide. `s` runs along the rope in metres, `a` round it (0..1).
+float AidMark(float s, float a) {
+    float u = s * 7.0;  // one repeat every 14 cm: two or three on the shortest visible stretch
+    if (uAidMark == 1) return Band(u + a * 1.5, 0.4);                                     // helix
+    if (uAidMark == 2) return Band(u, 0.38);                                                // rings
+    if (uAidMark == 3) {                                                                   // dots
+        vec2 g = vec2(u, a * 4.0);
+        g.y += 0.5 * mod(floor(g.x), 2.0);
+        float d = length((fract(g) - 0.5) * vec2(1.0, 0.9));
+        float w = max(fwidth(d), 1e-4);
+        return 1.0 - smoothstep(0.3 - w, 0.3 + w, d);
+    }
+    if (uAidMark == 4) return Band(u + abs(fract(a * 2.0) - 0.5) * 1.4, 0.38);             // chevrons
+    if (uAidMark == 5) return Band(a * 3.0, 0.4) * Band(u * 1.6, 0.55);                   // dashes
+    if (uAidMark == 6) return mod(floor(u * 2.0) + floor(a * 4.0), 2.0);                   // checks
+    if (uAidMark == 7) return max(Band(u * 0.8, 0.15), Band(u * 0.8 + 0.25, 0.15));        // paired rings
+    if (uAidMark == 8) {                                                                   // zigzag
+        float tri = abs(fract(u * 1.2) - 0.5) * 2.0;
+        return Band(a * 2.0 - tri * 0.45, 0.3);
+    }
+    if (uAidMark == 9) return Band(u * 0.45, 0.4) * Band(a * 2.0, 0.6);                    // blocks
+    return 0.0;
+}
 void main() {
     float m, relief;
     Pattern(m, relief);
     vec3 base = mix(uColor.rgb, uPatternColor.rgb, m * uPatternColor.a);
+    if (uAidMark > 0) {
+        float around = atan(vSurface.z, vSurface.y) / TAU + 0.5;
+        base = mix(base, uAidInk, AidMark(vSurface.x, around) * 0.92);
+    }
     base *= 1.0 - 0.45 * relief;
     vec3 n = normalize(vNormal);
     vec3 v = normalize(uCameraPos - vWorld);
@@ -141,7 +171,7 @@ void main() {
 
 bool NeedsSkinShader(const Material& m) {
     return m.HasFloat(skin::kPattern) || m.HasFloat(skin::kMetallic) || m.HasFloat(skin::kGloss) ||
-           m.HasFloat(skin::kGlow);
+           m.HasFloat(skin::kGlow) || m.HasFloat(skin::kAidMark);
 }
 
 SkinProgram::~SkinProgram() {
@@ -170,6 +200,8 @@ bool SkinProgram::Init() {
     mMetallic = at("uMetallic");
     mGlow = at("uGlow");
     mCoords = at("uCoords");
+    mAidMark = at("uAidMark");
+    mAidInk = at("uAidInk");
     return true;
 }
 
@@ -202,6 +234,8 @@ void SkinProgram::SetDraw(const glm::mat4& model, const Material& m, Coords coor
     }
     glUniform2f(mSpecular, specular.x, specular.y);
     glUniform1i(mPattern, int(m.GetFloat(skin::kPattern, 0.0f)));
+    glUniform1i(mAidMark, int(m.GetFloat(skin::kAidMark, 0.0f)));
+    glUniform3fv(mAidInk, 1, glm::value_ptr(glm::vec3(m.GetColor(skin::kAidInk, glm::vec4(1.0f)))));
     glUniform3f(mPatternParams, m.GetFloat(skin::kPatternScale, 8.0f), m.GetFloat(skin::kPatternTwist, 0.0f),
                 m.GetFloat(skin::kPatternWidth, 0.5f));
     glm::vec4 pc = m.GetColor(skin::kPatternColor, glm::vec4(1.0f, 1.0f, 1.0f, 0.0f));

@@ -39,7 +39,8 @@ private:
     unsigned mProgram = 0;
     int mModel = -1, mNormalMat = -1, mViewProj = -1, mColor = -1, mEmission = -1, mLightDir = -1,
         mLightColor = -1, mSky = -1, mGround = -1, mCameraPos = -1, mSpecular = -1, mPattern = -1,
-        mPatternParams = -1, mPatternColor = -1, mMetallic = -1, mGlow = -1, mCoords = -1;
+        mPatternParams = -1, mPatternColor = -1, mMetallic = -1, mGlow = -1, mCoords = -1, mAidMark = -1,
+        mAidInk = -1;
 };
 
 }  // namespace tu::render

@@ -44,6 +44,7 @@ const SpriteEntry kSprites[] = {
     {"speaker", Emoji(0x1F50A)},
     {"speaker_off", Emoji(0x1F507)},
     {"vibration", Emoji(0x1F4F3)},
+    {"glasses", Emoji(0x1F453)},
     {"restart", Emoji(0x1F504)},
     {"store", Emoji(0x1F6D2)},
     {"video", Emoji(0x1F3AC)},

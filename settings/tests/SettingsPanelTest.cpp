@@ -8,10 +8,13 @@
 #include "analytics/Pangolin.h"
 #include "economy/PlayerPreferences.h"
 #include "game/GameManager.h"
+#include "game/LevelManager.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/ClipBank.h"
 #include "platform/audio/ClipMixer.h"
 #include "platform/core/Scene.h"
+#include "platform/graphics/Renderers.h"
+#include "platform/graphics/SkinPattern.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/localization/Localization.h"
 #include "platform/runtime/Engine.h"
@@ -19,7 +22,9 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "puzzle/ColorAid.h"
 #include "puzzle/InputManager.h"
+#include "puzzle/Rope.h"
 #include "puzzle/SoundManager.h"
 #include "puzzle/VibrationsManager.h"
 #include "scene/testing/GameSession.h"
@@ -258,6 +263,56 @@ TEST_F(Settings, ArabicMovesTheLevelLabelToTheReverseLayout) {
     EXPECT_EQ(number->alignment, tu::TextAnchor::MiddleLeft);
     EXPECT_EQ(Find("LevelWord")->GetComponent<tu::Text>()->alignment, tu::TextAnchor::MiddleRight);
     EXPECT_NE(rect->anchoredPosition(), reversed);
+}
+
+}  // namespace
+
+namespace {
+
+// The rope marks of the level on screen, by rope index (0 where a rope has none).
+std::vector<int> RopeMarks(GameSession& s) {
+    std::vector<int> marks;
+    for (const auto& rope : s.game.levelManager->Ropes)
+        if (rope && rope->mExtrudedRenderer)
+            marks.push_back(int(rope->mExtrudedRenderer->material.GetFloat(tu::skin::kAidMark, 0.0f)));
+    return marks;
+}
+
+// The colour-blind aid's switch: every rope of the level gets the mark of its slot at once, no two
+// alike; it is saved, so the next start builds its levels marked; off takes the marks away again.
+TEST_F(Settings, ColourAidMarksEveryRopeByItsSlotAndIsSaved) {
+    scenetest::GameSessionOptions o;
+    o.levelsDir = std::filesystem::path(TWISTUP_ASSETS_DIR) / "levels";
+    o.prefs = {{"LastLevel", 100}};
+    session.emplace(o);
+    ASSERT_TRUE(session->AdvanceUntil([&] { return session->game.levelManager->LevelCreated(); }, 5));
+    std::vector<int> marks = RopeMarks(*session);
+    ASSERT_GE(marks.size(), 6u);
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), 0), std::ptrdiff_t(marks.size()));
+
+    Click("SettingsButton");
+    Click("ColorAidToggle");
+    Wait(0.5);
+    EXPECT_EQ(session->store.GetInt("COLOR_AID", 0), 1);
+    marks = RopeMarks(*session);
+    for (size_t i = 0; i < marks.size(); ++i) EXPECT_EQ(marks[i], int(ColorAid::MarkOf(int(i)))) << i;
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ(std::adjacent_find(marks.begin(), marks.end()), marks.end()) << "two ropes share a mark";
+    EXPECT_EQ(marks.front(), 1);
+
+    o.prefs = {{"LastLevel", 100}, {"COLOR_AID", 1}};
+    session.emplace(o);
+    ASSERT_TRUE(session->AdvanceUntil([&] { return session->game.levelManager->LevelCreated(); }, 5));
+    marks = RopeMarks(*session);
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), 0), 0) << "a saved aid marks the level it starts on";
+
+    Click("SettingsButton");
+    EXPECT_TRUE(Find("ColorAidToggle")->GetComponent<ToggleControl>()->isOn);
+    Click("ColorAidToggle");
+    Wait(0.5);
+    EXPECT_EQ(session->store.GetInt("COLOR_AID", 1), 0);
+    marks = RopeMarks(*session);
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), 0), std::ptrdiff_t(marks.size()));
 }
 
 }  // namespace
