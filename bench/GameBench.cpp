@@ -20,6 +20,7 @@
 #include "puzzle/Rope.h"
 #include "puzzle/RopeActor.h"
 #include "puzzle/RopeSolver.h"
+#include "replay/StateHash.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -192,6 +193,24 @@ void BM_StartUpWithTheShippedLevels(benchmark::State& state) {
     bench::Budget(state, worst > 500, "start-up with the shipped levels over 500 ms");
 }
 BENCHMARK(BM_StartUpWithTheShippedLevels)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What recording a replay adds to each frame: the state hash of the largest level (slots, tangles
+// and every particle position). The counter is the replay's size for a minute of that level.
+void BM_ReplayRecordingPerFrame(benchmark::State& state) {
+    Quiet();
+    GameApp app(Level().Options("replay"));
+    for (int i = 0; i < 120 && !Playing(app); ++i) app.engine().Frame(1.0 / 60);
+    if (!Playing(app)) {
+        state.SkipWithError("the level did not start");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(replay::DigestLevel().Short());
+    std::string error;
+    const fs::path out = Level().root / "minute.json";
+    for (int i = 0; i < 3600; ++i) app.engine().Frame(1.0 / 60);
+    if (app.SaveReplay(out, &error)) state.counters["bytes_per_minute"] = double(fs::file_size(out));
+}
+BENCHMARK(BM_ReplayRecordingPerFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
