@@ -119,8 +119,6 @@ GameApp::GameApp(GameAppOptions options) : mOptions(std::move(options)) {
     replay::ReplayRecorder::Settings rs;
     rs.gameVersion = kAppVersion;
     rs.replaysDir = mOptions.profileDir / "replays";
-    rs.screenWidth = mOptions.screenWidth;
-    rs.screenHeight = mOptions.screenHeight;
     mRecorder = std::make_unique<replay::ReplayRecorder>(m.engine, m.prefs, rs);
 
     // The application opens in the loader scene: the client's open request, then consent, a forced

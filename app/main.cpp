@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -137,6 +138,9 @@ int RunWindowed(GameApp& app, DesktopFrontEnd& window, const tu::Options& o) {
 // Plays a replay back and says how it ended: 0 when the last frame is the recorded state, 1 when a
 // frame differs or the file cannot be played.
 int RunReplay(const tu::Options& o, const std::filesystem::path& assets) {
+    // The game's own lines (its reports going nowhere, say) would drown the verdict; TWISTUP_LOG asks
+    // for them.
+    if (!std::getenv("TWISTUP_LOG")) tu::Log::SetLevel(tu::LogLevel::Error);
     replay::ParseResult file = replay::Load(o.replayPath, GameApp::Version());
     if (!file.replay) {
         std::fprintf(stderr, "twistup: %s %s; not played\n", o.replayPath.c_str(), file.error.c_str());

@@ -16,6 +16,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/random/Random.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/Screen.h"
 #include "replay/AttemptState.h"
 #include "replay/StateHash.h"
 
@@ -59,8 +60,10 @@ struct ReplayRecorder::Impl {
         r.seed = uint64_t(uint32_t(random.Range(0, INT32_MAX))) << 31 | uint32_t(random.Range(0, INT32_MAX));
         random.Seed(r.seed);
         CaptureRemote(r);
-        r.screenWidth = settings.screenWidth;
-        r.screenHeight = settings.screenHeight;
+        // The layout's pixels as they are now (a window may have been resized since start-up): the
+        // pointer positions recorded are in them.
+        r.screenWidth = tu::Screen::Main().width;
+        r.screenHeight = tu::Screen::Main().height;
         r.start = CaptureStart(engine.clock(), prefs);
         r.start.inFrame = inFrame;
         GameManager* gm = GameManager::Instance;

@@ -23,8 +23,7 @@ public:
         std::string gameVersion;
         std::filesystem::path replaysDir;  // empty: attempts are not written out
         size_t keep = 20;                  // newest replays kept in replaysDir
-        int screenWidth = 540, screenHeight = 960;
-        int framesAfterWin = 180;  // the ropes' last shrink and the puff
+        int framesAfterWin = 180;          // the ropes' last shrink and the puff
     };
 
     ReplayRecorder(tu::Engine& engine, tu::PreferenceStore& prefs, Settings settings);
