@@ -8,6 +8,8 @@
 #include "game/GameManager.h"
 #include "game/GameplayStateMachine.h"
 #include "game/LevelManager.h"
+#include "game/LevelProgression.h"
+#include "game/TapToStartState.h"
 #include "platform/log/Log.h"
 #include "platform/tasks/TaskScheduler.h"
 #include "services/AdManager.h"
@@ -125,6 +127,8 @@ tu::Task ChallangesPanel::WaitForVideo() {
 }
 
 void ChallangesPanel::OnEnable() {
+    if (GameManager* gm = GameManager::Instance; gm && gm->TapToStartState)
+        gm->TapToStartState->SetActiveLevelProgression(false);
     SetActive(TapToStart, false);
     SetActive(StoreButton, false);
     SetActive(ChallengesButton, false);
@@ -139,6 +143,9 @@ void ChallangesPanel::Update() {
 }
 
 void ChallangesPanel::OnDisable() {
+    if (GameManager* gm = GameManager::Instance;
+        gm && gm->TapToStartState && gm->TapToStartState->LevelProgression)
+        gm->TapToStartState->LevelProgression->CheckActive();
     SetActive(TapToStart, true);
     SetActive(StoreButton, true);
     SetActive(ChallengesButton, true);

@@ -11,6 +11,8 @@
 #include "game/CameraManager.h"
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
+#include "game/LevelProgression.h"
+#include "game/TapToStartState.h"
 #include "platform/core/Scene.h"
 #include "platform/log/Log.h"
 #include "platform/tasks/DelayUtility.h"
@@ -109,6 +111,7 @@ void Store::OnEnable() {
             mHidden.push_back(o);
         }
     GameManager* gm = GameManager::Instance;
+    if (gm && gm->TapToStartState) gm->TapToStartState->SetActiveLevelProgression(false);
     if (gm && gm->CollisionManager && gm->CollisionManager->Solver)
         gm->CollisionManager->Solver->SetEnabled(true);
     if (gm && gm->LevelManager && gm->LevelManager->LevelText)
@@ -139,6 +142,8 @@ void Store::OnDisable() {
     mHidden.clear();
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
+    if (gm->TapToStartState && gm->TapToStartState->LevelProgression)
+        gm->TapToStartState->LevelProgression->CheckActive();
     if (gm->LevelManager && gm->LevelManager->LevelText)
         gm->LevelManager->LevelText->gameObject().SetActive(true);
     if (gm->CameraManager) gm->CameraManager->SetCameraState(CameraStates::Gameplay, false);

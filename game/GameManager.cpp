@@ -7,6 +7,7 @@
 
 #include "challenges/ChallangesPanel.h"
 #include "challenges/ChallengeStates.h"
+#include "economy/ChestSliderController.h"
 #include "economy/DailyRewardManager.h"
 #include "economy/Item.h"
 #include "economy/Page.h"
@@ -218,6 +219,7 @@ void GameManager::NextLevel() {
     if (!IsTapToStartOpen) {
         StartLevel();
         if (GameStateMachine) GameStateMachine->TurnStartState();
+        if (IsShowChest) OpenChestSlider();
     }
 }
 
@@ -320,6 +322,7 @@ int GameManager::GetClaimCoin() const {
 }
 
 void GameManager::OpenLevelCompletedPanel() {
+    if (IsShowChest) CloseChestSlider();
     if (AdManager && AdManager->IsInterstitialOnLevelEnd) AdManager->ShowInterstitial(true);
     if (Store) Store->gameObject().SetActive(false);
     CloseStoreButton();
@@ -410,6 +413,15 @@ void GameManager::OpenStoreButton() {
 }
 void GameManager::CloseStoreButton() {
     SetActive(storeButton, false);
+}
+// The bar decides on its activation whether this level counts (chest mode, no challenge or tutorial).
+void GameManager::OpenChestSlider() {
+    if (!chestSlider) return;
+    chestSlider->gameObject().SetActive(false);  // a new level: the bar and its combo start afresh
+    chestSlider->gameObject().SetActive(true);
+}
+void GameManager::CloseChestSlider() {
+    if (chestSlider) chestSlider->gameObject().SetActive(false);
 }
 
 int GameManager::GetPangolinEventLevel() const {

@@ -40,6 +40,8 @@ class ChallangesPanel;
 class ChallengeReachedState;
 class CrossAdsManager;
 class DailyRewardManager;
+class ChestSliderController;
+class ComboManager;
 namespace tu {
 class Text;
 class Button;
@@ -89,6 +91,8 @@ public:
     tu::Ref<tu::GameObject> OpenStoreExclamation;
     tu::Ref<tu::GameObject> OpenStoreExclamationTapToStart;
     tu::Ref<tu::GameObject> claimCoinPanel;
+    tu::Ref<ChestSliderController> chestSlider;
+    tu::Ref<::ComboManager> ComboManager;
     tu::Ref<tu::GameObject> unlockButton;
     tu::Ref<tu::GameObject> rateUsContent;
 
@@ -148,6 +152,8 @@ public:
     void OpenStoreButton();
     void CloseStoreButton();
     void ShowHideCrossPromotionVideo(bool visible);
+    void OpenChestSlider();
+    void CloseChestSlider();
     int GetPangolinEventLevel() const;
     // Starts the daily calendar once per run of the app.
     void InitializeDailyRewards();

@@ -145,7 +145,12 @@ void GameplayStateMachine::GameOver(bool gameOver, float delay) {
         // A won challenge shows nothing for a moment, then its own win screen.
         Exit();
         tu::DelayUtility::DelayedAction(
-            *this, [this] { Change(*this, ChallengeWinState, "ChallengeWinState"); }, 2.0 * delay, false);
+            *this,
+            [this] {
+                Change(*this, ChallengeWinState, "ChallengeWinState");
+                if (GameManager* g = GM(); g && g->IsShowChest) g->CloseChestSlider();
+            },
+            2.0 * delay, false);
         return;
     }
     if (delay == 0.0f && GameOverState)
@@ -199,9 +204,16 @@ void GameplayStateMachine::TurnSelectState() {
         if (auto* hold = HoldState->GetComponent<::HoldState>()) hold->SetTarget(move->SelectedPath());
 }
 
-// The chest room comes later; it opens the level-complete panel when it closes, so do that now.
 void GameplayStateMachine::OpenChestState() {
-    if (GameManager* gm = GM()) gm->OpenLevelCompletedPanel();
+    GameManager* gm = GM();
+    if (gm && gm->IsShowChest) gm->CloseChestSlider();
+    if (ChestState) {
+        ChangeState(*ChestState);
+        return;
+    }
+    // A scene without a chest room still has to reach the level-complete panel.
+    tu::Log::Error("GameplayStateMachine has no ChestState");
+    if (gm) gm->OpenLevelCompletedPanel();
 }
 
 void GameplayStateMachine::ResetAll() {

@@ -26,6 +26,7 @@ public:
     tu::Ref<tu::GameObject> ChallengeReachedState;
     tu::Ref<tu::GameObject> ChallengeWinState;
     tu::Ref<tu::GameObject> ChallengeFailState;
+    tu::Ref<tu::GameObject> ChestState;
     tu::Ref<::MoveCountPanel> MoveCountPanel;
     tu::Ref<::TimeCountdownPanel> TimeCountdownPanel;
     tu::Ref<::MapState> MapState;

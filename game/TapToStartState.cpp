@@ -6,6 +6,7 @@
 #include "game/CameraManager.h"
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
+#include "game/LevelProgression.h"
 #include "game/StartState.h"
 #include "platform/anim/Animator.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "puzzle/InputManager.h"
+#include "puzzle/MapState.h"
 #include "puzzle/RopeSolver.h"
 #include "puzzle/TutorialManager.h"
 #include "services/IDFAController.h"
@@ -42,6 +44,8 @@ void TapToStartState::OnEnable() {
     FillChallengeIndicator();
     gm->CloseStoreButton();
     gm->HideUnlockButton();
+    gm->CloseChestSlider();  // the bar belongs to play; the menu shows the level block instead
+    if (LevelProgression) LevelProgression->SetProgression();
     if (SavedLastLevel() != 0) {
         if (gm->CameraManager) gm->CameraManager->SetCameraState(CameraStates::TapToStart, false);
     } else {
@@ -103,6 +107,7 @@ void TapToStartState::StartGame() {
     // stops every move under way, so the script's waits never end. Build it again in the start state.
     if (!gm->LevelManager->LevelCreated() && gm->StartState) gm->StartState->CreateLevel = true;
     gm->Restart(gm->LevelManager->GetCurrentLevelID_Index(false), false);
+    if (gm->IsShowChest) gm->OpenChestSlider();
 }
 
 void TapToStartState::ResetAll() {
@@ -132,4 +137,8 @@ void TapToStartState::OpenCloseChallangesPanel() {
     if (opening) PangolinConnection::ChallengeMenuButtonTapped();
     if (GameManager* gm = GameManager::Instance) gm->ShowHideCrossPromotionVideo(!opening);
     ChallangesPanel->SetActive(opening);
+}
+
+void TapToStartState::SetActiveLevelProgression(bool active) {
+    if (LevelProgression) LevelProgression->gameObject().SetActive(active && !::MapState::IsMapRemotelyOpen);
 }

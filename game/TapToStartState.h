@@ -10,6 +10,8 @@ class Animator;
 class Text;
 }  // namespace tu
 
+class LevelProgression;
+
 class TapToStartState : public tu::State {
     TU_COMPONENT(TapToStartState)
 public:
@@ -19,6 +21,7 @@ public:
     // "Main_OUT" can play on after the tap has moved the game on.
     tu::Ref<tu::Animator> Animator;
     tu::Ref<tu::GameObject> TapToStartPrompt;
+    tu::Ref<::LevelProgression> LevelProgression;  // the bar of the level block
     int32_t CreatedLevelID_Index = 0;
     bool IsChallenge = false;
 
@@ -30,6 +33,7 @@ public:
     void OpenCloseChallangesPanel();
     // The tracking-consent flow, when its plan has a screen for this level.
     void CheckIDFA();
+    void SetActiveLevelProgression(bool active);
 
 protected:
     void OnEnable() override;

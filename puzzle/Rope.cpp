@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/common.hpp>
 
+#include "game/ComboManager.h"
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
 #include "platform/graphics/Renderers.h"
@@ -162,6 +163,7 @@ void Rope::GetSmaller() {
     mIsFinished = true;
     LockedFinishedActions(pos);
     if (mRopeResizer) mRopeResizer->GetSmaller();
+    if (mGameManager && mGameManager->ComboManager) mGameManager->ComboManager->RopeFinished();
     // The rings on the finished rod pulse once.
     for (const auto& h : Handles)
         if (h) tu::Tweens::PunchScale(h->transform(), glm::vec3(0.45f), 0.45, 1, 0.0f).SetLink(*this);

@@ -7,6 +7,8 @@
 #include "challenges/ChallangesPanel.h"
 #include "challenges/ChallengeStates.h"
 #include "economy/Catalogue.h"
+#include "economy/ChestSliderController.h"
+#include "economy/ChestState.h"
 #include "economy/DailyRewardManager.h"
 #include "economy/GiftController.h"
 #include "economy/PlayerPreferences.h"
@@ -14,11 +16,14 @@
 #include "economy/Store.h"
 #include "game/BoardFraming.h"
 #include "game/CameraManager.h"
+#include "game/ClaimCoin.h"
+#include "game/ComboManager.h"
 #include "game/EnvironmentManager.h"
 #include "game/GameManager.h"
 #include "game/GameOverState.h"
 #include "game/GameplayStateMachine.h"
 #include "game/LevelManager.h"
+#include "game/LevelProgression.h"
 #include "game/RemoteFailState.h"
 #include "game/SecondChancePanel.h"
 #include "game/StartState.h"
@@ -62,6 +67,9 @@
 #include "scene/ChallengeReachedScreen.h"
 #include "scene/ChallengeWinScreen.h"
 #include "scene/ChallengesPanelScreen.h"
+#include "scene/ChestBarScreen.h"
+#include "scene/ChestRoomScreen.h"
+#include "scene/ClaimCoinScreen.h"
 #include "scene/ConsentScreens.h"
 #include "scene/CrossPromotionView.h"
 #include "scene/DailyRewardScreen.h"
@@ -70,6 +78,7 @@
 #include "scene/Hud.h"
 #include "scene/LevelCompleteScreen.h"
 #include "scene/LevelFailedScreen.h"
+#include "scene/LevelProgressScreen.h"
 #include "scene/MapScreen.h"
 #include "scene/RateUsScreen.h"
 #include "scene/SceneLayout.h"
@@ -250,6 +259,11 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     ripple.Ring = &ring;
     input.Ripple = &ripple;
     BuildAssistButtons(scene, canvas.gameObject(), gm, ads);
+    ChestSliderController* chestSlider = nullptr;
+    ComboManager* combo = nullptr;
+    BuildChestBar(scene, canvas.gameObject(), templates, chestSlider, combo);
+    gm.chestSlider = chestSlider;
+    gm.ComboManager = combo;
 
     GameObject& machineObject = StretchedRect(scene, "GameplayStateMachine", canvas.gameObject());
     GameplayStateMachine& machine = machineObject.AddComponent<GameplayStateMachine>();
@@ -274,6 +288,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
         StateObject<ChallengeWinState>(scene, machineObject, "ChallengeWinState", machine.ChallengeWinState);
     ChallengeFailedState& challengeFailed = StateObject<ChallengeFailedState>(
         scene, machineObject, "ChallengeFailState", machine.ChallengeFailState);
+    ChestState& chestRoom = StateObject<ChestState>(scene, machineObject, "ChestState", machine.ChestState);
     tu::Ref<GameObject> mapObject;
     MapState& map = StateObject<MapState>(scene, machineObject, "MapState", mapObject);
     machine.MapState = &map;
@@ -282,6 +297,9 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     BuildTapToStart(scene, canvas.gameObject(), tapToStart);
     CrossAdsManager& crossAds =
         BuildCrossPromotion(scene, tapToStart.Animator->gameObject(), options.promoDir);
+    if (GameObject* menu = canvas.gameObject().Find("TapToStartScreen"))
+        tapToStart.LevelProgression = &BuildLevelProgress(scene, *menu);
+    BuildChestRoom(scene, *machine.ChestState, chestRoom);
     BuildSecondChance(scene, *machine.SecondChanceState, chance);
     BuildLevelFailed(scene, *machine.LevelFailedState, failed);
     BuildMap(scene, *mapObject, map);
@@ -387,6 +405,18 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     BuildDailyReward(scene, canvas.gameObject(), templates, daily);
     gm.DailyRewardManager = &daily;
     refs.dailyRewards = &daily;
+
+    // The chest room's key video, and the one-time coin claim.
+    chestRoom.IsRewardedReady = [&ads] { return ads.IsRewardedReady; };
+    chestRoom.ShowKeyVideo = [&ads] { ads.ShowRewarded(RewardedAdsType::GET_X1_CHESTKEY); };
+    ads.ChestKeyRewardHook = [&chestRoom](bool finished) {
+        if (finished)
+            chestRoom.ClaimChest();
+        else
+            chestRoom.KeyVideoSkipped();
+    };
+    ClaimCoin* claim = nullptr;
+    gm.claimCoinPanel = &BuildClaimCoin(scene, canvas.gameObject(), claim);
 
     // The banner and the full-screen ads draw over everything else.
     ads.BannerArea = &BuildBannerStrip(scene, canvas.gameObject());
