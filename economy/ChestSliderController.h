@@ -14,7 +14,7 @@ class Image;
 class ChestSliderController : public tu::Component {
     TU_COMPONENT(ChestSliderController)
 public:
-    tu::Ref<tu::Image> slider;  // the fill, vertical, 0..1
+    tu::Ref<tu::Image> slider;            // the fill, vertical, 0..1
     tu::Ref<tu::GameObject> line;         // tick template
     tu::Ref<tu::GameObject> lineContent;  // holder of the ticks, as tall as the bar
     float total = 10.0f;

@@ -72,7 +72,8 @@ std::vector<int> ChestState::ParseChances(const std::string& text) {
         if (ec == std::errc() && p == piece.data() + piece.size() && !piece.empty())
             out.push_back(value);
         else
-            tu::Log::Warning("Chest chance \"", piece, "\" in \"", text, "\" is not a whole number; left out");
+            tu::Log::Warning("Chest chance \"", piece, "\" in \"", text,
+                             "\" is not a whole number; left out");
         start = end + 1;
     }
     return out;
@@ -151,7 +152,8 @@ void ChestState::StartVideoWait() {
 
 tu::Task ChestState::WaitForVideo() {
     auto ready = [this] { return IsRewardedReady && IsRewardedReady(); };
-    if (!ready()) Show(adsCoinButtonCountDown, getx1RewardedButton && getx1RewardedButton->gameObject().activeSelf());
+    if (!ready())
+        Show(adsCoinButtonCountDown, getx1RewardedButton && getx1RewardedButton->gameObject().activeSelf());
     co_await tu::WaitUntil(ready);
     Show(adsCoinButtonCountDown, false);
     if (gameObject().activeInHierarchy() && getx1RewardedButton) getx1RewardedButton->interactable = true;
@@ -177,7 +179,8 @@ void ChestState::OpenChest(int val) {
 
     PlayerPreferences* prefs = PlayerPreferences::instance;
     GameManager* gm = GameManager::Instance;
-    std::vector<AvailableItem> items = prefs ? prefs->GetAvailableItemsByType(PageIndex) : std::vector<AvailableItem>{};
+    std::vector<AvailableItem> items =
+        prefs ? prefs->GetAvailableItemsByType(PageIndex) : std::vector<AvailableItem>{};
     const int n = gm && gm->LevelManager ? gm->LevelManager->CurrentLevel() + 1 : 1;
     const int value = ChestCoinValue(n, openCount == 1);
 
@@ -187,7 +190,8 @@ void ChestState::OpenChest(int val) {
         if (gm && gm->Store && PageIndex < int(gm->Store->Pages.size()))
             pageCount = gm->Store->Pages[size_t(PageIndex)].itemList.size();
         // Only the free item owned: the first-room chances; more owned: the rest.
-        const std::vector<int>& chances = pageCount - 1 == items.size() ? firstChestIndexes : restOfChestIndexes;
+        const std::vector<int>& chances =
+            pageCount - 1 == items.size() ? firstChestIndexes : restOfChestIndexes;
         const size_t entry = openCount == 1 ? 0 : 1;
         const int chance = entry < chances.size() ? chances[entry] : 0;
         item = openCount == 3 || tu::Random::Global().Range(0, 100) < chance;
@@ -199,10 +203,12 @@ void ChestState::OpenChest(int val) {
     AvailableItem drawn;
     if (item) {
         drawn = items[size_t(tu::Random::Global().Range(0, int(items.size())))];
-        if (gm && gm->Store && PageIndex < int(gm->Store->mPages.size()) && gm->Store->mPages[size_t(PageIndex)])
+        if (gm && gm->Store && PageIndex < int(gm->Store->mPages.size()) &&
+            gm->Store->mPages[size_t(PageIndex)])
             for (auto& c : gm->Store->mPages[size_t(PageIndex)]->mItems)
                 if (c && c->ID == drawn.id) cell = c.get();
-        if (!cell) tu::Log::Warning("Chest room: no store cell for item ", drawn.id, "; the chest pays coins");
+        if (!cell)
+            tu::Log::Warning("Chest room: no store cell for item ", drawn.id, "; the chest pays coins");
     }
     if (cell) {
         hangerBool = true;

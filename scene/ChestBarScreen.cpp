@@ -16,8 +16,8 @@ using namespace widgets;
 namespace ui = tu::ui;
 
 namespace {
-constexpr glm::vec2 kBarSize{46, 620};
-constexpr float kInset = 7.0f;
+constexpr glm::vec2 kBarSize{36, 600};
+constexpr float kInset = 6.0f;
 
 tu::Image& Picture(Scene& scene, const char* name, GameObject& parent, glm::vec2 size, glm::vec4 color,
                    const char* sprite) {
@@ -27,15 +27,16 @@ tu::Image& Picture(Scene& scene, const char* name, GameObject& parent, glm::vec2
 }
 }  // namespace
 
-GameObject& BuildChestBar(Scene& scene, GameObject& parent, GameObject& templates, ChestSliderController*& slider,
-                          ComboManager*& combo) {
+GameObject& BuildChestBar(Scene& scene, GameObject& parent, GameObject& templates,
+                          ChestSliderController*& slider, ComboManager*& combo) {
     using namespace look;
     // The whole screen, so the caption can sit in the middle; only the bar and the caption draw.
     GameObject& root = StretchedRect(scene, "ChestBar", parent);
 
     // The bar itself, along the right edge between the top bar and the banner strip.
-    tu::Image& trough = Picture(scene, "Trough", root, kBarSize + glm::vec2(2 * kInset), kHudChipSolid, "bar");
-    Place(trough.gameObject(), {1.0f, 0.5f}, {-62, 40}, kBarSize + glm::vec2(2 * kInset));
+    tu::Image& trough =
+        Picture(scene, "Trough", root, kBarSize + glm::vec2(2 * kInset), kHudChipSolid, "bar");
+    Place(trough.gameObject(), {1.0f, 0.5f}, {-50, 60}, kBarSize + glm::vec2(2 * kInset));
     GameObject& bar = ui::CreateRect(scene, "Bar", trough.gameObject(), kBarSize).gameObject();
     Place(bar, {0.5f, 0.5f}, {0, 0}, kBarSize);
     tu::Image& well = Picture(scene, "Well", bar, kBarSize, Ui(0xffffff, 0.16f), "bar");
@@ -47,30 +48,31 @@ GameObject& BuildChestBar(Scene& scene, GameObject& parent, GameObject& template
     fill.fillOrigin = tu::Image::Bottom;
     fill.SetFillAmount(0.0f);
     // Sparkle over the bar while points come in.
-    tu::Image& fillGlow = Picture(scene, "FillParticle", bar, {150, kBarSize.y + 80}, Ui(0xffe08a, 0.55f), "glow");
-    Place(fillGlow.gameObject(), {0.5f, 0.5f}, {0, 0}, {150, kBarSize.y + 80});
+    tu::Image& fillGlow =
+        Picture(scene, "FillParticle", bar, {130, kBarSize.y + 80}, Ui(0xffe08a, 0.5f), "glow");
+    Place(fillGlow.gameObject(), {0.5f, 0.5f}, {0, 0}, {130, kBarSize.y + 80});
     fillGlow.gameObject().SetActive(false);
 
     // One tick per point, from the bottom up.
     GameObject& ticks = ui::CreateRect(scene, "Ticks", bar, kBarSize).gameObject();
     Rect(ticks).Stretch();
-    tu::Image& tick = Picture(scene, "Tick", templates, {kBarSize.x - 14, 4}, Ui(0x1d2440, 0.35f), "");
-    Place(tick.gameObject(), {0.5f, 0.5f}, {0, 0}, {kBarSize.x - 14, 4});
+    tu::Image& tick = Picture(scene, "Tick", templates, {kBarSize.x - 12, 3}, Ui(0x1d2440, 0.22f), "");
+    Place(tick.gameObject(), {0.5f, 0.5f}, {0, 0}, {kBarSize.x - 12, 3});
 
     // The marker riding the top of the fill.
-    tu::Image& marker = Picture(scene, "Target", bar, {70, 70}, kWhite, "circle");
-    Place(marker.gameObject(), {0.5f, 0.5f}, {0, -kBarSize.y / 2}, {70, 70});
-    tu::Image& markerDot = Picture(scene, "Dot", marker.gameObject(), {46, 46}, kGoldDeep, "circle");
-    Place(markerDot.gameObject(), {0.5f, 0.5f}, {0, 0}, {46, 46});
+    tu::Image& marker = Picture(scene, "Target", bar, {60, 60}, kWhite, "circle");
+    Place(marker.gameObject(), {0.5f, 0.5f}, {0, -kBarSize.y / 2}, {60, 60});
+    tu::Image& markerDot = Picture(scene, "Dot", marker.gameObject(), {38, 38}, kGoldDeep, "circle");
+    Place(markerDot.gameObject(), {0.5f, 0.5f}, {0, 0}, {38, 38});
 
     // The key the bar leads to, glowing once the bar is full.
     tu::Image& glow = Picture(scene, "Particle", trough.gameObject(), {260, 260}, Ui(0xffd166, 0.9f), "glow");
-    Place(glow.gameObject(), {0.5f, 1.0f}, {0, 70}, {260, 260});
+    Place(glow.gameObject(), {0.5f, 1.0f}, {0, 62}, {260, 260});
     glow.gameObject().SetActive(false);
-    tu::Image& keyDisc = Picture(scene, "KeyDisc", trough.gameObject(), {130, 130}, kHudChipSolid, "circle");
-    Place(keyDisc.gameObject(), {0.5f, 1.0f}, {0, 70}, {130, 130});
-    tu::Image& key = Picture(scene, "Key", keyDisc.gameObject(), {92, 92}, Ui(0xffffff, 0.55f), "key");
-    Place(key.gameObject(), {0.5f, 0.5f}, {0, 0}, {92, 92});
+    tu::Image& keyDisc = Picture(scene, "KeyDisc", trough.gameObject(), {116, 116}, kHudChipSolid, "circle");
+    Place(keyDisc.gameObject(), {0.5f, 1.0f}, {0, 62}, {116, 116});
+    tu::Image& key = Picture(scene, "Key", keyDisc.gameObject(), {84, 84}, Ui(0xffffff, 0.55f), "key");
+    Place(key.gameObject(), {0.5f, 0.5f}, {0, 0}, {84, 84});
 
     ChestSliderController& s = root.AddComponent<ChestSliderController>();
     s.slider = &fill;

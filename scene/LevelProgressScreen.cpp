@@ -38,7 +38,8 @@ LevelProgression& BuildLevelProgress(Scene& scene, GameObject& menu) {
         return i;
     };
     // Marker 0 has a holder of its own: the first block hides it (no challenge before level 1).
-    GameObject& firstHolder = ui::CreateRect(scene, "FirstChallenge", track.gameObject(), {kMarker, kMarker}).gameObject();
+    GameObject& firstHolder =
+        ui::CreateRect(scene, "FirstChallenge", track.gameObject(), {kMarker, kMarker}).gameObject();
     Place(firstHolder, {0.5f, 0.5f}, {-(half + kMarkerGap), 0}, {kMarker, kMarker});
     bar.ChallangeLevels[0] = &image("Challenge0", firstHolder, 0, kMarker);
     bar.ChallangeLevels[1] = &image("Challenge1", track.gameObject(), 0, kMarker);

@@ -214,13 +214,14 @@ protected:
     // Boots the app with a remote configuration (the keys every test relies on are always written, so
     // no value carries over from an earlier test in the same process) and runs until play begins.
     void Boot(const std::string& claimLayout, int lastLevel = 0,
-              const std::function<void(tu::PreferenceStore&)>& save = {}) {
+              const std::function<void(tu::PreferenceStore&)>& save = {},
+              const std::vector<std::pair<std::string, std::string>>& remote = {}) {
         const ScreenSize size = Size();
-        json config = {{"tag", "screens"},
-                       // The calendar on, so the store shows its page (no time host here: it never opens).
-                       {"data",
-                        {{"keys", {"claimx3_type", "challenge_mode", "is_daily_reward_active"}},
-                         {"values", {claimLayout, "true", "true"}}}}};
+        // The calendar on, so the store shows its page (no time host here: it never opens).
+        json keys = {"claimx3_type", "challenge_mode", "is_daily_reward_active"},
+             values = {claimLayout, "true", "true"};
+        for (const auto& [k, v] : remote) keys.push_back(k), values.push_back(v);
+        json config = {{"tag", "screens"}, {"data", {{"keys", keys}, {"values", values}}}};
         std::ofstream(root / "remote.json") << config.dump();
         GameAppOptions o;
         o.profileDir = root / "profile";
@@ -677,6 +678,72 @@ TEST_F(FirstSize, RopeSkinsInALevel) {
         window.reset();
         app.reset();
     }
+}
+
+// Four ropes, each between two neighbouring rods of a row: each finishes with one move.
+json PairsLevel(int id) {
+    std::vector<RodSpec> rods;
+    for (float z : {-0.35f, 0.35f})
+        for (int i = 0; i < 4; ++i) rods.push_back({-1.05f + 0.7f * float(i), z, {int(rods.size()) / 2}});
+    return SnapshotLevelJson(id, 0, 0, rods);
+}
+
+// Chest mode: the level bar on the menu, the chest bar filling with a combo as ropes finish in quick
+// succession, the chest room it opens with a chest opened, and the one-time coin claim.
+TEST_F(FirstSize, ChestBarComboAndRoom) {
+    WriteLevel("Level1", OneRopeLevel(0));
+    WriteLevel("Level2", OneRopeLevel(1));
+    WriteLevel("Level3", PairsLevel(2));
+    WriteLevel("Challenge1", OneRopeLevel(100));
+    WriteLevel("Challenge2", OneRopeLevel(101));
+    fs::copy(fs::path(TWISTUP_ASSETS_DIR) / "catalogue", root / "assets" / "catalogue");
+    Boot("coinx3", 2, [](tu::PreferenceStore& p) { p.SetInt("CHEST_EXPERIENCE", 20); },
+         {{"chest_mode", "true"}, {"bar_size", "30"}});
+    Run(1.0);
+    ASSERT_EQ(StateName(), "TapToStartState");
+    ExpectStandsOut("TapToStartScreen/LevelProgression", Shot("tap-to-start-level-bar"), 0.3);
+    TapButton("TapToStartButton");
+    Run(1.5);
+    ASSERT_EQ(StateName(), "SelectState");
+    ASSERT_NE(Find("ChestBar/Trough"), nullptr) << "no chest bar in play";
+    Shot("chest-bar");
+    // Two ropes in quick succession: the second is a combo.
+    // Two ropes in quick succession, the second move tapped while the first end still flies: a combo.
+    for (int rod : {0, 1, 2, 3}) {
+        TapRod(rod);
+        Run(0.2);
+    }
+    for (int i = 0; i < 40 && app->prefs().GetInt("CHEST_EXPERIENCE", 0) < 29; ++i) Run(kFrame);
+    EXPECT_NE(Find("ChestBar/ComboText"), nullptr)
+        << "no combo caption; chest experience " << app->prefs().GetInt("CHEST_EXPERIENCE", -1);
+    Shot("chest-combo");
+    for (auto [from, to] : {std::pair{4, 5}, std::pair{6, 7}}) {
+        TapRod(from);
+        Run(0.4);
+        TapRod(to);
+        Run(0.6);
+    }
+    // The room comes 3.75 s after the pass.
+    for (int i = 0; i < 120 && StateName() != "ChestState"; ++i) Run(kFrame);
+    Run(1.2);  // the key flies in
+    ASSERT_EQ(StateName(), "ChestState");
+    Shot("chest-room");
+    ExpectBigTapTargets();
+    TapButton("Chest1");
+    Run(1.0);
+    Shot("chest-room-opened");
+    ExpectBigTapTargets();
+    TapButton("NoThanksButton");
+    Run(0.5);
+    EXPECT_EQ(StateName(), "GameOverState");
+
+    Restart();
+    WriteLevel("Level1", OneRopeLevel(0));
+    Boot("coinx3", 60);
+    Run(1.0);
+    ASSERT_NE(Find("ClaimCoinPanel/Card"), nullptr) << "no coin claim past level 50";
+    Shot("claim-coin");
+    ExpectBigTapTargets();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Screens, ::testing::Values(ScreenSize{540, 960}, ScreenSize{1080, 1920}),

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/TVRewardedAdResult.h"
 #include "economy/ChestSliderController.h"
 #include "economy/ChestState.h"
 #include "economy/PlayerPreferences.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/Image.h"
 #include "scene/testing/GameSession.h"
 #include "scene/testing/TestLevels.h"
-#include "ads/TVRewardedAdResult.h"
 #include "services/AdManager.h"
 
 namespace {
@@ -35,7 +35,8 @@ nlohmann::json OneRopeLevel(int id) {
 // Levels 1-5 of one rope each, played without the menu from level `lastLevel + 1`, in chest mode.
 GameSessionOptions ChestGame(int lastLevel, RemoteValues remote) {
     GameSessionOptions o;
-    for (int id = 0; id < 5; ++id) o.levelFiles.push_back({"Level" + std::to_string(id + 1), OneRopeLevel(id)});
+    for (int id = 0; id < 5; ++id)
+        o.levelFiles.push_back({"Level" + std::to_string(id + 1), OneRopeLevel(id)});
     o.remote = {{"chest_mode", "true"}, {"challenge_mode", "false"}};
     o.remote.insert(o.remote.end(), remote.begin(), remote.end());
     o.prefs = {{"LastLevel", lastLevel}};
@@ -72,9 +73,8 @@ void KeyVideo(GameSession& s, TVRewardedAdResult result) {
 }
 
 TEST(ChestRoom, KeysFromALevelOpenTheRoomAndEveryChestPaysOnce) {
-    GameSession s(ChestGame(2, {{"bar_size", "3,5"},
-                                {"first_chest_probability", "0,0"},
-                                {"rest_of_chest_probability", "0,0"}}));
+    GameSession s(ChestGame(
+        2, {{"bar_size", "3,5"}, {"first_chest_probability", "0,0"}, {"rest_of_chest_probability", "0,0"}}));
     ASSERT_TRUE(s.AdvanceUntil([&] { return s.State() == "SelectState"; }, 5.0));
     ASSERT_TRUE(s.game.gameManager->chestSlider->gameObject().activeInHierarchy()) << "no chest bar in play";
     PassLevel(s);
@@ -141,8 +141,9 @@ TEST(ChestRoom, AtMostOneItemPerRoomAndTheThirdChestHoldsItWhenNoneCameBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GameSessionOptions o = ChestGame(
-            2, {{"bar_size", "3"}, {"first_chest_probability", c.chances}, {"rest_of_chest_probability", c.chances}});
+        GameSessionOptions o = ChestGame(2, {{"bar_size", "3"},
+                                             {"first_chest_probability", c.chances},
+                                             {"rest_of_chest_probability", c.chances}});
         if (c.everythingOwned) o.stringPrefs = {{"ENVIRONMENT_LIST", allEnvironments}};
         GameSession s(o);
         PassLevel(s);
@@ -172,9 +173,7 @@ TEST(ChestRoom, ChestCoinsGrowWithTheLevelUpToTheCap) {
         {5, 12, 25},     // 12.5
         {79, 198, 395},  // 197.5
         {80, 200, 400},  // the others reach the cap
-        {159, 398, 400},
-        {160, 400, 400},
-        {100000, 400, 400},
+        {159, 398, 400}, {160, 400, 400}, {100000, 400, 400},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ChestState::ChestCoinValue(c.level, true), c.first) << "level " << c.level;
@@ -199,7 +198,8 @@ TEST(ChestBar, ShowsOnlyWhereItCounts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameSessionOptions o = ChestGame(c.lastLevel, {{"chest_mode", c.chestMode ? "true" : "false"}});
-        for (int id = 5; id < 8; ++id) o.levelFiles.push_back({"Level" + std::to_string(id + 1), OneRopeLevel(id)});
+        for (int id = 5; id < 8; ++id)
+            o.levelFiles.push_back({"Level" + std::to_string(id + 1), OneRopeLevel(id)});
         GameSession s(o);
         ASSERT_TRUE(s.AdvanceUntil([&] { return s.State() == "SelectState"; }, 5.0));
         ChestSliderController& bar = *s.game.gameManager->chestSlider;
@@ -279,7 +279,8 @@ TEST(LevelProgressionBar, ShowsTheBlockOfTheNextLevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameSessionOptions o;
-        for (int id = 0; id < 42; ++id) o.levelFiles.push_back({"Level" + std::to_string(id + 1), OneRopeLevel(id)});
+        for (int id = 0; id < 42; ++id)
+            o.levelFiles.push_back({"Level" + std::to_string(id + 1), OneRopeLevel(id)});
         for (int i = 1; i <= 4; ++i)
             o.levelFiles.push_back({"Challenge" + std::to_string(i), OneRopeLevel(100 + i)});
         o.remote = {{"challenge_mode", "true"}};
@@ -298,7 +299,7 @@ TEST(LevelProgressionBar, ShowsTheBlockOfTheNextLevel) {
         };
         const bool dotNow = c.nowMarker < 0;
         for (int d = 0; d < 18; ++d) {
-            const LevelProgression::Look& want = d < c.passedDots ? bar.LevelPassed
+            const LevelProgression::Look& want = d < c.passedDots              ? bar.LevelPassed
                                                  : d == c.passedDots && dotNow ? bar.LevelNow
                                                                                : bar.LevelEmpty;
             EXPECT_TRUE(is(bar.NormalLevels[size_t(d)], want)) << "dot " << d + 1;
