@@ -32,10 +32,11 @@ protected:
         for (int id = 0; id < 5; ++id)
             std::ofstream(root / "assets" / "levels" / ("Level" + std::to_string(id + 1) + ".json"))
                 << scenetest::SnapshotLevelJson(id, 0, 0, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}}).dump();
-        json remote = {{"tag", "chest"},
-                       {"data",
-                        {{"keys", {"chest_mode", "bar_size", "first_chest_probability", "rest_of_chest_probability"}},
-                         {"values", {"true", "3", "0,0", "0,0"}}}}};
+        json remote = {
+            {"tag", "chest"},
+            {"data",
+             {{"keys", {"chest_mode", "bar_size", "first_chest_probability", "rest_of_chest_probability"}},
+              {"values", {"true", "3", "0,0", "0,0"}}}}};
         std::ofstream(root / "remote.json") << remote.dump();
     }
     void TearDown() override {
@@ -44,7 +45,9 @@ protected:
         pangolin::RemoteConfig::GetInstance().Clear();
         fs::remove_all(root);
     }
-    void Save(const std::string& preferences) { std::ofstream(root / "profile" / "preferences.json") << preferences; }
+    void Save(const std::string& preferences) {
+        std::ofstream(root / "profile" / "preferences.json") << preferences;
+    }
     void Boot() {
         automation.reset();
         app.reset();
