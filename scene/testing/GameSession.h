@@ -33,7 +33,6 @@ struct GameSessionOptions {
     RemoteValues remote;
     std::filesystem::path localeDir;                 // phrase tables; empty: none are loaded
     std::filesystem::path promoDir;                  // promotion clips; empty: none
-    std::filesystem::path catalogueDir;              // store pages; empty: no store items
     std::vector<std::pair<std::string, int>> prefs;  // stored before the scene is built
     std::vector<std::pair<std::string, std::string>> stringPrefs;
     int screenWidth = 540, screenHeight = 960;
