@@ -34,9 +34,10 @@ struct Design {
     const char* bottom;
     const char* accept;
     const char* reject = "Not now";
-    float height = 1180.0f;
+    float height = 1240.0f;
     glm::vec4 accent = look::kGreen;
-    float bottomSize = look::kBody;
+    float bottomSize = look::kBody * 0.92f;
+    float buttonsBand = 430.0f;  // kept clear at the bottom for the buttons
 };
 
 tu::Image& Picture(Scene& scene, GameObject& parent, const char* sprite, float size, glm::vec2 at,
@@ -110,22 +111,35 @@ Built Explanation(Scene& scene, GameObject& parent, IDFAController& c, const Des
         Float(Picture(scene, card, d.icon, 210, {0, -top - 140}).gameObject());
         top += 300;
     }
-    b.header = &Headline(scene, card, d.header, kInk, top + 70);
+    // Room for a headline of two lines: translations run longer than the English.
+    b.header = &Headline(scene, card, d.header, kInk, top + 90);
+    b.header->fontSize = kHeadline * 0.9f;
+    Place(b.header->gameObject(), {0.5f, 1.0f}, {0, -top - 90}, {kCardWidth - 80, 180});
     b.bottom = &Label(scene, "Bottom", card, d.bottom, d.bottomSize, kInkSoft, tu::FontStyle::Normal);
-    const float textBottom = 420.0f;  // the buttons' band
-    const float textTop = top + 150;
+    const float textTop = top + 195;
     Place(b.bottom->gameObject(), {0.5f, 1.0f}, {0, -textTop},
-          {kCardWidth - 120, d.height - textTop - textBottom}, {0.5f, 1.0f});
+          {kCardWidth - 120, d.height - textTop - d.buttonsBand}, {0.5f, 1.0f});
     b.bottom->alignment = tu::TextAnchor::MiddleCenter;
-    tu::Button& accept = ActionButton(scene, "Accept", card, kAccept, d.accept, d.accent);
-    Place(accept.gameObject(), {0.5f, 0.0f}, {0, 270}, kAccept);
+    const bool withTick = IDFAScreenController::AcceptsWithTick(ConsentScreenName(d.screen));
+    const glm::vec2 acceptSize = withTick ? glm::vec2(700, 150) : kAccept;
+    tu::Button& accept = ActionButton(scene, "Accept", card, acceptSize, d.accept, d.accent,
+                                      withTick ? kHeading * 0.85f : kHeading);
+    Place(accept.gameObject(), {0.5f, 0.0f}, {0, 270}, acceptSize);
     tu::Button& reject = QuietButton(scene, "Reject", card, d.reject);
     Place(reject.gameObject(), {0.5f, 0.0f}, {0, 110}, {560, kMinTap});
     b.accept = &accept;
     b.controller->acceptButton = &accept;
     b.controller->rejectButton = &reject;
-    if (IDFAScreenController::AcceptsWithTick(ConsentScreenName(d.screen)))
+    if (withTick) {
+        // The caption moves right of the tick box.
+        if (GameObject* t = accept.gameObject().Find("Text")) {
+            tu::RectTransform& r = Rect(*t);
+            r.sizeDelta.x -= 140;
+            r.SetAnchoredPosition(r.anchoredPosition() + glm::vec2(50, 0));
+        }
         b.controller->tick = &TickBox(scene, accept);
+        accept.colors.disabledColor = glm::vec4(1.0f);  // ticked, not greyed: the answer is on its way
+    }
     RemoteTexts(b, d.screen, d.header, d.bottom);
     return b;
 }
@@ -191,11 +205,22 @@ void AppleCopy(Scene& scene, GameObject& parent, IDFAController& c) {
         if (bob) Float(i.gameObject());
         return &i.gameObject();
     };
+    // A bold green arrow of three rounded bars (a shaft and the two strokes of its head).
     auto arrow = [&](const char* name, GameObject& parentOf, float x, bool pointsRight) {
-        tu::Text& t = Label(scene, name, parentOf, pointsRight ? "\u2192" : "\u2190", 150.0f, kGreen);
-        t.wrap = false;
-        Place(t.gameObject(), {0.5f, 0.5f}, allow + glm::vec2(x, 8), {140, 160});
-        return &t.gameObject();
+        GameObject& a = ui::CreateRect(scene, name, parentOf, {130, 100}).gameObject();
+        Place(a, {0.5f, 0.5f}, allow + glm::vec2(x, 0), {130, 100});
+        const float dir = pointsRight ? 1.0f : -1.0f;
+        auto bar = [&](glm::vec2 at, float length, float degrees) {
+            tu::Image& b = ui::CreateImage(scene, "Bar", a, {length, 26}, kGreen, "pill");
+            b.raycastTarget = false;
+            Place(b.gameObject(), {0.5f, 0.5f}, at, {length, 26});
+            b.gameObject().transform().localRotation =
+                glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1));
+        };
+        bar({-8 * dir, 0}, 110, 0);
+        bar({dir * 30, 19}, 70, -45 * dir);
+        bar({dir * 30, -19}, 70, 45 * dir);
+        return &a;
     };
     c.GreenArrow = arrow("GreenArrow", root, -side + 10, true);
     GameObject& pair = StretchedRect(scene, "DoubleArrow", root);
@@ -226,26 +251,26 @@ void SpeechBubble(Scene& scene, GameObject& parent, IDFAController& c) {
     b.root = &root;
     b.controller = &sc;
 
-    const glm::vec2 bubbleSize{860, 560};
+    const glm::vec2 bubbleSize{860, 520};
     tu::Image& bubble = Panel(scene, "Bubble", root, bubbleSize, kPaper);
-    Place(bubble.gameObject(), {0.5f, 0.0f}, {60, 470}, bubbleSize, {0.5f, 0.0f});
+    Place(bubble.gameObject(), {0.5f, 0.0f}, {60, 250}, bubbleSize, {0.5f, 0.0f});
     bubble.raycastTarget = true;
     tu::Image& tail = ui::CreateImage(scene, "Tail", bubble.gameObject(), {90, 90}, kPaper, "rounded");
     tail.raycastTarget = false;
     Place(tail.gameObject(), {0.0f, 0.0f}, {120, -18}, {90, 90});
     tail.gameObject().transform().localRotation = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 0, 1));
     b.header = &Label(scene, "Header", bubble.gameObject(), "Psst!", kHeadline, kInk);
-    Place(b.header->gameObject(), {0.5f, 1.0f}, {0, -90}, {760, 110});
+    Place(b.header->gameObject(), {0.5f, 1.0f}, {0, -75}, {760, 110});
     b.bottom =
         &Label(scene, "Bottom", bubble.gameObject(),
                "Tap \u201cAllow\u201d on the next screen, so the ads you see are about things you like!",
                kBody * 0.9f, kInkSoft, tu::FontStyle::Normal);
-    Place(b.bottom->gameObject(), {0.5f, 1.0f}, {0, -300}, {760, 220});
+    Place(b.bottom->gameObject(), {0.5f, 1.0f}, {0, -235}, {760, 170});
     tu::Button& ok = ActionButton(scene, "Accept", bubble.gameObject(), {420, 140}, "OK!", kGreen);
-    Place(ok.gameObject(), {0.5f, 0.0f}, {0, 20}, {420, 140}, {0.5f, 0.5f});
-    Float(Picture(scene, root, "emoji:1F9F6", 280, {-330, 250}, {0.5f, 0.0f}).gameObject());
+    Place(ok.gameObject(), {0.5f, 0.0f}, {0, 95}, {420, 140}, {0.5f, 0.5f});
+    Float(Picture(scene, root, "emoji:1F9F6", 250, {-380, 200}, {0.5f, 0.0f}).gameObject());
     tu::Button& reject = QuietButton(scene, "Reject", root, "Not now");
-    Place(reject.gameObject(), {0.5f, 0.0f}, {160, 230}, {560, kMinTap});
+    Place(reject.gameObject(), {0.5f, 0.0f}, {220, 120}, {560, kMinTap});
     if (GameObject* t = reject.gameObject().Find("Text")) t->GetComponent<tu::Text>()->color = kWhite;
     sc.acceptButton = &ok;
     sc.rejectButton = &reject;
@@ -287,46 +312,45 @@ void BuildConsentScreens(Scene& scene, GameObject& canvas, IDFAController& c) {
                  "advertising identifier. It lets our partners show you ads that fit your interests instead "
                  "of random ones. You will not see more ads, just better ones. You can change your mind at "
                  "any time in your device's settings.",
-                 "CONTINUE", "Not now", 1480.0f, kBlue, kCaption});
+                 "CONTINUE", "Not now", 1560.0f, kBlue, kCaption});
     Explanation(scene, holder, c,
                 {ConsentScreen::plain_text, nullptr, "Allow tracking?",
                  "Allowing tracking on the next screen helps us keep the game free.", "CONTINUE", "Not now",
-                 900.0f, kBlue});
+                 1000.0f, kBlue});
     Explanation(scene, holder, c,
                 {ConsentScreen::dont_miss_out, "emoji:1F3AF", "DON'T MISS OUT!",
                  "Allow tracking to see offers that fit you.", "CONTINUE"});
     Explanation(scene, holder, c,
                 {ConsentScreen::dont_miss_out_button, "emoji:1F3AF", "DON'T MISS OUT!",
                  "Tap the button to get ads that match your taste.", "GOT IT"});
-    AppleCopy(scene, holder, c);
     SpeechBubble(scene, holder, c);
 
     {
         Built t = Explanation(scene, holder, c,
                               {ConsentScreen::toggle, nullptr, "Personalised ads",
                                "Leave it on and the ads between levels will be about things you like.",
-                               "CONTINUE", "Not now", 1000.0f});
+                               "CONTINUE", "Not now", 1160.0f});
         tu::Image& row = Panel(scene, "Row", *t.card, {kCardWidth - 120, 170}, kPaperShade);
         row.raycastTarget = false;
-        Place(row.gameObject(), {0.5f, 1.0f}, {0, -300}, {kCardWidth - 120, 170});
+        Place(row.gameObject(), {0.5f, 1.0f}, {0, -370}, {kCardWidth - 120, 170});
         tu::Text& caption = Label(scene, "Caption", row.gameObject(), "Ads that fit me", kBody, kInk);
         caption.alignment = tu::TextAnchor::MiddleLeft;
         caption.wrap = false;
         Place(caption.gameObject(), {0.0f, 0.5f}, {40, 0}, {480, 110}, {0.0f, 0.5f});
         OnSwitch(scene, row.gameObject(), {-30, 0});
-        Place(t.bottom->gameObject(), {0.5f, 1.0f}, {0, -410}, {kCardWidth - 120, 170}, {0.5f, 1.0f});
+        Place(t.bottom->gameObject(), {0.5f, 1.0f}, {0, -480}, {kCardWidth - 120, 240}, {0.5f, 1.0f});
     }
     Explanation(scene, holder, c,
                 {ConsentScreen::apple_like_prime, "emoji:1F49C", "Support a small game studio",
                  "Allowing tracking keeps TwistUp 3D free for everyone, and the ads you see will suit you "
                  "better.",
-                 "CONTINUE", "Not now", 1180.0f, kBlue});
+                 "CONTINUE", "Not now", 1240.0f, kBlue});
     {
         // Two pages: what it is, then what to do; the way out stays below both.
         Built m = Explanation(scene, holder, c,
                               {ConsentScreen::make_it_your_own, "emoji:1F3A8", "MAKE IT YOUR OWN",
                                "Choose the ads you see: allow tracking and they will match what you like.",
-                               "CONTINUE", "Not now", 1180.0f, purple});
+                               "CONTINUE", "Not now", 1240.0f, purple});
         GameObject& first = StretchedRect(scene, "Page1", *m.card);
         GameObject& second = StretchedRect(scene, "Page2", *m.card);
         for (const char* n : {"Halo", "Picture", "Title", "Bottom"})
@@ -346,14 +370,14 @@ void BuildConsentScreens(Scene& scene, GameObject& canvas, IDFAController& c) {
     }
     Explanation(scene, holder, c,
                 {ConsentScreen::make_it_your_own_redesign, "emoji:1F3A8", "MAKE IT YOUR OWN",
-                 "Tick the box to get ads picked for you.", "YES, PLEASE", "Not now", 1180.0f, purple});
+                 "Tick the box to get ads picked for you.", "YES, PLEASE", "Not now", 1240.0f, purple});
     Explanation(scene, holder, c,
                 {ConsentScreen::click_for_fun, "emoji:1F389", "CLICK FOR FUN!",
-                 "One tap, and the ads you see get more fun.", "CLICK!", "Not now", 1180.0f, orange});
+                 "One tap, and the ads you see get more fun.", "CLICK!", "Not now", 1240.0f, orange});
     Explanation(scene, holder, c,
                 {ConsentScreen::agree_to_terms, "emoji:1F4DD", "ONE MORE THING",
                  "I agree that my advertising identifier may be used to show me personalised ads.", "I AGREE",
-                 "Not now", 1180.0f, kBlue});
+                 "Not now", 1340.0f, kBlue});
     {
         Built f =
             Explanation(scene, holder, c,
@@ -370,7 +394,7 @@ void BuildConsentScreens(Scene& scene, GameObject& canvas, IDFAController& c) {
         Built g = Explanation(scene, holder, c,
                               {ConsentScreen::giftbox, "gift", "A GIFT FOR YOU",
                                "Allow tracking and the ads you see get as nice as a present.", "OPEN IT",
-                               "Not now", 1180.0f, kGold});
+                               "Not now", 1240.0f, kGold});
         tu::Button& box = ui::CreateButton(scene, "GiftBox", *g.card, {300, 300}, "");
         box.gameObject().GetComponent<tu::Image>()->color = glm::vec4(1, 1, 1, 0);
         Place(box.gameObject(), {0.5f, 1.0f}, {0, -230}, {300, 300});
@@ -381,7 +405,10 @@ void BuildConsentScreens(Scene& scene, GameObject& canvas, IDFAController& c) {
         scene, holder, c,
         {ConsentScreen::agree_to_terms_on_decline, "emoji:1F91D", "YOUR CHOICE",
          "I agree to see personalised ads. If I decline, I will see just as many ads, picked at random.",
-         "I AGREE", "Decline", 1180.0f, kBlue});
+         "I AGREE", "Decline", 1380.0f, kBlue});
+
+    // Last of the screens: the copy of the prompt opens over the speech bubble, which stays.
+    AppleCopy(scene, holder, c);
 
     // After a rejection, when the plan asks: a word above the banner strip, gone after a few seconds or a
     // tap.

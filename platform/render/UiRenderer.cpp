@@ -344,6 +344,16 @@ void UiRenderer::Impl::Image(const UiDrawItem& item, const tu::Image& img, UiSta
         for (size_t k : {size_t(0), i, i + 1}) Push({q.At(poly[k]), poly[k], item.color, shape, tex});
 }
 
+namespace {
+// Marks that end a phrase stay on the line of the character before them.
+bool ClosesPhrase(std::string_view ch) {
+    for (std::string_view p :
+         {"、", "。", "，", "．", "！", "？", "」", "』", "）", "ー", "!", "?", ".", ",", "”"})
+        if (ch == p) return true;
+    return false;
+}
+}  // namespace
+
 const std::vector<LineLayout>& UiRenderer::Impl::Layout(const tu::Text& t, const TextStyle& st, float width) {
     // Wrapping measures every word through the shaper; the result is kept while the text, its
     // size and the box width stay the same.
@@ -369,11 +379,32 @@ const std::vector<LineLayout>& UiRenderer::Impl::Layout(const tu::Text& t, const
                     para.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i);
                 std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
                 int cw = atlas.Measure(candidate, st);
-                if (!line.empty() && float(cw) > width) {
+                if (float(cw) <= width) {
+                    line = std::move(candidate);
+                } else if (!line.empty() && float(atlas.Measure(word, st)) <= width) {
                     c.lines.push_back({line, atlas.Measure(line, st)});
                     line = std::string(word);
                 } else {
-                    line = std::move(candidate);
+                    // A word wider than the box (a sentence of Japanese or Chinese has no spaces at all)
+                    // breaks between characters, never before closing punctuation.
+                    std::string cur = line.empty() ? std::string() : line + " ";
+                    for (size_t k = 0; k < word.size();) {
+                        size_t len = 1;
+                        while (k + len < word.size() &&
+                               (static_cast<unsigned char>(word[k + len]) & 0xC0) == 0x80)
+                            ++len;
+                        const std::string_view ch = word.substr(k, len);
+                        std::string next = cur + std::string(ch);
+                        if (!cur.empty() && float(atlas.Measure(next, st)) > width && !ClosesPhrase(ch)) {
+                            while (!cur.empty() && cur.back() == ' ') cur.pop_back();
+                            c.lines.push_back({cur, atlas.Measure(cur, st)});
+                            cur.clear();
+                            continue;
+                        }
+                        cur = std::move(next);
+                        k += len;
+                    }
+                    line = std::move(cur);
                 }
                 if (sp == std::string_view::npos) break;
                 i = sp + 1;

@@ -21,6 +21,7 @@
 #include "platform/ui/ImagePixels.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/window/Window.h"
 
@@ -351,6 +352,34 @@ TEST_F(RenderTest, LetterboxKeepsThePortraitLayoutInWideAndTallWindows) {
         Rgb inside = At(img, box.origin.x + box.size.x / 2, box.origin.y + 8);
         EXPECT_GT(Luma(inside), 0.2f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Japanese and Chinese have no spaces: a sentence wider than its box breaks between characters and
+// stays inside the box (a closing mark stays with the character before it).
+TEST_F(RenderTest, TextWithoutSpacesWrapsInsideItsBox) {
+    Canvas& canvas = ui::CreateCanvas(engine.scene(), "Canvas");
+    ui::CreateImage(engine.scene(), "Back", canvas.gameObject(), {1080, 1920}, glm::vec4(1.0f));
+    Text& t = ui::CreateText(engine.scene(), "Sentence", canvas.gameObject(),
+                             "次の画面で「許可」をタップすると、好きなものの広告が表示されるよ。", 60.0f,
+                             {500, 600});
+    t.color = glm::vec4(0, 0, 0, 1);
+    engine.Advance(1.0 / 60);
+    Picture shot = Shot("text-without-spaces");
+    EXPECT_GE(sRenderer->uiStats().textLines, 3);
+    UiRect box = t.rectTransform()->ScreenRect();
+    // A closing mark may hang one character past the edge, as typesetters allow.
+    const int glyph = int(60.0f * box.width() / 500.0f) + 1;
+    int inside = 0, outside = 0;
+    for (int y = int(box.min.y); y < int(box.max.y); ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (Luma(At(shot, x, y)) < 0.5f)
+                (x >= int(box.min.x) - glyph && x <= int(box.max.x) + glyph ? inside : outside)++;
+    EXPECT_GT(inside, 500) << "the sentence is drawn";
+    EXPECT_EQ(outside, 0) << "no line runs past the box";
 }
 
 }  // namespace
