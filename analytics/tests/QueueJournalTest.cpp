@@ -192,7 +192,16 @@ TEST_F(QueueCapTest, TheWaitBehindAFullRetryListIsBoundedByTheSameCap) {
     ASSERT_TRUE(Pump([&] { return core->StartupFinished() && core->QueueRestored(); }));
     server->Down();
     QueueEvents(400);
-    ASSERT_TRUE(Pump([&] { return core->InFlightCount() == 0 && http->Pending() == 0; }));
+    // Sending starts on a later frame when the client is still getting ready, so "nothing in flight"
+    // alone can hold before the first try: wait for the retry list to fill as well.
+    ASSERT_TRUE(Pump(
+        [&] {
+            return core->FailedCount() == PangolinCore::MAX_FAILED_COUNT && core->InFlightCount() == 0 &&
+                   http->Pending() == 0;
+        },
+        20))
+        << "failed " << core->FailedCount() << ", parked " << core->ParkedCount() << ", new "
+        << core->NewCount();
     Frame(0.1);
     EXPECT_EQ(core->FailedCount(), PangolinCore::MAX_FAILED_COUNT);
     EXPECT_LE(core->FailedCount() + core->ParkedCount() + core->NewCount(), 130u);
