@@ -223,10 +223,6 @@ void GameManager::NextLevel() {
     }
 }
 
-void GameManager::ShowHideCrossPromotionVideo(bool visible) {
-    if (CrossPromotionVideoVisibility) CrossPromotionVideoVisibility(visible);
-}
-
 bool GameManager::CheckChallengeReached() {
     if (!ChallengesPanel || !GameStateMachine || !ChallengesPanel->GetChallengeWithLevel()) return false;
     GameStateMachine->TurnChallengeReachedState();

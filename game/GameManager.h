@@ -114,10 +114,6 @@ public:
     bool IsShowChest = false;
     bool IsShowRateUsAndroid = false;
     bool mDailyRewardsInitialized = false;
-    // The cross promotion's video on the menu hides while the challenge panel covers it and may show
-    // again when the panel closes (the promotion knows whether it is active). The cross promotion sets
-    // this when it is built; without one there is no video to hide or show.
-    std::function<void(bool visible)> CrossPromotionVideoVisibility;
 
     int ExecutionOrder() const override;
 
@@ -151,7 +147,6 @@ public:
     void StoreTapped_TapToStart();
     void OpenStoreButton();
     void CloseStoreButton();
-    void ShowHideCrossPromotionVideo(bool visible);
     void OpenChestSlider();
     void CloseChestSlider();
     int GetPangolinEventLevel() const;

@@ -17,6 +17,7 @@
 #include "puzzle/MapState.h"
 #include "puzzle/RopeSolver.h"
 #include "puzzle/TutorialManager.h"
+#include "services/CrossAdsManager.h"
 #include "services/IDFAController.h"
 #include "services/PangolinConnection.h"
 
@@ -135,7 +136,13 @@ void TapToStartState::OpenCloseChallangesPanel() {
     if (!ChallangesPanel) return;
     const bool opening = !ChallangesPanel->activeSelf();
     if (opening) PangolinConnection::ChallengeMenuButtonTapped();
-    if (GameManager* gm = GameManager::Instance) gm->ShowHideCrossPromotionVideo(!opening);
+    // The promotion's video sits where the panel opens: it goes while the panel is up.
+    if (GameManager* gm = GameManager::Instance; gm && gm->CrossAdsManager) {
+        if (opening)
+            gm->CrossAdsManager->Hide();
+        else if (gm->CrossAdsManager->IsActive())
+            gm->CrossAdsManager->Show();
+    }
     ChallangesPanel->SetActive(opening);
 }
 

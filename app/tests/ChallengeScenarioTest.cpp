@@ -11,9 +11,11 @@
 
 #include "app/testing/AppDriver.h"
 #include "game/GameManager.h"
+#include "platform/core/GameObject.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
 #include "scene/testing/TestLevels.h"
+#include "services/CrossAdsManager.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -42,12 +44,16 @@ protected:
         Shutdown();
         fs::remove_all(root);
     }
-    void Boot() {
+    void Boot(const json& remote = nullptr) {
         GameAppOptions o;
         o.profileDir = root / "profile";
         o.assetsDir = root / "assets";
         o.configDir = root / "config";
         o.keepReadOut = true;
+        if (!remote.is_null()) {
+            std::ofstream(root / "remote.json") << json{{"tag", "t"}, {"data", remote}}.dump();
+            o.remoteConfigPath = root / "remote.json";
+        }
         AppDriver::Boot(o);
     }
     // Main levels 1 to 21 and two challenges: the first on time (20 s), the second on moves (3).
@@ -59,13 +65,13 @@ protected:
         std::ofstream(root / "assets" / "levels" / "Challenge2.json") << OneRopeLevel(101, 1, 3).dump();
     }
     // A new run on a profile with these saved values and coins, the ads filling, on the menu.
-    void Start(json ints, float coins) {
+    void Start(json ints, float coins, const json& remote = nullptr) {
         Shutdown();
         fs::remove_all(root / "profile");
         ints["KnodeTutorial"] = 1;
         ints["LockTutorial"] = 1;
         apptest::WritePreferences(root / "profile", ints, {{"COIN", coins}});
-        Boot();
+        Boot(remote);
         Do({{"cmd", "ads"}, {"fill", 1.0}});
         Advance(1.0);
         ASSERT_EQ(State()["state"], "TapToStartState");
@@ -286,15 +292,17 @@ TEST_F(ChallengeScenario, AChallengeWonBeforeRetriesForFreeAndPaysNothingAgain) 
 // its challenge; the panel never stays over a challenge, and the top bar keeps the player's level.
 TEST_F(ChallengeScenario, ThePanelsCardsRetryByVideoAndBuyAndStartTheirChallenges) {
     WriteLevels();
-    Start({{"LastLevel", 25}, {"ChallengeUnlock10", 1}}, 800);
-    std::vector<bool> promotion;
-    app().game().gameManager->CrossPromotionVideoVisibility = [&](bool visible) {
-        promotion.push_back(visible);
-    };
+    fs::copy(fs::path(TWISTUP_ASSETS_DIR) / "promo", root / "assets" / "promo");
+    Start(
+        {{"LastLevel", 25}, {"ChallengeUnlock10", 1}}, 800,
+        {{"keys", {"cross_promotion_active", "cross_promotion_level_interval", "cross_promotion_creatives"}},
+         {"values", {"true", "1", "tm_1"}}});
+    tu::GameObject& promotion = *app().game().gameManager->CrossAdsManager->VideoContent;
+    ASSERT_TRUE(promotion.activeSelf()) << "the menu shows the promotion";
     ASSERT_FALSE(State()["ads"]["rewardedReady"].get<bool>()) << "the panel opens before a video is ready";
     Click("ChallengesButton");
     Advance(0.1);
-    EXPECT_EQ(promotion, std::vector<bool>{false});
+    EXPECT_FALSE(promotion.activeSelf()) << "the panel takes the promotion away";
     EXPECT_TRUE(Ui("TapToStartScreen/Title").is_null()) << "the panel's heading replaces the menu's";
     EXPECT_EQ(Ui("Card0/OpenButton/Caption").value("text", ""), "RETRY");
     EXPECT_FALSE(Interactable("Card0/OpenButton"));
@@ -303,7 +311,7 @@ TEST_F(ChallengeScenario, ThePanelsCardsRetryByVideoAndBuyAndStartTheirChallenge
     ASSERT_TRUE(Interactable("Card0/OpenButton")) << "the retry opens up once a video is ready";
     Click("CloseButton");
     Advance(0.1);
-    EXPECT_EQ(promotion, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(promotion.activeSelf()) << "and brings it back as it closes";
     EXPECT_FALSE(Ui("TapToStartScreen/Title").is_null());
 
     Click("ChallengesButton");
