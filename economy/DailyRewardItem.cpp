@@ -10,8 +10,16 @@
 void DailyRewardItem::Initialize(int day, const std::string& sprite, int value, bool collected, int rewardID,
                                  int storeID, bool claimable, std::int64_t secondsLeft, bool isTime,
                                  std::function<bool(int, glm::vec3)> claimedDayFunc) {
-    // The word in the player's language; the number is appended, so it is not a phrase of its own.
-    if (DayText) DayText->text = tu::Localization::Main().Translate("daily_day") + " " + std::to_string(day);
+    // The phrase places the number itself ("DAY {n}", "{n}日目", "第{n}天"): languages put it on either side.
+    if (DayText) {
+        std::string caption = tu::Localization::Main().Translate("daily_day");
+        const size_t at = caption.find("{n}");
+        if (at == std::string::npos)
+            caption += " " + std::to_string(day);
+        else
+            caption.replace(at, 3, std::to_string(day));
+        DayText->text = caption;
+    }
     DefaultScale = gameObject().transform().localScale.x;
     const bool texted = value > 0;
     if (TextedRewardImage) TextedRewardImage->gameObject().SetActive(texted);

@@ -34,6 +34,16 @@ void WritePreferences(const fs::path& profileDir, const json& ints, const json& 
         << json{{"format", 1}, {"ints", ints}, {"floats", floats}, {"strings", strings}}.dump();
 }
 
+GameAppOptions ScenarioOptions(const fs::path& root, bool withRemote) {
+    GameAppOptions o;
+    o.profileDir = root / "profile";
+    o.assetsDir = root / "assets";
+    o.configDir = root / "config";
+    if (withRemote) o.remoteConfigPath = root / "remote.json";
+    o.keepReadOut = true;
+    return o;
+}
+
 AppDriver::AppDriver() = default;
 
 AppDriver::~AppDriver() {

@@ -25,6 +25,10 @@ void WritePreferences(const std::filesystem::path& profileDir, const nlohmann::j
                       const nlohmann::json& floats = nlohmann::json::object(),
                       const nlohmann::json& strings = nlohmann::json::object());
 
+// A game whose folders all lie under `root` (profile/, assets/, config/), keeping its analytics reports
+// for the "events" command; with `withRemote`, root/remote.json is its remote configuration.
+GameAppOptions ScenarioOptions(const std::filesystem::path& root, bool withRemote = false);
+
 class AppDriver {
 public:
     AppDriver();

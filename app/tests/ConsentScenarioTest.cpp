@@ -1,7 +1,6 @@
 // Tracking consent through the real application: a planned consent screen, the copy of the prompt, the
 // platform's dialog, and the answer on the analytics records of that run and of the next one.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,10 +8,8 @@
 #include <string>
 
 #include "analytics/RemoteConfig.h"
-#include "app/Automation.h"
-#include "app/GameApp.h"
+#include "app/testing/AppDriver.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "platform/runtime/Engine.h"
 #include "scene/testing/TestLevels.h"
 
 namespace fs = std::filesystem;
@@ -20,80 +17,42 @@ using nlohmann::json;
 
 namespace {
 
-class ConsentScenario : public ::testing::Test {
+class ConsentScenario : public ::testing::Test, protected apptest::AppDriver {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("twistup-consent-" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        root = apptest::ScenarioRoot("twistup-consent");
         fs::create_directories(root / "assets" / "levels");
         fs::create_directories(root / "config");
-        fs::create_directories(root / "profile");
         for (int id = 0; id < 5; ++id)
             std::ofstream(root / "assets" / "levels" / ("Level" + std::to_string(id + 1) + ".json"))
                 << scenetest::SnapshotLevelJson(id, 0, 0, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}}).dump();
         // Plan 1 of the game shows its first screen at level 3.
         std::ofstream(root / "remote.json")
             << R"({"tag": "t", "data": {"keys": ["idfa_consent_active", "idfa_order_new"], "values": ["true", "1"]}})";
-        std::ofstream(root / "profile" / "preferences.json")
-            << R"({"format": 1, "ints": {"LastLevel": 2, "KnodeTutorial": 1, "LockTutorial": 1, "RATE_US": 1},
-                  "floats": {"COIN": 0}, "strings": {}})";
+        apptest::WritePreferences(
+            root / "profile", {{"LastLevel", 2}, {"KnodeTutorial", 1}, {"LockTutorial", 1}, {"RATE_US", 1}},
+            {{"COIN", 0}});
     }
     void TearDown() override {
-        automation.reset();
-        app.reset();
+        Shutdown();
         fs::remove_all(root);
     }
     void Boot() {
-        automation.reset();
-        app.reset();
+        Shutdown();
         pangolin::RemoteConfig::GetInstance().Clear();
-        GameAppOptions o;
-        o.profileDir = root / "profile";
-        o.assetsDir = root / "assets";
-        o.configDir = root / "config";
-        o.remoteConfigPath = root / "remote.json";
-        o.keepReadOut = true;
-        app = std::make_unique<GameApp>(o);
-        automation = std::make_unique<tu::Automation>();
-        automation->Register("advance", [this](const json& c) {
-            app->engine().Advance(c.at("seconds").get<double>());
-            return json::object();
-        });
-        app->RegisterAutomation(*automation);
+        AppDriver::Boot(apptest::ScenarioOptions(root, true));
         Advance(1.5);
     }
-    json Do(const json& command) {
-        json answer = json::parse(automation->HandleLine(command.dump()));
-        EXPECT_TRUE(answer.value("ok", false)) << command.dump() << " -> " << answer.dump();
-        return answer;
+    // Clicks the shown button whose path ends in `suffix`; false when there is none.
+    bool ClickIfShown(const std::string& suffix) {
+        const json e = Ui(suffix);
+        if (e.is_null() || !e.contains("interactable")) return false;
+        Click(e["path"].get<std::string>());
+        return true;
     }
-    void Advance(double s) { Do({{"cmd", "advance"}, {"seconds", s}}); }
-    // The active button whose path ends in `suffix`, clicked; false when there is none.
-    bool Click(const std::string& suffix) {
-        const json state = Do({{"cmd", "state"}});
-        for (const json& e : state["ui"]) {
-            const std::string path = e["path"];
-            if (path.size() >= suffix.size() &&
-                path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-                e.contains("interactable")) {
-                Do({{"cmd", "click"}, {"name", path}});
-                return true;
-            }
-        }
-        return false;
-    }
-    // Every queued event of this type, oldest first.
-    std::vector<json> Events(const std::string& type) {
-        std::vector<json> out;
-        const json answer = Do({{"cmd", "events"}, {"since", 0}});
-        for (const json& e : answer["events"])
-            if (e["data"].value("type", "") == type) out.push_back(e["data"]);
-        return out;
-    }
+    std::vector<json> Events(const std::string& type) { return AppDriver::Events(type); }
 
     fs::path root;
-    std::unique_ptr<GameApp> app;
-    std::unique_ptr<tu::Automation> automation;
 };
 
 TEST_F(ConsentScenario, TheAnswerIsKeptAndCarriedOnEveryRecordAfterARestart) {
@@ -103,28 +62,28 @@ TEST_F(ConsentScenario, TheAnswerIsKeptAndCarriedOnEveryRecordAfterARestart) {
     EXPECT_EQ(shown[0]["value_string1"], "wall_of_text");
     EXPECT_EQ(shown[0]["consent_status"], "NotDetermined");
 
-    ASSERT_TRUE(Click("wall_of_text/Card/Accept"));
+    ASSERT_TRUE(ClickIfShown("wall_of_text/Card/Accept"));
     Advance(0.5);
-    ASSERT_TRUE(Click("apple/Alert/AlertAllow"));
+    ASSERT_TRUE(ClickIfShown("apple/Alert/AlertAllow"));
     Advance(0.5);
-    ASSERT_TRUE(Click("TrackingAllow")) << "the platform's dialog follows the copy";
+    ASSERT_TRUE(ClickIfShown("TrackingAllow")) << "the platform's dialog follows the copy";
     Advance(0.5);
-    EXPECT_FALSE(Click("TrackingAllow")) << "answered: the dialog is gone";
-    ASSERT_TRUE(Click("TapToStartButton"));
+    EXPECT_FALSE(ClickIfShown("TrackingAllow")) << "answered: the dialog is gone";
+    ASSERT_TRUE(ClickIfShown("TapToStartButton"));
     Advance(1.0);
     std::vector<json> started = Events("level_started");
     ASSERT_FALSE(started.empty());
     EXPECT_EQ(started.back()["consent_status"], "Authorized");
-    EXPECT_EQ(app->prefs().GetInt("IDFA", 0), 1);
+    EXPECT_EQ(app().prefs().GetInt("IDFA", 0), 1);
 
     EXPECT_TRUE(fs::exists(root / "profile" / "tracking.json"));
 
     // The next run: nothing asks again, and the records carry the kept answer from the start.
     Boot();
     EXPECT_TRUE(Events("idfa_consent_shown").empty());
-    EXPECT_FALSE(Click("TrackingAllow"));
-    EXPECT_FALSE(Click("Card/Accept"));
-    ASSERT_TRUE(Click("TapToStartButton"));
+    EXPECT_FALSE(ClickIfShown("TrackingAllow"));
+    EXPECT_FALSE(ClickIfShown("Card/Accept"));
+    ASSERT_TRUE(ClickIfShown("TapToStartButton"));
     Advance(1.0);
     started = Events("level_started");
     ASSERT_FALSE(started.empty());

@@ -51,11 +51,8 @@ protected:
     }
 
     void Boot(fs::path assets = {}) {
-        GameAppOptions o;
-        o.profileDir = root / "profile";
-        o.assetsDir = assets.empty() ? root / "assets" : assets;
-        o.configDir = root / "config";
-        o.keepReadOut = true;
+        GameAppOptions o = apptest::ScenarioOptions(root);
+        if (!assets.empty()) o.assetsDir = assets;
         AppDriver::Boot(o);
     }
 
@@ -210,12 +207,8 @@ TEST_F(GameScenario, AWoundLevelIsNotPassedWhileTangledAndItsSolutionPassesIt) {
 TEST_F(GameScenario, AnAnimatedLevelLaysItselfOutAndBecomesPlayable) {
     std::ofstream(root / "remote.json")
         << R"({"tag": "t", "data": {"keys": ["animation"], "values": ["true"]}})";
-    GameAppOptions o;
-    o.profileDir = root / "profile";
+    GameAppOptions o = apptest::ScenarioOptions(root, true);
     o.assetsDir = TWISTUP_ASSETS_DIR;
-    o.configDir = root / "config";
-    o.remoteConfigPath = root / "remote.json";
-    o.keepReadOut = true;
     AppDriver::Boot(o);
     Advance(8.0);
     json s = State();
@@ -321,15 +314,7 @@ TEST_F(GameScenario, CoinsFromLevelsBuyARopeSkinThatTheNextLevelsRopesWear) {
     fs::copy(fs::path(TWISTUP_ASSETS_DIR) / "catalogue", root / "assets" / "catalogue");
     std::ofstream(root / "remote.json")
         << R"({"tag": "t", "data": {"keys": ["opennow_rope"], "values": ["10"]}})";
-    auto boot = [&] {
-        GameAppOptions o;
-        o.profileDir = root / "profile";
-        o.assetsDir = root / "assets";
-        o.configDir = root / "config";
-        o.remoteConfigPath = root / "remote.json";
-        o.keepReadOut = true;
-        AppDriver::Boot(o);
-    };
+    auto boot = [&] { AppDriver::Boot(apptest::ScenarioOptions(root, true)); };
     boot();
     Advance(0.5);
     // Pass levels until the price is covered.

@@ -20,11 +20,11 @@
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-#include "platform/urls/UrlOpener.h"
 #include "platform/video/VideoDecoder.h"
 #include "platform/video/VideoPlayer.h"
 #include "scene/testing/GameSession.h"
 #include "scene/testing/OfflineAnalytics.h"
+#include "scene/testing/OpenedLinks.h"
 #include "scene/testing/TestLevels.h"
 #include "services/CrossAdsManager.h"
 
@@ -48,14 +48,9 @@ protected:
         dir = fs::temp_directory_path() / ("tu_cross_" + std::to_string(::getpid()) + "_" + name);
         fs::create_directories(dir);
         tu::attribution::Attribution::Main().Open(dir);
-        tu::UrlOpener::Global().SetLauncher([this](const std::vector<std::string>& argv) {
-            opened.push_back(argv.back());
-            return true;
-        });
     }
     void TearDown() override {
         session.reset();
-        tu::UrlOpener::Global().SetLauncher(tu::UrlOpener::SpawnDetached);
         tu::attribution::Attribution::Main().Close();
         analytics.reset();
         std::error_code ec;
@@ -129,7 +124,7 @@ protected:
     std::optional<scenetest::OfflineAnalytics> analytics;
     std::optional<scenetest::GameSession> session;
     fs::path dir;
-    std::vector<std::string> opened;
+    scenetest::OpenedLinks opened;
     size_t mSeen = 0;
 };
 
@@ -207,7 +202,7 @@ TEST_F(CrossPromotion, ATapReportsAndOpensTheStoreAndCanHideItForGood) {
     EXPECT_EQ(reports[0].type, "cross_promotion_clicked");
     EXPECT_EQ(reports[0].promotionId, "tm_1");
     EXPECT_EQ(reports[0].level, 5);
-    EXPECT_EQ(opened, std::vector<std::string>{Manager().StoreLink});
+    EXPECT_EQ(opened.links, std::vector<std::string>{Manager().StoreLink});
     ASSERT_FALSE(Tracked().empty());
     EXPECT_EQ(Tracked().back(), std::make_pair(std::string("click"), Manager().ClickLink));
     ShowMenuAgain();

@@ -11,10 +11,10 @@
 #include "platform/log/Log.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
-#include "platform/urls/UrlOpener.h"
 #include "puzzle/InputManager.h"
 #include "scene/testing/GameSession.h"
 #include "scene/testing/OfflineAnalytics.h"
+#include "scene/testing/OpenedLinks.h"
 #include "scene/testing/TestLevels.h"
 #include "services/NotificationManager.h"
 #include "services/rateus.h"
@@ -26,14 +26,9 @@ protected:
     void SetUp() override {
         analytics.emplace(std::string("tu_rating_") +
                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        tu::UrlOpener::Global().SetLauncher([this](const std::vector<std::string>& argv) {
-            opened.push_back(argv.back());
-            return true;
-        });
     }
     void TearDown() override {
         session.reset();
-        tu::UrlOpener::Global().SetLauncher(tu::UrlOpener::SpawnDetached);
         analytics.reset();
     }
     void Start(scenetest::RemoteValues remote = {}) {
@@ -49,7 +44,7 @@ protected:
 
     std::optional<scenetest::OfflineAnalytics> analytics;
     std::optional<scenetest::GameSession> session;
-    std::vector<std::string> opened;
+    scenetest::OpenedLinks opened;
 };
 
 // Submit waits for a star; three stars only close the prompt, five open the store page and are remembered.
@@ -77,7 +72,7 @@ TEST_F(Rating, TheStarPromptSendsOnlyHighRatingsToTheStore) {
         EXPECT_FALSE(panel->activeSelf());
         EXPECT_TRUE(Game().InputManager->InputEnabled);
         EXPECT_EQ(PlayerPreferences::instance->IsRateUsReady(), !c.toStore);
-        EXPECT_EQ(opened,
+        EXPECT_EQ(opened.links,
                   c.toStore ? std::vector<std::string>{rateus::kStoreLink} : std::vector<std::string>{});
     }
 }
@@ -90,11 +85,11 @@ TEST_F(Rating, ThePlatformReviewFlowSpendsItsTicketOnce) {
     Game().OpenRateUs();
     session->AdvanceUntil([] { return false; }, 0.1);
     EXPECT_FALSE(Find("RateUsPanel")->activeSelf());
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_NE(opened[0].find("com.taviro.twistup3d"), std::string::npos);
+    ASSERT_EQ(opened.links.size(), 1u);
+    EXPECT_NE(opened.links[0].find("com.taviro.twistup3d"), std::string::npos);
     Game().OpenRateUs();
     session->AdvanceUntil([] { return false; }, 0.1);
-    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.links.size(), 1u);
     EXPECT_TRUE(log.Contains("InAppReview: NoTicket"));
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,10 +27,21 @@ std::map<std::string, json> Tables() {
     return tables;
 }
 
+// The slots code fills in a phrase ("{n}"); a translation must keep each, wherever its grammar puts it.
+std::vector<std::string> Slots(const std::string& phrase) {
+    std::vector<std::string> slots;
+    for (size_t open = phrase.find('{'); open != std::string::npos; open = phrase.find('{', open + 1)) {
+        const size_t close = phrase.find('}', open);
+        if (close == std::string::npos) break;
+        slots.push_back(phrase.substr(open, close - open + 1));
+    }
+    return slots;
+}
+
 }  // namespace
 
 // Every offered language speaks every phrase the game shows: a key added to English and forgotten in
-// one table fails here, naming the table and the key.
+// one table fails here, naming the table and the key, and so does a translation that drops a slot.
 TEST(PhraseTables, EveryTableHasEveryEnglishKeyAndNothingEmpty) {
     auto tables = Tables();
     ASSERT_TRUE(tables.count("en"));
@@ -50,6 +62,9 @@ TEST(PhraseTables, EveryTableHasEveryEnglishKeyAndNothingEmpty) {
             ASSERT_NE(it, phrases.end()) << "missing \"" << key << "\"";
             ASSERT_TRUE(it->is_string()) << key;
             EXPECT_FALSE(it->get<std::string>().empty()) << key;
+            for (const std::string& slot : Slots(value.get<std::string>()))
+                EXPECT_NE(it->get<std::string>().find(slot), std::string::npos)
+                    << key << " lost its slot " << slot;
         }
         for (auto& [key, value] : phrases.items())
             EXPECT_TRUE(english.contains(key)) << "unknown \"" << key << "\"";
