@@ -1,6 +1,7 @@
 #include "game/TapToStartState.h"
 
 #include "challenges/ChallangesPanel.h"
+#include "economy/DailyRewardManager.h"
 #include "economy/PlayerPreferences.h"
 #include "economy/PreferenceKeys.h"
 #include "game/CameraManager.h"
@@ -26,6 +27,15 @@ int SavedLastLevel() {
     return PlayerPreferences::Prefs().GetInt(PreferenceKeys::LastLevel, 0);
 }
 }  // namespace
+
+// The calendar's button is built with the calendar; it belongs in the menu's row, third in it.
+void TapToStartState::OnCreate() {
+    GameManager* gm = GameManager::Instance;
+    if (!ButtonRow || !gm || !gm->DailyRewardManager || !gm->DailyRewardManager->MenuButton) return;
+    tu::GameObject& button = *gm->DailyRewardManager->MenuButton;
+    button.SetParent(ButtonRow.get(), false);
+    button.SetSiblingIndex(2);
+}
 
 void TapToStartState::OnEnable() {
     if (Animator) Animator->gameObject().SetActive(true);  // plays its way in

@@ -22,6 +22,7 @@ public:
     tu::Ref<tu::Animator> Animator;
     tu::Ref<tu::GameObject> TapToStartPrompt;
     tu::Ref<::LevelProgression> LevelProgression;  // the bar of the level block
+    tu::Ref<tu::GameObject> ButtonRow;             // the menu's buttons; the calendar's joins them
     int32_t CreatedLevelID_Index = 0;
     bool IsChallenge = false;
 
@@ -36,6 +37,7 @@ public:
     void SetActiveLevelProgression(bool active);
 
 protected:
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
 };

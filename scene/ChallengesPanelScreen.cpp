@@ -142,7 +142,9 @@ ChallangesPanel& BuildChallengesPanel(Scene& scene, GameObject& canvas, TapToSta
                                       GameObject* storeButton) {
     using namespace look;
     // The menu's way in, mirroring the store button on the other side.
-    tu::Button& open = IconButton(scene, "ChallengesButton", tap.gameObject(), "trophy");
+    // First in the menu's row of buttons; it fades out with the menu.
+    tu::Button& open =
+        IconButton(scene, "ChallengesButton", tap.ButtonRow ? *tap.ButtonRow : tap.gameObject(), "trophy");
     Place(open.gameObject(), {0.0f, 0.0f}, {110, 470}, {kMinTap, kMinTap});
     tu::Image& badge =
         ui::CreateImage(scene, "ChallengeIndicator", open.gameObject(), {64, 64}, kRed, "circle");

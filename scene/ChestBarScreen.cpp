@@ -36,7 +36,8 @@ GameObject& BuildChestBar(Scene& scene, GameObject& parent, GameObject& template
     // The bar itself, along the right edge between the top bar and the banner strip.
     tu::Image& trough =
         Picture(scene, "Trough", root, kBarSize + glm::vec2(2 * kInset), kHudChipSolid, "bar");
-    Place(trough.gameObject(), {1.0f, 0.5f}, {-50, 60}, kBarSize + glm::vec2(2 * kInset));
+    // Far enough in that the key's disc (wider than the bar) stays whole on screen.
+    Place(trough.gameObject(), {1.0f, 0.5f}, {-74, 60}, kBarSize + glm::vec2(2 * kInset));
     GameObject& bar = ui::CreateRect(scene, "Bar", trough.gameObject(), kBarSize).gameObject();
     Place(bar, {0.5f, 0.5f}, {0, 0}, kBarSize);
     tu::Image& well = Picture(scene, "Well", bar, kBarSize, Ui(0xffffff, 0.16f), "bar");
@@ -89,7 +90,7 @@ GameObject& BuildChestBar(Scene& scene, GameObject& parent, GameObject& template
     // The combo caption under the top bar: a gold word on a shadow of its own (it must read over every
     // sky), and the step on a red badge.
     tu::Text& shadow = Label(scene, "ComboText", root, "COMBO", kTitle, Ui(0x1d2440, 0.55f));
-    Place(shadow.gameObject(), {0.5f, 1.0f}, {-60, -488}, {560, 150});
+    Place(shadow.gameObject(), {0.5f, 1.0f}, {-110, -488}, {560, 150});
     tu::Text& face = Label(scene, "ComboFace", shadow.gameObject(), "COMBO", kTitle, kGold);
     Place(face.gameObject(), {0.5f, 0.5f}, {0, 7}, {560, 150});
     tu::Image& badge = Picture(scene, "ComboBadge", shadow.gameObject(), {150, 150}, kRed, "circle");

@@ -161,7 +161,8 @@ void BuildDailyReward(Scene& scene, GameObject& canvas, GameObject& templates, D
     panel.DailyRewardItemTemplate = &BuildCellTemplate(scene, templates);
     root.SetActive(false);
 
-    // The menu's way into the calendar, above its challenges button; it comes and goes with the menu.
+    // The menu's way into the calendar; the menu moves it into its row of buttons, so it comes and
+    // goes with the menu.
     GameObject* menu = canvas.Find("TapToStartScreen");
     tu::Button& open = IconButton(scene, "DailyRewardButton", menu ? *menu : canvas, "calendar");
     Place(open.gameObject(), {0.0f, 0.0f}, {110, 650}, {kMinTap, kMinTap});

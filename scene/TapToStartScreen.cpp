@@ -9,6 +9,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiFactory.h"
 #include "scene/Bob.h"
+#include "scene/ButtonColumn.h"
 #include "scene/Widgets.h"
 
 using tu::GameObject;
@@ -43,6 +44,11 @@ void BuildTapToStart(Scene& scene, GameObject& parent, TapToStartState& tap) {
     Place(indicator.gameObject(), {0.5f, 0.0f}, {0, 190}, {900, 70});
     tap.ChallengeIndicatorText = &indicator;
     tap.TapToStartPrompt = &promptGroup;
+    // The round buttons up the left edge (challenges, then the calendar's), over the tap area.
+    GameObject& row = ui::CreateRect(scene, "ButtonRow", screen).gameObject();
+    Place(row, {0.0f, 0.0f}, {110, 470 - kMinTap / 2}, {kMinTap, 3 * kMinTap}, {0.5f, 0.0f});
+    row.AddComponent<ButtonColumn>();
+    tap.ButtonRow = &row;
 
     // In: the menu fades up with the title settling. Out ("Main_OUT", on the tap): the title swells
     // away as the menu fades, while the level it was covering starts. Both on real time.

@@ -51,7 +51,7 @@ const SpriteEntry kSprites[] = {
     {"clock", Emoji(0x23F1)},
     {"trophy", Emoji(0x1F3C6)},
     {"chest", Emoji(0x1F9F0)},
-    {"calendar", Emoji(0x1F4C5)},
+    {"calendar", Emoji(0x1F5D3)},  // the pad without a printed date
     {"map", Emoji(0x1F5FA)},
     {"check", Emoji(0x2705)},
     {"close", Emoji(0x274C)},

@@ -10,6 +10,7 @@
 #include "ads/TVRewardedAdResult.h"
 #include "economy/ChestSliderController.h"
 #include "economy/ChestState.h"
+#include "economy/DailyRewardManager.h"
 #include "economy/PlayerPreferences.h"
 #include "game/ComboManager.h"
 #include "game/GameManager.h"
@@ -18,6 +19,8 @@
 #include "game/TapToStartState.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiRect.h"
 #include "scene/testing/GameSession.h"
 #include "scene/testing/TestLevels.h"
 #include "services/AdManager.h"
@@ -320,6 +323,36 @@ TEST(LevelProgressionBar, ShowsTheBlockOfTheNextLevel) {
         EXPECT_FALSE(bar.gameObject().activeSelf()) << "under the challenge list";
         menu.OpenCloseChallangesPanel();
         EXPECT_TRUE(bar.gameObject().activeSelf());
+    }
+}
+
+// The menu's row of round buttons: the challenges button, then the calendar's, moved in by the menu;
+// the row stacks whichever of them show, so the trophy keeps its place with the calendar off.
+TEST(MenuButtonRow, TheCalendarButtonJoinsTheRowAfterTheChallenges) {
+    for (bool calendar : {true, false}) {
+        SCOPED_TRACE(calendar ? "calendar on" : "calendar off");
+        GameSessionOptions o = ChestGame(3, {{"challenge_mode", "true"},
+                                             {"is_daily_reward_active", calendar ? "true" : "false"},
+                                             {"is_daily_reward_menu_button", "true"}});
+        GameSession s(o);
+        s.AdvanceUntil([] { return false; }, 0.5);
+        ASSERT_EQ(s.State(), "TapToStartState");
+        TapToStartState& menu = *s.game.gameManager->TapToStartState;
+        tu::GameObject& row = *menu.ButtonRow;
+        tu::GameObject& daily = *s.game.gameManager->DailyRewardManager->MenuButton;
+        ASSERT_EQ(daily.parent(), &row);
+        ASSERT_EQ(row.childCount(), 2u);
+        EXPECT_EQ(row.GetChild(0).name, "ChallengesButton");
+        EXPECT_EQ(daily.GetSiblingIndex(), 1) << "third place, or the end of a shorter row";
+        // The calendar asks the time service first (there is none here), but its button shows.
+        daily.SetActive(calendar);
+        s.AdvanceUntil([] { return false; }, 0.1);
+        const tu::UiRect trophy = row.GetChild(0).GetComponent<tu::RectTransform>()->ScreenRect();
+        const tu::UiRect button = daily.GetComponent<tu::RectTransform>()->ScreenRect();
+        EXPECT_NEAR(trophy.center().y, 960.0f - 470.0f / 2.0f, 1.0f) << "the trophy moved";
+        if (!calendar) continue;
+        EXPECT_NEAR(button.center().x, trophy.center().x, 1.0f);
+        EXPECT_LE(button.max.y, trophy.min.y + 1.0f) << "the calendar's button sits above the trophy";
     }
 }
 
