@@ -180,6 +180,7 @@ struct Quad {
 struct LineLayout {
     std::string text;
     int width;
+    bool splitsWord = false;  // ends inside a word of a script that puts spaces between words
 };
 
 struct CachedLayout {
@@ -352,6 +353,14 @@ bool ClosesPhrase(std::string_view ch) {
         if (ch == p) return true;
     return false;
 }
+
+// Scripts below the CJK blocks put spaces between words, so a break inside one of their words cuts it.
+bool SpacedScript(std::string_view ch) {
+    const auto lead = static_cast<unsigned char>(ch.empty() ? 0 : ch[0]);
+    if (lead < 0xE0) return true;  // one- and two-byte characters: Latin, Greek, Cyrillic, Arabic, ...
+    if (lead > 0xE2 || ch.size() < 2) return false;
+    return lead < 0xE2 || static_cast<unsigned char>(ch[1]) < 0xBA;  // up to U+2E7F
+}
 }  // namespace
 
 const std::vector<LineLayout>& UiRenderer::Impl::Layout(const tu::Text& t, const TextStyle& st, float width) {
@@ -396,8 +405,9 @@ const std::vector<LineLayout>& UiRenderer::Impl::Layout(const tu::Text& t, const
                         const std::string_view ch = word.substr(k, len);
                         std::string next = cur + std::string(ch);
                         if (!cur.empty() && float(atlas.Measure(next, st)) > width && !ClosesPhrase(ch)) {
+                            const bool split = cur.back() != ' ' && SpacedScript(ch);
                             while (!cur.empty() && cur.back() == ' ') cur.pop_back();
-                            c.lines.push_back({cur, atlas.Measure(cur, st)});
+                            c.lines.push_back({cur, atlas.Measure(cur, st), split});
                             cur.clear();
                             continue;
                         }
@@ -426,7 +436,24 @@ void UiRenderer::Impl::Text(const UiDrawItem& item, const tu::Text& t, UiStats& 
     st.bold = t.bold();
     st.italic = t.italic();
     if (st.pixelSize < 4 || W <= 0.0f) return;
-    const std::vector<LineLayout>& lines = Layout(t, st, W);
+    const std::vector<LineLayout>* fitted = &Layout(t, st, W);
+    // A phrase longer than its box (a long translation, a big number) is set smaller until it fits,
+    // down to half its size, rather than spilling over the panel around it or cutting a word in two.
+    // One line taller than a tight box is left alone: the box gives the line's place, not its height.
+    for (const int smallest = std::max(4, st.pixelSize / 2); st.pixelSize > smallest;) {
+        int widest = 0;
+        bool split = false;
+        for (const LineLayout& line : *fitted) {
+            widest = std::max(widest, line.width);
+            split = split || line.splitsWord;
+        }
+        const float height =
+            float(atlas.LineSkip(st)) * std::max(0.1f, t.lineSpacing) * float(fitted->size());
+        if (float(widest) <= W && (fitted->size() < 2 || height <= H) && !split) break;
+        st.pixelSize = std::max(smallest, st.pixelSize - std::max(1, st.pixelSize / 16));
+        fitted = &Layout(t, st, W);
+    }
+    const std::vector<LineLayout>& lines = *fitted;
     const float lineH = float(atlas.LineSkip(st)) * std::max(0.1f, t.lineSpacing);
     const float blockH = lineH * float(lines.size());
     const int a = int(t.alignment);

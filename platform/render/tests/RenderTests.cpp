@@ -382,4 +382,60 @@ TEST_F(RenderTest, TextWithoutSpacesWrapsInsideItsBox) {
     EXPECT_EQ(outside, 0) << "no line runs past the box";
 }
 
+// A phrase longer than its box (a translation that wraps, one long word, a big number) is set smaller
+// so that it stays on its chip instead of spilling white letters over the floor around it, and a word
+// is not cut in two while a smaller size would hold it whole.
+TEST_F(RenderTest, LongPhrasesShrinkIntoTheirBox) {
+    struct Case {
+        const char* name;
+        const char* text;
+        glm::vec2 box;
+        float fontSize;
+        bool wrap;
+        int lines;
+    };
+    const Case cases[] = {
+        {"wraps-past-its-chip", "НАЖМИ, ЧТОБЫ НАЧАТЬ", {600, 110}, 76, true, 2},
+        {"one-word-wider-than-its-box", "HERAUSFORDERUNGEN", {560, 110}, 76, true, 1},
+        {"one-word-in-a-tall-box", "HERAUSFORDERUNGEN", {560, 300}, 76, true, 1},
+        {"counter-without-wrapping", "1,234,567,890", {300, 100}, 64, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine local;
+        Canvas& canvas = ui::CreateCanvas(local.scene(), "Canvas");
+        Image& back =
+            ui::CreateImage(local.scene(), "Back", canvas.gameObject(), {100, 100}, glm::vec4(0, 0, 0, 1));
+        back.rectTransform()->Stretch();
+        Image& chip = ui::CreateImage(local.scene(), "Chip", canvas.gameObject(), c.box + glm::vec2(20),
+                                      glm::vec4(0.2f, 0.2f, 0.3f, 1));
+        Text& text = ui::CreateText(local.scene(), "Caption", chip.gameObject(), c.text, c.fontSize, c.box);
+        text.color = glm::vec4(1);
+        text.fontStyle = FontStyle::Bold;
+        text.wrap = c.wrap;
+        local.Advance(1.0 / 60);
+        Picture shot = [&] {
+            const glm::ivec2 drawable = sWindow->drawableSize();
+            Letterbox box = sRenderer->LetterboxFor(drawable);
+            Screen::Set(box.size.x, box.size.y, Screen::kDefaultDpi);
+            sRenderer->Render(local.scene(), drawable, 1.0f);
+            Picture img = ReadFramebuffer(drawable.x, drawable.y);
+            EXPECT_TRUE(WritePng(fs::path(ARTIFACT_DIR) / (std::string("text-fit-") + c.name + ".png"), img));
+            return img;
+        }();
+        UiRect r = chip.rectTransform()->ScreenRect();
+        int inside = 0, outside = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                if (Luma(At(shot, x, y)) < 0.6f) continue;
+                bool in = x >= int(r.min.x) - 1 && x <= int(r.max.x) + 1 && y >= int(r.min.y) - 1 &&
+                          y <= int(r.max.y) + 1;
+                ++(in ? inside : outside);
+            }
+        EXPECT_GT(inside, 300) << "the letters show";
+        EXPECT_EQ(outside, 0) << "letters outside the chip";
+        EXPECT_LE(sRenderer->uiStats().textLines, c.lines) << "a word cut between lines";
+    }
+}
+
 }  // namespace
