@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -55,6 +57,8 @@ json TwoRodLevel(int id) {
 class DailyRewardScenario : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The device's zone is part of what a test sets: UTC unless it says otherwise.
+        SetDeviceZone("UTC0");
         root = fs::temp_directory_path() / ("twistup-daily-" + std::to_string(::getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
@@ -92,6 +96,14 @@ protected:
         app.reset();
         server.reset();
         fs::remove_all(root);
+        ::unsetenv("TZ");
+        ::tzset();
+    }
+    // A POSIX zone ("AAA10" is ten hours behind UTC, "BBB-14" fourteen ahead), as if the player moved
+    // the device's clock to it.
+    static void SetDeviceZone(const char* tz) {
+        ::setenv("TZ", tz, 1);
+        ::tzset();
     }
 
     // A run of the game on the date the time service answers from now on.
@@ -248,6 +260,29 @@ TEST_F(DailyRewardScenario, SwitchedOffItAsksNothingAndHidesOnlyItsStorePage) {
     Do({{"cmd", "advance"}, {"seconds", 1.0}});
     for (const char* tab : {"Tab0", "Tab1", "Tab2"}) EXPECT_TRUE(Shown(tab)) << tab;
     EXPECT_FALSE(Shown("Tab3")) << "the calendar's own page";
+}
+
+// The device's clock moved a day ahead (its zone from UTC-10 to UTC+14, the same instant on the time
+// service): the run keeps counting days where it started, so nothing falls due early or twice.
+TEST_F(DailyRewardScenario, ADeviceClockMovedADayAheadNeverAllowsASecondClaim) {
+    SetDeviceZone("AAA10");
+    Start("2027-03-01T20:00:00");  // 10:00 on 1 March on the device
+    ASSERT_TRUE(Claim(1));
+    Do({{"cmd", "advance"}, {"seconds", 2.0}});
+    EXPECT_EQ(Coins(), 100.0);
+
+    SetDeviceZone("BBB-14");       // 10:00 on 2 March on the device
+    Start("2027-03-01T20:05:00");  // five minutes later for the time service
+    EXPECT_EQ(Count("daily_reward_menu_auto_open"), 0u) << "no prize waits";
+    EXPECT_FALSE(Claim(1));
+    EXPECT_FALSE(Claim(2));
+    EXPECT_EQ(Coins(), 100.0);
+    EXPECT_EQ(Count("daily_reward_menu_reset"), 0u);
+
+    // Midnight where the run started: day 2, whatever the device says.
+    Start("2027-03-02T10:00:00");
+    EXPECT_TRUE(Claimable(2));
+    EXPECT_FALSE(Claimable(3));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
 #include "scene/testing/GameSession.h"
 #include "scene/testing/TestLevels.h"
@@ -131,23 +132,29 @@ TEST(ChestRoom, KeysFromALevelOpenTheRoomAndEveryChestPaysOnce) {
 
 // What the three chests of one room hold, by the chances and what is left to give.
 TEST(ChestRoom, AtMostOneItemPerRoomAndTheThirdChestHoldsItWhenNoneCameBefore) {
-    const std::string allEnvironments = R"({"environmentList":[0,1,2,3,4,5]})";
     struct Case {
         const char* name;
-        const char* chances;
-        bool everythingOwned;
+        const char* first;  // chances while only the free environment is owned
+        const char* rest;   // chances once more are
+        const char* owned;  // the stored environment list; empty: only the free one
         std::string kinds;  // per chest: C coins, I item
     } cases[] = {
-        {"no chance of an item", "0,0", false, "CCI"},
-        {"an item for sure", "100,100", false, "ICC"},
-        {"nothing left to give", "100,100", true, "CCC"},
+        {"no chance of an item", "0,0", "0,0", "", "CCI"},
+        {"an item for sure", "100,100", "100,100", "", "ICC"},
+        {"nothing left to give", "100,100", "100,100", "[0,1,2,3,4,5]", "CCC"},
+        // Which list applies, and which entry of it: the first chest takes entry 0, the others 1.
+        {"only the free one owned: the first chances", "100,100", "0,0", "", "ICC"},
+        {"more owned: the rest chances", "100,100", "0,0", "[5,0]", "CCI"},
+        {"entry 1 is for the second chest", "0,100", "0,0", "", "CIC"},
+        {"more owned, entry 1 of the rest", "0,0", "0,100", "[5,0]", "CIC"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GameSessionOptions o = ChestGame(2, {{"bar_size", "3"},
-                                             {"first_chest_probability", c.chances},
-                                             {"rest_of_chest_probability", c.chances}});
-        if (c.everythingOwned) o.stringPrefs = {{"ENVIRONMENT_LIST", allEnvironments}};
+        GameSessionOptions o = ChestGame(
+            2,
+            {{"bar_size", "3"}, {"first_chest_probability", c.first}, {"rest_of_chest_probability", c.rest}});
+        if (*c.owned)
+            o.stringPrefs = {{"ENVIRONMENT_LIST", std::string(R"({"environmentList":)") + c.owned + "}"}};
         GameSession s(o);
         PassLevel(s);
         ASSERT_TRUE(s.AdvanceUntil([&] { return s.State() == "ChestState"; }, 4.0));
@@ -220,8 +227,9 @@ TEST(Combo, StepsWithinTheWindowDrainAfterTheDelayAndAFullBarHolds) {
         double gap;  // seconds between two finished ropes
         int step, experience;
     } cases[] = {
-        {"just inside the 1.5 s window", 1.45, 2, 3 + 6},
-        {"just outside it", 1.55, 1, 3 + 3},
+        {"1.4 s apart", 1.4, 2, 3 + 6},      {"just inside the 1.5 s window", 1.45, 2, 3 + 6},
+        {"just outside it", 1.55, 1, 3 + 3}, {"1.6 s apart", 1.6, 1, 3 + 3},
+        {"long after", 5.0, 1, 3 + 3 - 1},  // and a point drained meanwhile
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,6 +269,31 @@ TEST(Combo, StepsWithinTheWindowDrainAfterTheDelayAndAFullBarHolds) {
         combo.RopeFinished();
         s.AdvanceUntil([] { return false; }, 10.0);
         EXPECT_EQ(s.store.GetInt("CHEST_EXPERIENCE", 0), 9);
+        // Shown again (the next level), the combo counts from its first step.
+        s.game.gameManager->OpenChestSlider();
+        EXPECT_FALSE(combo.IsFull());
+        combo.RopeFinished();
+        EXPECT_EQ(combo.ComboCount(), 1);
+        EXPECT_EQ(s.store.GetInt("CHEST_EXPERIENCE", 0), 12);
+    }
+
+    // Three in a row: 3, 6 and 9 points, the caption showing the step from the second on.
+    {
+        GameSession s(ChestGame(2, {{"bar_size", "100"}}));
+        ASSERT_TRUE(s.AdvanceUntil([&] { return s.State() == "SelectState"; }, 5.0));
+        ComboManager& combo = *s.game.gameManager->ComboManager;
+        combo.RopeFinished();
+        EXPECT_FALSE(combo.ComboText->gameObject().activeSelf());
+        for (int step = 2; step <= 3; ++step) {
+            s.AdvanceUntil([] { return false; }, 1.0);
+            combo.RopeFinished();
+            EXPECT_TRUE(combo.ComboText->gameObject().activeSelf());
+            EXPECT_EQ(combo.ComboMultiplierText->text, "x" + std::to_string(step));
+        }
+        EXPECT_EQ(s.store.GetInt("CHEST_EXPERIENCE", 0), 3 + 6 + 9);
+        s.AdvanceUntil([] { return false; }, 2.1);
+        EXPECT_FALSE(combo.ComboText->gameObject().activeSelf())
+            << "the caption goes 2 s after the last step";
     }
 }
 
