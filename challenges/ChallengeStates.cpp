@@ -45,8 +45,10 @@ void SetActive(const tu::Ref<tu::GameObject>& o, bool v) {
     if (o) o->SetActive(v);
 }
 
-std::string Tr(const char* key) {
-    return tu::Localization::Main().Translate(key);
+// A phrase in the player's language; its English when no table holds it.
+std::string Tr(const char* key, const char* english) {
+    const tu::Localization& l = tu::Localization::Main();
+    return l.HasPhrase(key) ? l.Translate(key) : english;
 }
 
 ChallangeItem* Current() {
@@ -108,8 +110,10 @@ void ChallengeReachedState::OnEnable() {
     SetText(CostText, std::to_string(CurrentItem->Cost));
     SetInteractable(AcceptButton, Balance() >= float(CurrentItem->Cost));
     const bool time = CurrentItem->IsTimeChallenge();
-    SetText(DescriptionText, std::string(time ? "TIME" : "MOVE") + " " + Tr("CHALLENGE"));
-    SetText(ValueText, std::to_string(CurrentItem->MaxValue()) + " " + Tr(time ? "SECONDS" : "MOVES"));
+    SetText(DescriptionText,
+            (time ? Tr("time", "TIME") : Tr("move", "MOVE")) + " " + Tr("challenge", "CHALLENGE"));
+    SetText(ValueText, std::to_string(CurrentItem->MaxValue()) + " " +
+                           (time ? Tr("seconds", "SECONDS") : Tr("moves", "MOVES")));
     ChallengeInfo info = GetChallengeInfo(CurrentItem);
     PangolinConnection::ChallengeReached(info.challengeID, info.levelID, info.mode);
 }

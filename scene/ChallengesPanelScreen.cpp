@@ -48,8 +48,10 @@ struct PanelView {
     bool opened = false;
 };
 
-std::string Tr(const char* key) {
-    return tu::Localization::Main().Translate(key);
+// A phrase in the player's language; its English when no table holds it.
+std::string Tr(const char* key, const char* english) {
+    const tu::Localization& l = tu::Localization::Main();
+    return l.HasPhrase(key) ? l.Translate(key) : english;
 }
 
 float Balance() {
@@ -66,15 +68,15 @@ void Fill(CardWidgets& w, ChallangeItem* item, int number) {
     if (!item) return;
     using namespace look;
     const bool time = item->IsTimeChallenge();
-    const std::string mode = Tr(time ? "TIME" : "MOVE");
+    const std::string mode = time ? Tr("time", "TIME") : Tr("move", "MOVE");
     w.title->text = "#" + std::to_string(number);
     w.reward->text = "";
     w.button->gameObject().SetActive(true);
     switch (item->CurrentLook()) {
         case ChallangeItem::Look::Locked:
             w.back->color = kPaperShade;
-            w.detail->text = Tr("CHALLENGE");
-            w.status->text = Tr("level") + " " + std::to_string(item->UnlockLevel);
+            w.detail->text = Tr("challenge", "CHALLENGE");
+            w.status->text = Tr("level", "LEVEL") + " " + std::to_string(item->UnlockLevel);
             w.button->gameObject().SetActive(false);
             break;
         case ChallangeItem::Look::Open:
@@ -88,7 +90,7 @@ void Fill(CardWidgets& w, ChallangeItem* item, int number) {
         case ChallangeItem::Look::Pass:
             w.back->color = kPaper;
             w.detail->text = mode;
-            w.status->text = Tr("BEST SCORE") + " \n" + item->BestValueText();
+            w.status->text = Tr("best_score", "BEST SCORE") + " \n" + item->BestValueText();
             w.caption->text = "PLAY";
             w.button->interactable = true;
             break;
