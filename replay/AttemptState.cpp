@@ -12,11 +12,20 @@
 #include "platform/input/Pointer.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/time/Clock.h"
+#include "puzzle/InputManager.h"
 #include "puzzle/TutorialManager.h"
 
 namespace replay {
 
 using nlohmann::json;
+
+namespace {
+tu::GameObject* Canvas() {
+    GameManager* gm = GameManager::Instance;
+    tu::GameObject* root = gm ? gm->gameObject().parent() : nullptr;
+    return root ? root->Find("Canvas") : nullptr;
+}
+}  // namespace
 
 StartState CaptureStart(const tu::Clock& clock, const tu::PreferenceStore& prefs) {
     StartState s;
@@ -57,6 +66,13 @@ StartState CaptureStart(const tu::Clock& clock, const tu::PreferenceStore& prefs
                 }
         }
     }
+    s.shown.emplace();
+    if (tu::GameObject* canvas = Canvas()) {
+        for (size_t i = 0; i < canvas->childCount(); ++i)
+            if (canvas->GetChild(i).activeSelf()) s.shown->push_back(canvas->GetChild(i).name);
+    }
+    GameManager* gm = GameManager::Instance;
+    s.inputEnabled = !gm || !gm->InputManager || gm->InputManager->InputEnabled;
     const tu::Pointer& p = tu::Pointer::Main();
     s.pointerX = p.position().x;
     s.pointerY = p.position().y;
@@ -82,6 +98,16 @@ void StartStates(const StartState& s, tu::Scene& scene) {
     }
 }
 
+void ShowScreens(const StartState& s) {
+    tu::GameObject* canvas = Canvas();
+    if (!canvas || !s.shown) return;
+    for (size_t i = 0; i < canvas->childCount(); ++i) {
+        tu::GameObject& child = canvas->GetChild(i);
+        const bool shown = std::find(s.shown->begin(), s.shown->end(), child.name) != s.shown->end();
+        if (child.activeSelf() != shown) child.SetActive(shown);
+    }
+}
+
 void RestoreStart(const StartState& s, tu::Clock& clock, tu::PreferenceStore& prefs) {
     const StartState::Clock& c = s.clock;
     clock.Restore({c.timeScale, c.delta, c.unscaledDelta, c.time, c.fixedTime, c.realTime, c.accumulator,
@@ -92,6 +118,7 @@ void RestoreStart(const StartState& s, tu::Clock& clock, tu::PreferenceStore& pr
         gm->DuplicateMove = s.duplicateMove;
         gm->Rope_Tangled = s.ropeTangled;
         gm->LevelStartRealTime = s.levelStartRealTime;
+        if (gm->InputManager && s.inputEnabled) gm->InputManager->InputEnabled = *s.inputEnabled;
         if (TutorialManager* t = gm->TutorialManager.get()) {
             t->TutorialStep = s.tutorialStep;
             t->IsTutorialCompleted = s.tutorialCompleted;

@@ -15,6 +15,8 @@ StartState CaptureStart(const tu::Clock& clock, const tu::PreferenceStore& prefs
 void RestoreStart(const StartState& s, tu::Clock& clock, tu::PreferenceStore& prefs);
 // Runs the start hooks of the screen states the recorded run had entered before the attempt.
 void StartStates(const StartState& s, tu::Scene& scene);
+// Shows the parts of the interface that were up when the recorded attempt began, hides the others.
+void ShowScreens(const StartState& s);
 // Only the saved values (before the game is built, so it starts on the recorded progress).
 void RestorePrefs(const StartState& s, tu::PreferenceStore& prefs);
 

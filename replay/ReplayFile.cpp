@@ -101,7 +101,7 @@ bool Bool(const json& o, const char* key) {
 // Time values are counted from the game's start; a run of more than a year is not a replay of ours.
 constexpr double kMaxSeconds = 3.2e7;
 
-StartState ReadStart(const json& s) {
+StartState ReadStart(const json& s, int version) {
     StartState st;
     const json& c = Member(s, "clock");
     st.clock.timeScale = Number(c, "timeScale", 0, 100);
@@ -152,6 +152,9 @@ StartState ReadStart(const json& s) {
     st.pointerDown = Bool(p, "down");
     const json& e = Member(s, "entry");
     st.inFrame = Bool(e, "inFrame");
+    // Version 1 told a level built between two frames only at start-up.
+    st.startUp = version >= 2 ? Bool(e, "startUp") : !st.inFrame;
+    if (st.inFrame && st.startUp) throw Bad{"\"entry\" starts inside a frame and at start-up"};
     st.fromMenu = Bool(e, "fromMenu");
     const json& started = Member(s, "started");
     if (!started.is_array() || started.size() > 256) throw Bad{"\"started\" is not a list of states"};
@@ -160,6 +163,16 @@ StartState ReadStart(const json& s) {
             throw Bad{"\"started\" holds a name that is not a text"};
         st.started.push_back(n.get<std::string>());
     }
+    if (version < 2) return st;
+    const json& shown = Member(s, "shown");
+    if (!shown.is_array() || shown.size() > 256) throw Bad{"\"shown\" is not a list of screens"};
+    st.shown.emplace();
+    for (const json& n : shown) {
+        if (!n.is_string() || n.get_ref<const std::string&>().size() > 256)
+            throw Bad{"\"shown\" holds a name that is not a text"};
+        st.shown->push_back(n.get<std::string>());
+    }
+    st.inputEnabled = Bool(g, "inputEnabled");
     return st;
 }
 
@@ -173,6 +186,15 @@ std::string Replay::ToJson() const {
     }
     const StartState::Clock& c = start.clock;
     json prefs = {{"ints", start.intPrefs}, {"floats", start.floatPrefs}, {"strings", start.stringPrefs}};
+    json game = {{"handleMove", start.handleMove},
+                 {"duplicateMove", start.duplicateMove},
+                 {"ropeTangled", start.ropeTangled},
+                 {"levelStartRealTime", start.levelStartRealTime}};
+    // A replay read from version 1 is written as version 1 again: it never knew the screens.
+    const bool knowsScreens = start.shown && start.inputEnabled;
+    if (knowsScreens) game["inputEnabled"] = *start.inputEnabled;
+    json entry = {{"inFrame", start.inFrame}, {"fromMenu", start.fromMenu}};
+    if (knowsScreens) entry["startUp"] = start.startUp;
     json ev = json::array();
     for (const PointerEvent& e : events)
         ev.push_back(json::array({e.frame, std::string(1, e.phase), e.x, e.y}));
@@ -186,7 +208,7 @@ std::string Replay::ToJson() const {
     }
     json j = {
         {"format", kFormatName},
-        {"version", kFormatVersion},
+        {"version", knowsScreens ? kFormatVersion : 1},
         {"game", gameVersion},
         {"level", {{"name", levelName}, {"sha256", levelSha256}, {"id", levelId}}},
         {"seed", seed},
@@ -204,24 +226,21 @@ std::string Replay::ToJson() const {
             {"frameCount", c.frameCount},
             {"fixedSteps", c.fixedSteps}}},
           {"prefs", prefs},
-          {"game",
-           {{"handleMove", start.handleMove},
-            {"duplicateMove", start.duplicateMove},
-            {"ropeTangled", start.ropeTangled},
-            {"levelStartRealTime", start.levelStartRealTime}}},
+          {"game", game},
           {"tutorial",
            {{"step", start.tutorialStep},
             {"completed", start.tutorialCompleted},
             {"knotCompleted", start.knotTutorialCompleted},
             {"lockCompleted", start.lockTutorialCompleted}}},
           {"pointer", {{"x", start.pointerX}, {"y", start.pointerY}, {"down", start.pointerDown}}},
-          {"entry", {{"inFrame", start.inFrame}, {"fromMenu", start.fromMenu}}},
+          {"entry", entry},
           {"started", start.started}}},
         {"events", ev},
         {"frames", ToBase64(bytes)},
         {"final", {{"slots", final.slots}, {"tangles", final.tangles}, {"particles", final.particles}}},
         {"result", result},
     };
+    if (knowsScreens) j["start"]["shown"] = *start.shown;
     return j.dump();
 }
 
@@ -238,8 +257,10 @@ ParseResult Parse(std::string_view text, const std::string& gameVersion) {
     }
     try {
         if (!j.contains("format") || j["format"] != kFormatName) throw Bad{"is not a TwistUp replay"};
-        if (Int(j, "version", INT32_MIN, INT32_MAX) != Replay::kFormatVersion)
-            throw Bad{"is a replay of another format version (this game reads version " +
+        const int version = Int(j, "version", INT32_MIN, INT32_MAX);
+        if (version < Replay::kOldestFormatVersion || version > Replay::kFormatVersion)
+            throw Bad{"is a replay of format version " + std::to_string(version) +
+                      " (this game reads versions " + std::to_string(Replay::kOldestFormatVersion) + " to " +
                       std::to_string(Replay::kFormatVersion) + ")"};
         Replay rp;
         rp.gameVersion = Text(j, "game");
@@ -270,7 +291,7 @@ ParseResult Parse(std::string_view text, const std::string& gameVersion) {
         const json& screen = Member(j, "screen");
         rp.screenWidth = int(Number(screen, "width", 1, kMaxScreen));
         rp.screenHeight = int(Number(screen, "height", 1, kMaxScreen));
-        rp.start = ReadStart(Member(j, "start"));
+        rp.start = ReadStart(Member(j, "start"), version);
         const json& frames = Member(j, "frames");
         std::vector<uint8_t> bytes;
         if (!frames.is_string() || !FromBase64(frames.get_ref<const std::string&>(), bytes) ||

@@ -47,15 +47,23 @@ struct StartState {
     bool tutorialCompleted = false, knotTutorialCompleted = false, lockTutorialCompleted = false;
     float pointerX = 0, pointerY = 0;
     bool pointerDown = false;
-    bool inFrame = false;   // the level started inside a frame (else between two, as at start-up)
+    bool inFrame = false;   // the level started inside a frame (else between two)
+    bool startUp = true;    // ... as the game was being built (else on a screen already up: a restart)
     bool fromMenu = false;  // started behind the tap-to-start menu (else straight into play: a restart)
     // Screen states entered before in the recorded run: their start hooks have run, so they update
     // from the very frame they are entered in again.
     std::vector<std::string> started;
+    // Which parts of the interface were up (the rating prompt left open over the menu, say), by name,
+    // and whether the rods took taps: they decide what a tap hits. Unset in files of format version 1,
+    // played on the screens the game shows by itself.
+    std::optional<std::vector<std::string>> shown;
+    std::optional<bool> inputEnabled;
 };
 
 struct Replay {
-    static constexpr int kFormatVersion = 1;
+    // 2 added what was on screen at the start and restarts between two frames; 1 is still read.
+    static constexpr int kFormatVersion = 2;
+    static constexpr int kOldestFormatVersion = 1;
     static constexpr size_t kMaxFileBytes = 8u << 20;     // a two-hour attempt is well under this
     static constexpr size_t kMaxFrames = 60u * 60 * 120;  // two hours at 60 frames a second
 

@@ -1,5 +1,7 @@
 #include "replay/ReplayPlayer.h"
 
+#include <utility>
+
 #include "analytics/RemoteConfig.h"
 #include "economy/PlayerPreferences.h"
 #include "game/GameManager.h"
@@ -44,8 +46,9 @@ struct ReplayPlayer::Impl {
     bool started = false;  // the attempt is under way
     bool over = false;
     bool bootLevelSeen = false;
-    int settle = 0;      // frames since the start-up level was built
-    int bootFrames = 0;  // frames before the attempt began
+    bool enterBeforeFrame = false;  // the attempt begins between the next two frames
+    int settle = 0;                 // frames since the start-up level was built
+    int bootFrames = 0;             // frames before the attempt began
     size_t nextEvent = 0;
     uint32_t compared = 0;
 
@@ -78,6 +81,7 @@ struct ReplayPlayer::Impl {
         GameplayStateMachine* machine = gm ? gm->GameStateMachine.get() : nullptr;
         if (!gm || !machine || !gm->LevelManager) return Fail("the game scene has no controller");
         StartStates(replay.start, engine->scene());
+        ShowScreens(replay.start);
         armed = true;
         if (replay.start.fromMenu && machine->TapToStartState) {
             tu::GameObject& menu = *machine->TapToStartState;
@@ -108,8 +112,13 @@ struct ReplayPlayer::Impl {
     }
 
     void AfterUpdate() {
-        if (started || armed || over || !replay.start.inFrame) return;
-        if (bootLevelSeen && game.levelManager && game.levelManager->LevelCreated() && ++settle > 2) Enter();
+        if (started || armed || over || enterBeforeFrame || replay.start.startUp) return;
+        if (!bootLevelSeen || !game.levelManager || !game.levelManager->LevelCreated() || ++settle <= 2)
+            return;
+        if (replay.start.inFrame)
+            Enter();
+        else
+            enterBeforeFrame = true;
     }
 
     void FrameEnded() {
@@ -178,7 +187,7 @@ bool ReplayPlayer::Start() {
     InputManager::ResetQueue();
     tu::Random::Global().Seed(r.seed);
     RestorePrefs(r.start, m.store);
-    m.armed = !r.start.inFrame;
+    m.armed = r.start.startUp;
     m.engine = std::make_unique<tu::Engine>();
     Impl* self = &m;
     // Before the pointer's own pass, so the frame's events are applied in it.
@@ -202,6 +211,10 @@ bool ReplayPlayer::Start() {
 bool ReplayPlayer::Step() {
     Impl& m = *mImpl;
     if (m.over || !m.engine) return false;
+    if (std::exchange(m.enterBeforeFrame, false)) {
+        m.Enter();
+        if (m.over) return false;
+    }
     m.engine->Frame(1.0 / 60);
     if (!m.started && !m.over && ++m.bootFrames > m.options.maxBootFrames)
         m.Fail("the recorded level never started (" + std::to_string(m.options.maxBootFrames) + " frames)");

@@ -30,6 +30,10 @@ struct ReplayRecorder::Impl {
     Settings settings;
     bool alive = true;
     bool inFrame = false;  // between the input pass and the end of a frame
+    // The game controller of the scene at the last frame's end: a level built before the scene's
+    // first frame is its start-up level, one built later between two frames is a restart from outside
+    // a frame (an automation command's click).
+    const GameManager* ranFrame = nullptr;
     bool recording = false;
     bool built = false;  // the level of the attempt has been on screen
     int wonFor = -1;     // frames since the level was won
@@ -67,6 +71,7 @@ struct ReplayRecorder::Impl {
         r.start = CaptureStart(engine.clock(), prefs);
         r.start.inFrame = inFrame;
         GameManager* gm = GameManager::Instance;
+        r.start.startUp = !inFrame && (!gm || gm != ranFrame);
         r.start.fromMenu = gm && gm->TapToStartState && gm->TapToStartState->gameObject().activeInHierarchy();
         current = std::move(r);
         recording = true;
@@ -86,8 +91,9 @@ struct ReplayRecorder::Impl {
 
     void FrameEnded() {
         inFrame = false;
-        if (!recording) return;
         GameManager* gm = GameManager::Instance;
+        ranFrame = gm;
+        if (!recording) return;
         LevelManager* levels = gm ? gm->LevelManager.get() : nullptr;
         if (!levels) return End("left");
         if (levels->LevelCreated()) built = true;

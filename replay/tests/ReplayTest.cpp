@@ -15,6 +15,7 @@
 #include "platform/physics/Solver.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "puzzle/RopeSolver.h"
 #include "replay/ReplayPlayer.h"
 #include "replay/ReplayRecorder.h"
@@ -93,49 +94,127 @@ Replay Reparsed(const Replay& r) {
     return p.replay ? *p.replay : r;
 }
 
+// A finger's tap on the middle of a widget of the interface, found by name among the active ones.
+bool TapWidget(scenetest::GameSession& session, const std::string& name) {
+    for (tu::Button* b : session.engine->scene().FindComponents<tu::Button>()) {
+        if (b->gameObject().name != name || !b->gameObject().activeInHierarchy()) continue;
+        auto* rect = b->gameObject().GetComponent<tu::RectTransform>();
+        if (!rect) return false;
+        const glm::vec2 p = rect->ScreenRect().center();
+        for (auto phase : {tu::Pointer::Phase::Move, tu::Pointer::Phase::Down, tu::Pointer::Phase::Up})
+            tu::Pointer::Main().Queue(phase, p);
+        return true;
+    }
+    return false;
+}
+
 // Level1 from start-up (the level is built as the scene is), Level2 after it in the same run (built
-// from the level-end screen's next-level step, inside a frame, on a clock long past zero).
+// from the level-end screen's next-level step, inside a frame, on a clock long past zero). Level1's
+// end asks for a rating: answered before Level2 is built, or left open over Level2's menu and answered
+// with taps in the attempt, where the prompt is what those taps hit.
 TEST(Replay, PassesOfShippedLevelsReplayToTheSameFinalState) {
-    RecordedGame game(0);
-    ASSERT_TRUE(game.Created());
-    ASSERT_TRUE(game.Solve("Level1"));
-    std::optional<Replay> first = game.recorder->Current();
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->levelName, "Level1");
-    EXPECT_EQ(first->result, "passed");
-    EXPECT_FALSE(first->start.inFrame);
-    EXPECT_FALSE(first->events.empty());
+    const struct Case {
+        const char* name;
+        bool promptLeftOpen;
+    } cases[] = {{"rating answered before", false}, {"rating prompt left open over the menu", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordedGame game(0);
+        ASSERT_TRUE(game.Created());
+        ASSERT_TRUE(game.Solve("Level1"));
+        std::optional<Replay> first = game.recorder->Current();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->levelName, "Level1");
+        EXPECT_EQ(first->result, "passed");
+        EXPECT_FALSE(first->start.inFrame);
+        EXPECT_FALSE(first->events.empty());
 
-    // On to the next level from inside a frame, as the level-end screen's claim button does it.
-    GameManager* gm = GameManager::Instance;
-    ASSERT_TRUE(gm);
-    std::function<void()> inFrame;
-    game.session->engine->AddHook(tu::Engine::Phase::AfterUpdate, [&] {
-        if (inFrame) std::exchange(inFrame, nullptr)();
-    });
-    ASSERT_TRUE(game.session->AdvanceUntil(
-        [&] { return gm->LevelCompletedPanel && gm->LevelCompletedPanel->activeInHierarchy(); }, 10));
-    inFrame = [&] {
-        for (tu::Button* b : game.session->engine->scene().FindComponents<tu::Button>())
-            if (b->gameObject().name == "CoinButton" && b->gameObject().activeInHierarchy()) b->Click();
-    };
-    ASSERT_TRUE(game.session->AdvanceUntil(
-        [&] { return game.recorder->Recording() && game.session->game.levelManager->LevelCreated(); }, 10));
-    gm->CloseRateUs();
-    ASSERT_TRUE(game.Solve("Level2"));
-    std::optional<Replay> second = game.recorder->Current();
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->levelName, "Level2");
-    EXPECT_EQ(second->result, "passed");
-    EXPECT_TRUE(second->start.inFrame);
-    EXPECT_GT(second->start.clock.time, 5.0);
-    game.session.reset();
+        // On to the next level from inside a frame, as the level-end screen's claim button does it.
+        GameManager* gm = GameManager::Instance;
+        ASSERT_TRUE(gm);
+        std::function<void()> inFrame;
+        game.session->engine->AddHook(tu::Engine::Phase::AfterUpdate, [&] {
+            if (inFrame) std::exchange(inFrame, nullptr)();
+        });
+        ASSERT_TRUE(game.session->AdvanceUntil(
+            [&] { return gm->LevelCompletedPanel && gm->LevelCompletedPanel->activeInHierarchy(); }, 10));
+        ASSERT_TRUE(gm->rateUsContent && gm->rateUsContent->activeSelf());
+        if (!c.promptLeftOpen) gm->CloseRateUs();
+        inFrame = [&] {
+            for (tu::Button* b : game.session->engine->scene().FindComponents<tu::Button>())
+                if (b->gameObject().name == "CoinButton" && b->gameObject().activeInHierarchy()) b->Click();
+        };
+        ASSERT_TRUE(game.session->AdvanceUntil(
+            [&] { return game.recorder->Recording() && game.session->game.levelManager->LevelCreated(); },
+            10));
+        if (c.promptLeftOpen) {
+            // Three stars and submit, each tap on the prompt once its card has popped in.
+            game.session->engine->Advance(1.0);
+            ASSERT_TRUE(TapWidget(*game.session, "Star3"));
+            game.session->engine->Advance(0.5);
+            ASSERT_TRUE(TapWidget(*game.session, "RateUsSubmit"));
+            game.session->engine->Advance(0.5);
+            ASSERT_FALSE(gm->rateUsContent->activeSelf());
+        }
+        ASSERT_TRUE(game.Solve("Level2"));
+        std::optional<Replay> second = game.recorder->Current();
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->levelName, "Level2");
+        EXPECT_EQ(second->result, "passed");
+        EXPECT_TRUE(second->start.inFrame);
+        EXPECT_GT(second->start.clock.time, 5.0);
+        ASSERT_TRUE(second->start.shown);
+        const std::vector<std::string>& shown = *second->start.shown;
+        EXPECT_EQ(std::find(shown.begin(), shown.end(), "RateUsPanel") != shown.end(), c.promptLeftOpen);
+        game.session.reset();
 
-    for (const Replay& r : {*first, *second}) {
-        SCOPED_TRACE(r.levelName);
+        for (const Replay& r : {*first, *second}) {
+            SCOPED_TRACE(r.levelName);
+            replay::PlaybackResult p = replay::PlayHeadless(Reparsed(r), Options());
+            EXPECT_TRUE(p.same) << p.Describe(r.frames.size());
+            EXPECT_EQ(p.frames, r.frames.size());
+        }
+    }
+}
+
+// Level2 restarted after a while of play: from a tapped restart button (inside a frame) and from an
+// automation command's click (between two frames, which is not the start-up).
+TEST(Replay, RestartsFromPlayReplayToTheSameFinalState) {
+    const struct Case {
+        const char* name;
+        bool inFrame;
+    } cases[] = {{"restart inside a frame", true}, {"restart between two frames", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordedGame game(1);
+        ASSERT_TRUE(game.Created());
+        game.session->engine->Advance(1.0);
+        for (auto phase : {tu::Pointer::Phase::Move, tu::Pointer::Phase::Down, tu::Pointer::Phase::Up})
+            tu::Pointer::Main().Queue(phase, {270, 700});
+        game.session->engine->Advance(2.0);
+        const auto solution = SolutionOf("Level2");
+        ASSERT_TRUE(game.session->Tap(solution[0].first));
+        game.session->engine->Advance(1.0);
+        GameManager* gm = GameManager::Instance;
+        std::function<void()> inFrame;
+        if (c.inFrame) {
+            inFrame = [gm] { gm->Restart_OnClick(); };
+            game.session->engine->AddHook(tu::Engine::Phase::AfterUpdate, [&inFrame] {
+                if (inFrame) std::exchange(inFrame, nullptr)();
+            });
+            game.session->engine->Advance(scenetest::GameSession::kFrame);
+        } else {
+            gm->Restart_OnClick();
+        }
+        ASSERT_TRUE(game.recorder->Recording());
+        ASSERT_TRUE(game.Solve("Level2"));
+        Replay r = *game.recorder->Current();
+        EXPECT_EQ(r.start.inFrame, c.inFrame);
+        EXPECT_FALSE(r.start.startUp);
+        EXPECT_FALSE(r.start.fromMenu);
+        game.session.reset();
         replay::PlaybackResult p = replay::PlayHeadless(Reparsed(r), Options());
         EXPECT_TRUE(p.same) << p.Describe(r.frames.size());
-        EXPECT_EQ(p.frames, r.frames.size());
     }
 }
 
@@ -235,6 +314,14 @@ TEST(ReplayFile, RefusesForeignAndTamperedFiles) {
         {"saved value kind", [](json& j) { j["start"]["prefs"]["ints"]["COIN"] = "many"; }, "COIN"},
         {"remote unpaired", [](json& j) { j["remote"]["data"]["keys"].push_back("x"); }, "pair up"},
         {"result", [](json& j) { j["result"] = "won"; }, "result"},
+        {"screens missing", [](json& j) { j["start"].erase("shown"); }, "\"shown\" is missing"},
+        {"screen name", [](json& j) { j["start"]["shown"].push_back(7); }, "not a text"},
+        {"entry both ways",
+         [](json& j) {
+             j["start"]["entry"]["inFrame"] = true;
+             j["start"]["entry"]["startUp"] = true;
+         },
+         "start-up"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,6 +346,25 @@ TEST(ReplayFile, RefusesForeignAndTamperedFiles) {
     other.levelName = "NoSuchLevel";
     p = replay::PlayHeadless(other, Options());
     EXPECT_NE(p.error.find("not among this game's levels"), std::string::npos) << p.error;
+}
+
+// Files of format version 1 knew nothing of the screens up at the start: still read, and played on
+// the screens the game shows by itself (right for every attempt that began with none left open).
+TEST(ReplayFile, ReadsFormatVersionOne) {
+    json old = json::parse(RecordedPass().ToJson());
+    ASSERT_EQ(old["version"], Replay::kFormatVersion);
+    old["version"] = 1;
+    old["start"].erase("shown");
+    old["start"]["game"].erase("inputEnabled");
+    old["start"]["entry"].erase("startUp");
+    replay::ParseResult p = replay::Parse(old.dump(), "test");
+    ASSERT_TRUE(p.replay) << p.error;
+    EXPECT_FALSE(p.replay->start.shown);
+    EXPECT_FALSE(p.replay->start.inputEnabled);
+    EXPECT_TRUE(p.replay->start.startUp);
+    EXPECT_EQ(json::parse(p.replay->ToJson()), old);
+    replay::PlaybackResult played = replay::PlayHeadless(*p.replay, Options());
+    EXPECT_TRUE(played.same) << played.Describe(p.replay->frames.size());
 }
 
 struct TempDir {
