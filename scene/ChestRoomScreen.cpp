@@ -34,7 +34,7 @@ tu::Image& Picture(Scene& scene, const std::string& name, GameObject& parent, gl
 
 void BuildChestRoom(Scene& scene, GameObject& stateObject, ChestState& chest) {
     using namespace look;
-    tu::Image& stage = ui::CreateImage(scene, "ChestRoom", stateObject, {100, 100}, Ui(0x141a33, 0.97f));
+    tu::Image& stage = ui::CreateImage(scene, "ChestRoom", stateObject, {100, 100}, Ui(0x141a33));
     Rect(stage.gameObject()).Stretch();
     GameObject& panel = StretchedRect(scene, "ChestPanel", stage.gameObject());
     chest.chestPanel = &panel;
