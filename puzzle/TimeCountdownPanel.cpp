@@ -1,7 +1,12 @@
 #include "puzzle/TimeCountdownPanel.h"
 
+#include "game/GameManager.h"
+#include "game/LevelManager.h"
+#include "platform/core/GameObject.h"
 #include "platform/ui/Text.h"
 
 void TimeCountdownPanel::OnEnable() {
     if (TimeCountdownText) TimeCountdownText->text = "00:00";
+    GameManager* gm = GameManager::Instance;
+    if (Label) Label->SetActive(gm && gm->LevelManager && gm->LevelManager->IsChallenge);
 }

@@ -17,8 +17,7 @@ void BuildChallengeFailed(Scene& scene, GameObject& state, ChallengeFailedState&
     Headline(scene, *card, "CHALLENGE FAILED", kRed);
     tu::Text& caption = Label(scene, "RewardCaption", *card, "STILL TO WIN", kCaption, kInkSoft);
     Place(caption.gameObject(), {0.5f, 1.0f}, {0, -280}, {820, 60});
-    tu::Text& reward = Label(scene, "RewardText", *card, "0", kTitle, kGoldDeep);
-    Place(reward.gameObject(), {0.5f, 1.0f}, {0, -390}, {820, 140});
+    tu::Text& reward = CoinAmount(scene, "RewardText", *card, {0.5f, 1.0f}, {0, -390}, kTitle, kGoldDeep);
     // The video retry and the free retry share the place; the state shows one of them.
     GameObject& retryGroup = StretchedRect(scene, "RetryButton", *card);
     tu::Button& video = ActionButton(scene, "FailedButton", retryGroup, {640, 160}, "RETRY", kGreen);

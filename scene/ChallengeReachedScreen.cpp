@@ -21,12 +21,12 @@ void BuildChallengeReached(Scene& scene, GameObject& state, ChallengeReachedStat
     Place(value.gameObject(), {0.5f, 1.0f}, {0, -370}, {820, 100});
     tu::Text& rewardCaption = Label(scene, "RewardCaption", *card, "REWARD", kCaption, kInkSoft);
     Place(rewardCaption.gameObject(), {0.5f, 1.0f}, {0, -480}, {820, 60});
-    tu::Text& reward = Label(scene, "RewardText", *card, "", kHeading, kGoldDeep);
-    Place(reward.gameObject(), {0.5f, 1.0f}, {0, -560}, {820, 90});
+    tu::Text& reward = CoinAmount(scene, "RewardText", *card, {0.5f, 1.0f}, {0, -560}, kHeading, kGoldDeep);
     tu::Button& accept = ActionButton(scene, "AcceptButton", *card, {640, 160}, "", kGreen);
-    Place(accept.gameObject(), {0.5f, 0.0f}, {0, 260}, {640, 160});
-    tu::Text& cost = Label(scene, "CostText", accept.gameObject(), "", kHeading, kWhite);
-    Place(cost.gameObject(), {0.5f, 0.5f}, {0, 0}, {600, 120});
+    Place(accept.gameObject(), {0.5f, 0.0f}, {0, 245}, {640, 160});
+    // The price on the button that pays it.
+    tu::Text& cost =
+        CoinAmount(scene, "CostText", accept.gameObject(), {0.5f, 0.5f}, {0, 4}, kHeading, kWhite);
     accept.onClick.AddListener([&reached] { reached.AcceptChallenge(); });
     tu::Button& later = QuietButton(scene, "MaybeLaterButton", *card, "MAYBE LATER");
     Place(later.gameObject(), {0.5f, 0.0f}, {0, 90}, {600, 140});

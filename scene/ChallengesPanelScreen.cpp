@@ -35,7 +35,11 @@ struct CardWidgets {
     tu::Text* detail = nullptr;
     tu::Text* status = nullptr;
     tu::Text* reward = nullptr;
+    tu::GameObject* rewardCoin = nullptr;
+    tu::GameObject* lock = nullptr;
     tu::Button* button = nullptr;
+    tu::GameObject* priceCoin = nullptr;
+    tu::GameObject* videoMark = nullptr;  // the retry plays a rewarded video
     tu::Text* caption = nullptr;
 };
 
@@ -70,9 +74,22 @@ void Fill(CardWidgets& w, ChallangeItem* item, int number) {
     const bool time = item->IsTimeChallenge();
     const std::string mode = time ? Tr("time", "TIME") : Tr("move", "MOVE");
     w.title->text = "#" + std::to_string(number);
+    // A time limit reads as the clock shows it.
+    const std::string limit = time ? FormatChallengeTime(item->MaxValue()) : std::to_string(item->MaxValue());
+    const ChallangeItem::Look cardLook = item->CurrentLook();
     w.reward->text = "";
     w.button->gameObject().SetActive(true);
-    switch (item->CurrentLook()) {
+    w.rewardCoin->SetActive(cardLook == ChallangeItem::Look::Open || cardLook == ChallangeItem::Look::Fail);
+    w.lock->SetActive(cardLook == ChallangeItem::Look::Locked);
+    w.priceCoin->SetActive(cardLook == ChallangeItem::Look::Open);
+    w.videoMark->SetActive(cardLook == ChallangeItem::Look::Fail);
+    const bool marked = cardLook == ChallangeItem::Look::Open || cardLook == ChallangeItem::Look::Fail;
+    // A marked caption keeps clear of its mark; a long one is set smaller to fit.
+    tu::RectTransform& caption = Rect(w.caption->gameObject());
+    caption.SetAnchoredPosition({marked ? 34.0f : 0.0f, 0.0f});
+    caption.SetSize({marked ? 180.0f : 260.0f, 130.0f});
+    w.detail->fontSize = cardLook == ChallangeItem::Look::Locked ? kCaption : kBody;
+    switch (cardLook) {
         case ChallangeItem::Look::Locked:
             w.back->color = kPaperShade;
             w.detail->text = Tr("challenge", "CHALLENGE");
@@ -81,9 +98,9 @@ void Fill(CardWidgets& w, ChallangeItem* item, int number) {
             break;
         case ChallangeItem::Look::Open:
             w.back->color = kPaper;
-            w.detail->text = mode + "\n" + std::to_string(item->MaxValue());
+            w.detail->text = mode + "\n" + limit;
             w.status->text = "";
-            w.reward->text = "+" + std::to_string(item->RewardValue);
+            w.reward->text = std::to_string(item->RewardValue);
             w.caption->text = std::to_string(item->Cost);
             w.button->interactable = Balance() >= float(item->Cost);
             break;
@@ -96,9 +113,9 @@ void Fill(CardWidgets& w, ChallangeItem* item, int number) {
             break;
         case ChallangeItem::Look::Fail:
             w.back->color = kPaper;
-            w.detail->text = mode + "\n" + std::to_string(item->MaxValue());
+            w.detail->text = mode + "\n" + limit;
             w.status->text = "";
-            w.reward->text = "+" + std::to_string(item->RewardValue);
+            w.reward->text = std::to_string(item->RewardValue);
             w.caption->text = "RETRY";
             w.button->interactable = VideoReady();
             break;
@@ -179,12 +196,26 @@ ChallangesPanel& BuildChallengesPanel(Scene& scene, GameObject& canvas, TapToSta
         Place(w.detail->gameObject(), {0.5f, 1.0f}, {0, -240}, {300, 160});
         w.status = &Label(scene, "StatusText", card, "", kCaption, kInkSoft);
         Place(w.status->gameObject(), {0.5f, 1.0f}, {0, -400}, {300, 130});
-        w.reward = &Label(scene, "RewardText", card, "", kBody, kGoldDeep);
-        Place(w.reward->gameObject(), {0.5f, 1.0f}, {0, -420}, {300, 80});
+        w.reward = &CoinAmount(scene, "RewardText", card, {0.5f, 1.0f}, {0, -420}, kBody, kGoldDeep);
+        w.rewardCoin = card.Find("RewardTextCoin");
+        tu::Image& lock = ui::CreateImage(scene, "Lock", card, {130, 130}, kWhite, "lock");
+        lock.raycastTarget = false;
+        Place(lock.gameObject(), {0.5f, 0.0f}, {0, 175}, {130, 130});
+        w.lock = &lock.gameObject();
         w.button = &ActionButton(scene, "OpenButton", card, {280, 150}, "", kGreen, kBody);
         Place(w.button->gameObject(), {0.5f, 0.0f}, {0, 100}, {280, 150});
         w.caption = &Label(scene, "Caption", w.button->gameObject(), "", kBody, kWhite);
         Place(w.caption->gameObject(), {0.5f, 0.5f}, {0, 0}, {260, 130});
+        tu::Image& priceCoin =
+            ui::CreateImage(scene, "Coin", w.button->gameObject(), {60, 60}, kWhite, "coin");
+        priceCoin.raycastTarget = false;
+        Place(priceCoin.gameObject(), {0.5f, 0.5f}, {-78, 0}, {60, 60});
+        w.priceCoin = &priceCoin.gameObject();
+        tu::Image& video =
+            ui::CreateImage(scene, "AdIcon", w.button->gameObject(), {60, 60}, kWhite, "video");
+        video.raycastTarget = false;
+        Place(video.gameObject(), {0.5f, 0.5f}, {-88, 0}, {60, 60});
+        w.videoMark = &video.gameObject();
         w.button->onClick.AddListener([view, i] {
             Press(*view, i);
             if (view->panel && view->panel->gameObject().activeInHierarchy()) Refresh(*view);

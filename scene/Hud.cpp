@@ -77,7 +77,7 @@ Hud BuildHud(Scene& scene, GameObject& canvas) {
     GameObject& movePanel = ui::CreateRect(scene, "MoveCountPanel", hud, {kChip.x, 320}).gameObject();
     Place(movePanel, {0.5f, 1.0f}, {0, kRow1 - 70}, {kChip.x, 320}, {0.5f, 1.0f});
     MoveCountPanel& moves = movePanel.AddComponent<MoveCountPanel>();
-    tu::Text& challenge = Label(scene, "Label", movePanel, "CHALLENGE", kCaption, kGold);
+    tu::Text& challenge = Label(scene, "Label", movePanel, "CHALLENGE", kCaption, kGoldDeep);
     Place(challenge.gameObject(), {0.5f, 1.0f}, {0, -90}, {kChip.x + 200, 60});
     tu::Image& moveChip = Panel(scene, "MoveUI", movePanel, kChip, kHudChip);
     moveChip.raycastTarget = false;
@@ -112,7 +112,10 @@ Hud BuildHud(Scene& scene, GameObject& canvas) {
     // neither hides the rods nor fades into the floor.
     tu::Text& ready = Label(scene, "CountDownToStartText", hud, "", kTitle * 1.6f, kInk);
     Place(ready.gameObject(), {0.5f, 0.5f}, {0, 330}, {600, 260});
+    tu::Text& timeChallenge = Label(scene, "Label", timePanel.gameObject(), "CHALLENGE", kCaption, kGoldDeep);
+    Place(timeChallenge.gameObject(), {0.5f, 0.0f}, {0, -36}, {kClockChip.x + 200, 60});
     time.TimeCountdownText = &clock;
+    time.Label = &timeChallenge.gameObject();
     time.CountDownToStartText = &ready;
     timePanel.gameObject().SetActive(false);
     h.time = &time;

@@ -145,4 +145,20 @@ tu::Button& QuietButton(Scene& scene, const std::string& name, GameObject& paren
     return b;
 }
 
+tu::Text& CoinAmount(Scene& scene, const std::string& name, GameObject& parent, glm::vec2 anchor,
+                     glm::vec2 centre, float fontSize, glm::vec4 color) {
+    // Digits of the bold face run about 0.56 of the size wide.
+    const float coin = fontSize * 0.95f, gap = fontSize * 0.18f, digits = 4 * 0.56f * fontSize;
+    const float left = centre.x - (coin + gap + digits) / 2;
+    tu::Image& icon = ui::CreateImage(scene, name + "Coin", parent, {coin, coin}, look::kWhite, "coin");
+    icon.raycastTarget = false;
+    Place(icon.gameObject(), anchor, {left + coin / 2, centre.y}, {coin, coin});
+    tu::Text& amount = Label(scene, name, parent, "0", fontSize, color);
+    amount.raycastTarget = false;
+    amount.alignment = tu::TextAnchor::MiddleLeft;
+    Place(amount.gameObject(), anchor, {left + coin + gap, centre.y}, {digits + fontSize, fontSize * 1.3f},
+          {0.0f, 0.5f});
+    return amount;
+}
+
 }  // namespace widgets

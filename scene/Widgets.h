@@ -59,4 +59,9 @@ tu::GameObject& LoadingBadge(tu::Scene& scene, tu::Button& button);
 tu::Button& QuietButton(tu::Scene& scene, const std::string& name, tu::GameObject& parent,
                         const std::string& caption);
 
+// An amount of coins with the coin drawn before it, the pair centred on `centre` for an amount of up to
+// four digits; the amount is the returned label (named `name`), the coin is `name` + "Coin".
+tu::Text& CoinAmount(tu::Scene& scene, const std::string& name, tu::GameObject& parent, glm::vec2 anchor,
+                     glm::vec2 centre, float fontSize, glm::vec4 color);
+
 }  // namespace widgets
