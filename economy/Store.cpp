@@ -23,12 +23,18 @@
 #include "puzzle/InputManager.h"
 #include "puzzle/RopeContactManager.h"
 #include "puzzle/RopeSolver.h"
+#include "services/AdManager.h"
 #include "services/PangolinConnection.h"
 
 namespace {
 
 void Show(tu::Ref<tu::GameObject>& o, bool on) {
     if (o) o->SetActive(on);
+}
+
+AdManager* Ads() {
+    GameManager* gm = GameManager::Instance;
+    return gm && gm->AdManager ? gm->AdManager.get() : nullptr;
 }
 
 }  // namespace
@@ -116,6 +122,11 @@ void Store::OnEnable() {
         gm->CollisionManager->Solver->SetEnabled(true);
     if (gm && gm->LevelManager && gm->LevelManager->LevelText)
         gm->LevelManager->LevelText->gameObject().SetActive(false);
+    // The sheet's buy buttons sit where the banner strip and the skip-level offer would be.
+    if (AdManager* ads = Ads()) {
+        Show(ads->SkipButton, false);
+        ads->ShowHideBanner(false, true);
+    }
     SetPage(std::clamp(CurrentPageIndex, 0, std::max(0, int(mPages.size()) - 1)));
     if (gm && gm->InputManager) gm->InputManager->InputEnabled = false;
     mCoinVideoUsed = false;
@@ -135,8 +146,17 @@ tu::Task Store::WaitForVideo() {
     mVideoTask = {};
 }
 
+void Store::Update() {
+    // An ad that loads while the store is open would bring the strip back over the buttons.
+    if (AdManager* ads = Ads(); mInitialized && ads) ads->ShowHideBanner(false, true);
+}
+
 void Store::OnDisable() {
     if (!mInitialized) return;
+    if (AdManager* ads = Ads()) {
+        if (ads->SkipOpened) Show(ads->SkipButton, true);
+        ads->ShowHideBanner(true, true);
+    }
     for (auto& o : mHidden)
         if (o) o->SetActive(true);
     mHidden.clear();

@@ -69,6 +69,7 @@ public:
 
 protected:
     void OnEnable() override;
+    void Update() override;
     void OnDisable() override;
 
 private:

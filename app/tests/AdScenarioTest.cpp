@@ -362,6 +362,50 @@ TEST_F(AdScenario, TheBannerAreaFollowsTheScreensWishesAndTheWindowFocus) {
     EXPECT_FALSE(strip.is_null()) << "the house banner shows in the strip";
 }
 
+// The store's sheet covers the bottom of the screen, its buy buttons where the banner strip and the
+// skip-level offer sit: both stay away while it is open, whether it opens from the menu or in play, and
+// come back when it closes.
+TEST_F(AdScenario, TheStoreKeepsTheBannerAndTheSkipOfferOffItsButtons) {
+    struct Case {
+        const char* name;
+        bool inPlay;
+        const char* storeButton;
+    };
+    for (const Case& c : {Case{"menu", false, "StoreButtonTapToStart"}, Case{"play", true, "StoreButton"}}) {
+        SCOPED_TRACE(c.name);
+        Shutdown();
+        fs::remove_all(root / "profile");
+        fs::create_directories(root / "profile");
+        std::ofstream(root / "profile" / "preferences.json")
+            << R"({"format": 1, "ints": {"LastLevel": 1}, "floats": {}, "strings": {}})";
+        for (int i = 1; i <= 3; ++i)
+            Level("Level" + std::to_string(i), RowLevel(i - 1, 0, 0, {{0, 1}, {1, 0}}));
+        fs::copy(fs::path(TWISTUP_ASSETS_DIR) / "catalogue", root / "assets" / "catalogue",
+                 fs::copy_options::skip_existing | fs::copy_options::recursive);
+        Boot();
+        Advance(1.0);
+        ASSERT_EQ(State()["state"], "TapToStartState");
+        if (c.inPlay) {
+            Click("TapToStartButton");
+            ASSERT_TRUE(AdvanceUntil([&] { return Interactable("SkipButton"); }, 30)) << "no skip offered";
+        }
+        ASSERT_TRUE(AdvanceUntil([&] { return State()["ads"]["bannerArea"] == true; }, 10));
+        Click(c.storeButton);
+        Advance(0.5);
+        ASSERT_FALSE(Ui("Store/CloseButton").is_null()) << "the store did not open";
+        EXPECT_FALSE(State()["ads"]["bannerArea"].get<bool>()) << "the banner over the open store";
+        Do({{"cmd", "focus"}, {"focused", false}});
+        Do({{"cmd", "focus"}, {"focused", true}});
+        Advance(3.0);
+        EXPECT_FALSE(State()["ads"]["bannerArea"].get<bool>()) << "the banner came back over the store";
+        EXPECT_TRUE(Ui("SkipButton").is_null()) << "the skip offer over the open store";
+        Click("CloseButton");
+        Advance(0.5);
+        EXPECT_TRUE(State()["ads"]["bannerArea"].get<bool>()) << "no banner after the store closed";
+        EXPECT_EQ(!Ui("SkipButton").is_null(), c.inPlay) << "the skip offer after the store closed";
+    }
+}
+
 // Every purpose whose payer exists pays once for a video watched to its end and nothing for a skipped
 // one; the purposes of screens still to come reach their hooks.
 TEST_F(AdScenario, EachPurposePaysOncePerFinishedVideoAndNothingOnASkip) {
