@@ -97,7 +97,8 @@ float ChestSliderController::AddSlider(int val) {
                          if (fill >= 1.0f) {
                              Show(particle, true);
                              TintKey(shineKeyColor);
-                             if (oldFill != 1.0f && key)
+                             // Only on the way into full: a bar already full (or past it) stays still.
+                             if (oldFill < 1.0f && key)
                                  tu::Tweens::PunchScale(key->transform(), glm::vec3(0.2f), 0.4, 1, 0.0f)
                                      .SetLink(*this);
                          }

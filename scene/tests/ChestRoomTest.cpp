@@ -220,6 +220,51 @@ TEST(ChestBar, ShowsOnlyWhereItCounts) {
     }
 }
 
+// The bar's ticks, its marker and its key follow the chest experience; the key shines and punches
+// once as the bar fills, never again while it stays full.
+TEST(ChestBar, TicksMarkerAndKeyFollowTheExperience) {
+    GameSession s(ChestGame(2, {{"bar_size", "5"}}));
+    ASSERT_TRUE(s.AdvanceUntil([&] { return s.State() == "SelectState"; }, 5.0));
+    ChestSliderController& bar = *s.game.gameManager->chestSlider;
+    s.game.gameManager->ComboManager->BarReduceDelay = 1e9f;  // no draining in between
+    const float h = bar.lineContent->GetComponent<tu::RectTransform>()->size().y;
+    ASSERT_GT(h, 0.0f);
+    ASSERT_EQ(bar.lineContent->childCount(), 5u) << "one tick per point of the bar";
+    for (size_t k = 0; k < 5; ++k)
+        EXPECT_NEAR(bar.lineContent->GetChild(k).GetComponent<tu::RectTransform>()->anchoredPosition().y,
+                    float(k) * h / 5.0f - h / 2.0f, 0.01f)
+            << "tick " << k;
+    auto markerY = [&] { return bar.target->GetComponent<tu::RectTransform>()->anchoredPosition().y; };
+    auto keyColor = [&] { return bar.key->GetComponent<tu::Image>()->color; };
+    auto keyScale = [&] { return bar.key->transform().localScale.x; };
+
+    EXPECT_FLOAT_EQ(bar.AddSlider(2), 0.4f);
+    EXPECT_NEAR(markerY(), 0.4f * h - h / 2.0f, 0.01f);
+    s.AdvanceUntil([] { return false; }, 1.1);
+    EXPECT_NEAR(bar.slider->fillAmount(), 0.4f, 0.001f);
+    EXPECT_EQ(keyColor(), bar.defaultKeyColor);
+    EXPECT_FALSE(bar.particle->activeSelf());
+
+    EXPECT_FLOAT_EQ(bar.AddSlider(4), 1.2f) << "the experience goes past the bar";
+    EXPECT_NEAR(markerY(), h / 2.0f, 0.01f) << "the marker stops at the top";
+    s.AdvanceUntil([] { return false; }, 0.5);
+    EXPECT_GT(bar.slider->fillAmount(), 0.4f);
+    EXPECT_LT(bar.slider->fillAmount(), 1.0f) << "the fill tweens over a second";
+    s.AdvanceUntil([] { return false; }, 0.6);
+    EXPECT_FLOAT_EQ(bar.slider->fillAmount(), 1.0f);
+    EXPECT_EQ(keyColor(), bar.shineKeyColor);
+    EXPECT_TRUE(bar.particle->activeSelf());
+    EXPECT_NE(keyScale(), 1.0f) << "the key punches as the bar fills";
+    s.AdvanceUntil([] { return false; }, 0.5);
+    EXPECT_FLOAT_EQ(keyScale(), 1.0f);
+
+    bar.AddSlider(1);
+    for (int i = 0; i < 90; ++i) {
+        s.AdvanceUntil([] { return false; }, GameSession::kFrame);
+        ASSERT_FLOAT_EQ(keyScale(), 1.0f) << "a full bar's key punched again";
+    }
+}
+
 // Ropes finished within the combo window build the combo; idle time drains the bar; a full bar stays.
 TEST(Combo, StepsWithinTheWindowDrainAfterTheDelayAndAFullBarHolds) {
     struct Case {
