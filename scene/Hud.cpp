@@ -24,23 +24,26 @@ Hud BuildHud(Scene& scene, GameObject& canvas) {
     constexpr float kRow1 = -40.0f - kMinTap * 0.5f;  // centre line of the top row
     constexpr float kRow2 = kRow1 - kMinTap - 30.0f;
 
-    // Level label: the number, with the word as its first child, centred on a chip at the top.
-    tu::Image& levelChip = Panel(scene, "LevelChip", hud, {360, 120}, kHudChip);
+    // Level label: the number, with the word as its first child, centred on a chip at the top. The
+    // word's box ends inside the chip's round end, so a long word ("УРОВЕНЬ") is set smaller to stay on
+    // the chip instead of spilling onto the sky.
+    constexpr float kLevelChip = 400.0f, kWord = 160.0f;
+    tu::Image& levelChip = Panel(scene, "LevelChip", hud, {kLevelChip, 120}, kHudChip);
     levelChip.sprite = "pill";
     levelChip.raycastTarget = false;
-    Place(levelChip.gameObject(), {0.5f, 1.0f}, {0, kRow1}, {360, 120});
+    Place(levelChip.gameObject(), {0.5f, 1.0f}, {0, kRow1}, {kLevelChip, 120});
     tu::Text& number = Label(scene, "LevelText", hud, "1", kHeading, kWhite);
-    Place(number.gameObject(), {0.5f, 1.0f}, {72, kRow1}, {150, 110});
+    Place(number.gameObject(), {0.5f, 1.0f}, {90, kRow1}, {150, 110});
     number.alignment = tu::TextAnchor::MiddleLeft;
     tu::Text& word = Label(scene, "LevelWord", number.gameObject(), "LEVEL", kBody, kWhite);
-    Place(word.gameObject(), {0.0f, 0.5f}, {-18, 0}, {240, 90}, {1.0f, 0.5f});
+    Place(word.gameObject(), {0.0f, 0.5f}, {-18, 0}, {kWord, 90}, {1.0f, 0.5f});
     word.alignment = tu::TextAnchor::MiddleRight;
     // Where word and number go for languages that put the number first: the number moves left on the
     // chip, and the word (placed, like its reverse spot, from the number's left edge) follows on its right.
-    h.levelWordReverse = &ui::CreateRect(scene, "LevelWordReverse", number.gameObject(), {240, 90});
-    Place(h.levelWordReverse->gameObject(), {0.0f, 0.5f}, {150 + 18 + 240, 0}, {240, 90}, {1.0f, 0.5f});
+    h.levelWordReverse = &ui::CreateRect(scene, "LevelWordReverse", number.gameObject(), {kWord, 90});
+    Place(h.levelWordReverse->gameObject(), {0.0f, 0.5f}, {150 + 18 + kWord, 0}, {kWord, 90}, {1.0f, 0.5f});
     h.levelNumberReverse = &ui::CreateRect(scene, "LevelNumberReverse", hud, {150, 110});
-    Place(h.levelNumberReverse->gameObject(), {0.5f, 1.0f}, {-150, kRow1}, {150, 110});
+    Place(h.levelNumberReverse->gameObject(), {0.5f, 1.0f}, {-130, kRow1}, {150, 110});
     h.levelText = &number;
 
     // Coin counter chip, top right.

@@ -28,9 +28,13 @@ constexpr float kRowLeft = 80.0f;
 // The languages offered, in list order; each has its phrase table in assets/locale.
 const char* const kCultureCodes[] = {"en", "de", "fr", "es", "pt", "it", "tr", "ru", "ar", "ja", "ko", "zh"};
 
-// One row of the card: an icon and a caption on the left, the control on the right.
+constexpr float kListWidth = 260.0f;
+
+// One row of the card: an icon and a caption on the left, the control (`controlWidth` wide) on the
+// right. The caption's box stops short of the control, so a long translation is set smaller instead
+// of running under it.
 GameObject& Row(Scene& scene, GameObject& card, const std::string& name, float fromTop, const char* icon,
-                const std::string& caption) {
+                const std::string& caption, float controlWidth) {
     GameObject& row = ui::CreateRect(scene, name, card, {kCard.x - 2 * kRowLeft, 150}).gameObject();
     Place(row, {0.5f, 1.0f}, {0, -fromTop}, {kCard.x - 2 * kRowLeft, 150});
     tu::Image& shade = Panel(scene, "Shade", row, {kCard.x - 2 * kRowLeft + 40, 170}, look::kPaperShade);
@@ -41,7 +45,8 @@ GameObject& Row(Scene& scene, GameObject& card, const std::string& name, float f
     tu::Text& label = Label(scene, "Caption", row, caption, look::kBody * 0.9f, look::kInk);
     label.alignment = tu::TextAnchor::MiddleLeft;
     label.wrap = false;
-    Place(label.gameObject(), {0.0f, 0.5f}, {130, 0}, {330, 110}, {0.0f, 0.5f});
+    const float captionWidth = kCard.x - 2 * kRowLeft - 130 - controlWidth - 20 - 24;
+    Place(label.gameObject(), {0.0f, 0.5f}, {130, 0}, {captionWidth, 110}, {0.0f, 0.5f});
     return row;
 }
 
@@ -96,13 +101,15 @@ SettingsScreen BuildSettings(Scene& scene, GameObject& canvas, SettingsManager& 
 
     GameObject& content = ui::CreateRect(scene, "Content", *card, kCard).gameObject();
     Place(content, {0.5f, 0.5f}, {0, 0}, kCard);
-    Switch(scene, Row(scene, content, "SoundRow", 300, "speaker", "SOUND"), ToggleType::Sound);
-    Switch(scene, Row(scene, content, "HapticsRow", 500, "vibration", "HAPTICS"), ToggleType::Vibration);
-    Switch(scene, Row(scene, content, "ColorAidRow", 700, "glasses", "COLOR AID"), ToggleType::ColorAid);
+    Switch(scene, Row(scene, content, "SoundRow", 300, "speaker", "SOUND", kSwitch.x), ToggleType::Sound);
+    Switch(scene, Row(scene, content, "HapticsRow", 500, "vibration", "HAPTICS", kSwitch.x),
+           ToggleType::Vibration);
+    Switch(scene, Row(scene, content, "ColorAidRow", 700, "glasses", "COLOR AID", kSwitch.x),
+           ToggleType::ColorAid);
 
-    GameObject& languageRow = Row(scene, content, "LanguageRow", 900, "map", "LANGUAGE");
-    tu::Dropdown& list = ui::CreateDropdown(scene, "LanguageDropDown", languageRow, {260, 120});
-    Place(list.gameObject(), {1.0f, 0.5f}, {-20, 0}, {260, 120}, {1.0f, 0.5f});
+    GameObject& languageRow = Row(scene, content, "LanguageRow", 900, "map", "LANGUAGE", kListWidth);
+    tu::Dropdown& list = ui::CreateDropdown(scene, "LanguageDropDown", languageRow, {kListWidth, 120});
+    Place(list.gameObject(), {1.0f, 0.5f}, {-20, 0}, {kListWidth, 120}, {1.0f, 0.5f});
     if (auto* img = list.gameObject().GetComponent<tu::Image>()) {
         img->sprite = "pill";
         img->color = kWhite;

@@ -44,7 +44,8 @@ tu::Button& AlertButton(Scene& scene, GameObject& card, const char* name, const 
 SystemAlert BuildSystemAlert(Scene& scene, GameObject& parent,
                              const std::function<void(const SystemAlert&)>& beforeButtons) {
     SystemAlert a;
-    const float textHeight = 400.0f;
+    // Room for a long translation of the question (Russian, German) at a size still read at a glance.
+    const float textHeight = 470.0f;
     a.size = {kWidth, textHeight + 2 * kRow};
     a.rowSize = {kWidth, kRow};
     tu::Image& card = ui::CreateImage(scene, "Alert", parent, a.size, kAlertFace, "card");
@@ -56,11 +57,11 @@ SystemAlert BuildSystemAlert(Scene& scene, GameObject& parent,
               "Allow \u201cTwistUp 3D\u201d to track your activity across other companies' apps "
               "and websites?",
               44.0f, kAlertInk);
-    Place(title.gameObject(), {0.5f, 1.0f}, {0, -135}, {kWidth - 100, 210});
+    Place(title.gameObject(), {0.5f, 1.0f}, {0, -160}, {kWidth - 100, 240});
     tu::Text& body = Label(scene, "AlertMessage", card.gameObject(),
                            "Your data will be used to show you ads that fit what you like.", 37.0f, kAlertInk,
                            tu::FontStyle::Normal);
-    Place(body.gameObject(), {0.5f, 1.0f}, {0, -318}, {kWidth - 100, 120});
+    Place(body.gameObject(), {0.5f, 1.0f}, {0, -375}, {kWidth - 100, 150});
 
     a.denyCentre = {0, -a.size.y * 0.5f + kRow * 1.5f};
     a.allowCentre = {0, -a.size.y * 0.5f + kRow * 0.5f};
