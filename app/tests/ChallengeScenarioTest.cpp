@@ -104,13 +104,18 @@ protected:
         ASSERT_TRUE(AdvanceUntil([&] { return State()["state"] == "ChallengeWinState"; }, 6));
     }
     int Pref(const char* key, int fallback = 0) { return app().prefs().GetInt(key, fallback); }
-    // The challenge triple every challenge report carries.
+    // The challenge triple every challenge report carries, and the report's parameters in the order
+    // the record holds them (its numbers first, then its texts, each kind in the order sent).
     void ExpectFirstChallenge(const std::string& type, size_t count) {
         std::vector<json> e = Events(type);
         ASSERT_EQ(e.size(), count) << type;
         EXPECT_EQ(Param(e.back(), "challengeID"), 1) << type;
         EXPECT_EQ(Param(e.back(), "LevelID"), 101) << type;
         EXPECT_EQ(Param(e.back(), "challenge_type"), "time") << type;
+        Keys order = {"challengeID", "LevelID", "challenge_type"};
+        if (type == "challenge_opened") order = {"challengeID", "LevelID", "from", "challenge_type"};
+        if (type == "retry_challenge_rw_tapped") order = {"challengeID", "LevelID", "challenge_type", "from"};
+        EXPECT_EQ(ParamOrder(e.back()), order) << type;
     }
 
     fs::path root;
@@ -285,6 +290,52 @@ TEST_F(ChallengeScenario, AChallengeWonBeforeRetriesForFreeAndPaysNothingAgain) 
     WinTheChallenge();
     EXPECT_LT(Pref("ChallengeBestValue10"), 15);
     EXPECT_EQ(Ui("RewardText").value("text", ""), "0");
+}
+
+// Inside a challenge the restart button starts the same challenge again with its full clock and says
+// so; giving up on the fail screen goes back to the menu, whose next level is the player's own again.
+TEST_F(ChallengeScenario, ARestartKeepsTheChallengeAndGivingUpLeavesIt) {
+    WriteLevels();
+    Start({{"LastLevel", 25}, {"ChallengeUnlock10", 1}, {"ChallengePassed10", 1}}, 100);
+    const std::string ownLevel = State()["levelName"];
+    Click("ChallengesButton");
+    Advance(0.5);
+    Click("Game/Canvas/ChallengesPanel/Grid/Card0/OpenButton");
+    Advance(1.0);
+    ASSERT_TRUE(State()["isChallenge"].get<bool>());
+    EXPECT_FALSE(Ui("TimeCountdownPanel/Label").is_null()) << "the clock says it is a challenge";
+    Advance(8.0);
+    const std::string running = Ui("TimeCountdownText").value("text", "");
+    EXPECT_NE(running, "00:20");
+
+    Click("RestartButton");
+    Advance(1.0);
+    json s = State();
+    EXPECT_EQ(s["state"], "SelectState");
+    EXPECT_TRUE(s["isChallenge"].get<bool>()) << "the restart stays in the challenge";
+    ExpectFirstChallenge("restart_challenge_tapped", 1);
+    EXPECT_TRUE(Events("restart_tapped").empty()) << "a challenge's restart is not a level's";
+    EXPECT_EQ(Ui("TimeCountdownText").value("text", ""), "00:20") << "the full clock again";
+    Advance(12.0);
+    ASSERT_EQ(State()["state"], "SelectState") << "the clock began again at the restart";
+
+    ASSERT_TRUE(AdvanceUntil([&] { return State()["state"] == "ChallengeFailedState"; }, 15));
+    ExpectFirstChallenge("challenge_level_failed", 1);
+    Click("ContinueButton");
+    Advance(0.5);
+    EXPECT_EQ(State()["state"], "TapToStartState");
+    ExpectFirstChallenge("giveup_challenge_tapped", 1);
+    EXPECT_EQ(Pref("ChallengePassed10"), 1) << "giving up takes nothing away";
+    EXPECT_EQ(State()["coins"], 100.0);
+
+    PointerToSky();
+    Click("TapToStartButton");
+    Advance(1.0);
+    s = State();
+    EXPECT_FALSE(s["isChallenge"].get<bool>());
+    EXPECT_EQ(s["levelName"], ownLevel) << "the menu plays the player's own next level";
+    EXPECT_TRUE(Ui("TimeCountdownPanel").is_null()) << "no clock on a main level";
+    EXPECT_EQ(Events("challenge_level_started").size(), 1u) << "a restart is no new start";
 }
 
 // From the panel: the cross promotion's video hides while it is open; a failed card's video retry waits

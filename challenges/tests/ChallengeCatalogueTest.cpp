@@ -139,6 +139,10 @@ TEST(ChallengeCatalogue, AWinStoresABetterBestAndKeepsAWorseOneOut) {
     EXPECT_EQ(first.GetReward(), 0) << "the reward is paid once";
     g.card(1).SetPassed(4);
     EXPECT_EQ(g.card(1).BestValueText(), "4") << "a move challenge shows its count";
+    EXPECT_EQ(g.store().GetInt("ChallengeBestValue20", 0), 4);
+    EXPECT_EQ(first.BestValue(), 9) << "each challenge keeps its own best";
+    EXPECT_FALSE(g.card(2).IsPassed());
+    EXPECT_EQ(g.card(2).BestValue(), 2147483647);
 }
 
 TEST(ChallengeCatalogue, TheGridOpensOnTheLastReachableCard) {
@@ -153,6 +157,24 @@ TEST(ChallengeCatalogue, TheGridOpensOnTheLastReachableCard) {
     EXPECT_TRUE(g.card(0).IsLevelLocked()) << "level 10 not yet passed";
     g.gm().LevelManager->SetCurrentLevel(10);
     EXPECT_FALSE(g.card(0).IsLevelLocked());
+
+    // Seven cards: the panel opens on the last reachable one, three cards wide, never past the end.
+    auto& items = g.panel().ChallengeItems;
+    for (int i = 3; i < 7; ++i) {
+        items.push_back(std::make_shared<ChallangeItem>());
+        items.back()->SetData("", 100 + i, 10 * (i + 1), 100);
+    }
+    struct Case {
+        int current, start;
+    };
+    const Case cases[] = {{0, 0}, {10, 0}, {30, 2}, {50, 4}, {69, 4}, {70, 4}, {500, 4}};
+    for (const Case& c : cases) {
+        g.gm().LevelManager->SetCurrentLevel(c.current);
+        EXPECT_EQ(g.panel().GridStart(), c.start) << "at level index " << c.current;
+    }
+    items.resize(2);
+    g.gm().LevelManager->SetCurrentLevel(40);
+    EXPECT_EQ(g.panel().GridStart(), 0) << "two cards";
 }
 
 }  // namespace
