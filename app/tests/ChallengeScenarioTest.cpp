@@ -360,9 +360,13 @@ TEST_F(ChallengeScenario, ThePanelsCardsRetryByVideoAndBuyAndStartTheirChallenge
     ASSERT_TRUE(AdvanceUntil([&] { return State()["ads"]["rewardedReady"] == true; }, 10));
     Advance(0.1);
     ASSERT_TRUE(Interactable("Card0/OpenButton")) << "the retry opens up once a video is ready";
+    // The banner loaded meanwhile, but the panel covers the bottom of the screen: it stays away.
+    Advance(3.0);
+    EXPECT_FALSE(State()["ads"]["bannerArea"].get<bool>()) << "no banner over the open panel";
     Click("CloseButton");
     Advance(0.1);
     EXPECT_TRUE(promotion.activeSelf()) << "and brings it back as it closes";
+    EXPECT_TRUE(State()["ads"]["bannerArea"].get<bool>()) << "the banner comes back with the menu";
     EXPECT_FALSE(Ui("TapToStartScreen/Title").is_null());
 
     Click("ChallengesButton");
