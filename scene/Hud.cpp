@@ -54,8 +54,9 @@ Hud BuildHud(Scene& scene, GameObject& canvas) {
     tu::Image& coinIcon = ui::CreateImage(scene, "CoinIcon", chip.gameObject(), {96, 96}, kWhite, "coin");
     coinIcon.raycastTarget = false;
     Place(coinIcon.gameObject(), {0.0f, 0.5f}, {62, 0}, {96, 96});
+    // The count's box starts right of the coin: a big balance is set smaller, never over the coin.
     tu::Text& coins = Label(scene, "CoinText", chip.gameObject(), "0", kBody, kWhite);
-    Place(coins.gameObject(), {1.0f, 0.5f}, {-34, 0}, {150, 90}, {1.0f, 0.5f});
+    Place(coins.gameObject(), {1.0f, 0.5f}, {-34, 0}, {116, 90}, {1.0f, 0.5f});
     coins.alignment = tu::TextAnchor::MiddleRight;
     h.coinText = &coins;
 

@@ -680,6 +680,52 @@ TEST_F(FirstSize, RopeSkinsInALevel) {
     }
 }
 
+// The top bar in languages with long words and with a big balance: the level word stays on its chip
+// and the coin count stays clear of the coin, so no white letters land on the sky or on the coin.
+TEST_F(FirstSize, TopBarWordsAndCountsStayOnTheirChips) {
+    struct Case {
+        const char* language;
+        float coins;
+    };
+    for (const Case& c :
+         {Case{"ru", 0}, Case{"it", 0}, Case{"fr", 99999}, Case{"en", 123456}, Case{"ar", 0}}) {
+        SCOPED_TRACE(c.language);
+        Restart();
+        WriteLevel("Level1", OneRopeLevel(0));
+        WriteLevel("Level2", GridLevel(1));
+        fs::copy(fs::path(TWISTUP_ASSETS_DIR) / "locale", root / "assets" / "locale");
+        Boot("coinx3", 1, [&c](tu::PreferenceStore& p) {
+            p.SetString("LANGUAGE", c.language);
+            p.SetFloat("COIN", c.coins);
+        });
+        Run(1.0);
+        const tu::Picture bar = Shot(std::string("top-bar-") + c.language);
+        const tu::UiRect chip = ScreenBox("Hud/LevelChip"), coins = ScreenBox("Hud/Coins"),
+                         coin = ScreenBox("Hud/Coins/CoinIcon"), gear = ScreenBox("Hud/SettingsButton");
+        auto white = [&](int x, int y) {
+            const uint8_t* px = &bar.rgba[(size_t(y) * size_t(bar.width) + size_t(x)) * 4];
+            return std::min({px[0], px[1], px[2]}) > 225;
+        };
+        auto inside = [](const tu::UiRect& r, int x, int y) {
+            return x >= int(r.min.x) - 1 && x <= int(r.max.x) + 1 && y >= int(r.min.y) - 1 &&
+                   y <= int(r.max.y) + 1;
+        };
+        int spilled = 0, onCoin = 0, word = 0;
+        for (int y = int(chip.min.y); y < int(chip.max.y); ++y)
+            for (int x = int(gear.max.x) + 2; x < int(coins.max.x); ++x) {
+                if (!white(x, y)) continue;
+                if (inside(coin, x, y)) ++onCoin;
+                if (inside(chip, x, y))
+                    ++word;
+                else if (!inside(coins, x, y))
+                    ++spilled;
+            }
+        EXPECT_GT(word, 200) << "the level label shows";
+        EXPECT_EQ(spilled, 0) << "letters off the level chip";
+        EXPECT_EQ(onCoin, 0) << "digits over the coin";
+    }
+}
+
 // Four ropes, each between two neighbouring rods of a row: each finishes with one move.
 json PairsLevel(int id) {
     std::vector<RodSpec> rods;
