@@ -12,7 +12,9 @@ void DailyRewardItem::Initialize(int day, const std::string& sprite, int value, 
                                  std::function<bool(int, glm::vec3)> claimedDayFunc) {
     // The phrase places the number itself ("DAY {n}", "{n}日目", "第{n}天"): languages put it on either side.
     if (DayText) {
-        std::string caption = tu::Localization::Main().Translate("daily_day");
+        const tu::Localization& l = tu::Localization::Main();
+        // Without phrase tables (or a table without it) the English caption, not the phrase's key.
+        std::string caption = l.HasPhrase("daily_day") ? l.Translate("daily_day") : "DAY {n}";
         const size_t at = caption.find("{n}");
         if (at == std::string::npos)
             caption += " " + std::to_string(day);

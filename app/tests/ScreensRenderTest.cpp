@@ -21,6 +21,7 @@
 
 #include "app/DesktopFrontEnd.h"
 #include "app/GameApp.h"
+#include "economy/DailyRewardManager.h"
 #include "game/GameplayStateMachine.h"
 #include "game/LevelManager.h"
 #include "platform/anim/Animator.h"
@@ -30,6 +31,7 @@
 #include "platform/graphics/EnvironmentLook.h"
 #include "platform/graphics/Renderers.h"
 #include "platform/input/Pointer.h"
+#include "platform/net/ServerTime.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/render/Screenshot.h"
 #include "platform/runtime/Engine.h"
@@ -37,6 +39,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "puzzle/Rod.h"
 #include "puzzle/RodGeometry.h"
 #include "puzzle/Rope.h"
@@ -626,6 +629,49 @@ TEST_F(FirstSize, TapToStart) {
     Run(0.5);
     EXPECT_EQ(StateName(), "SelectState") << "a tap on the menu did not start the level";
     EXPECT_EQ(Find("TapToStartScreen"), nullptr) << "the menu stays after playing out";
+}
+
+// The daily calendar as it opens by itself over the menu with day 1 waiting, then with day 1 claimed
+// and day 2 counting down; and the menu's calendar button above the challenges once it has closed.
+TEST_P(Screens, DailyCalendar) {
+    WriteLevel("Level1", OneRopeLevel(0));
+    WriteLevel("Level2", OneRopeLevel(1));
+    for (const char* shared : {"catalogue", "rewards"})
+        fs::copy(fs::path(TWISTUP_ASSETS_DIR) / shared, root / "assets" / shared);
+    Boot("coinx3", 1, {}, {{"is_daily_reward_menu_button", "true"}});
+    Run(1.0);
+    ASSERT_EQ(StateName(), "TapToStartState");
+    // No time host here: the date comes as the time service would answer it.
+    tu::net::ServerTimeResult date;
+    date.unixSeconds = 1803891600;  // Mon, 01 Mar 2027 09:00:00 GMT
+    app->game().dailyRewards->OnTimeAnswer(date);
+    Run(0.8);  // the card pops in
+    ASSERT_NE(Find("DailyRewardPanel/Card"), nullptr) << "the calendar did not open with a prize waiting";
+    tu::Picture calendar = Shot("daily-calendar");
+    ExpectStandsOut("DailyRewardPanel/Card/Grid/Days/Day1", calendar, 0.3);
+    ExpectBigTapTargets();
+    tu::GameObject* caption = Find("DailyRewardPanel/Card/Grid/Days/Day1/DayText");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->GetComponent<tu::Text>()->text, "DAY 1") << "no phrase tables here: English";
+    for (int day = 1; day <= 9; ++day) {
+        const std::string cell = "DailyRewardPanel/Card/Grid/Days/Day" + std::to_string(day);
+        const tu::UiRect box = ScreenBox(cell);
+        const tu::UiRect card = ScreenBox("DailyRewardPanel/Card");
+        EXPECT_EQ(box.Intersect(card), box) << cell << " sticks out of the card";
+    }
+    TapButton("DailyRewardPanel/Card/Grid/Days/Day1/ClaimButton");
+    Run(0.5);
+    Shot("daily-calendar-claimed");
+    EXPECT_NE(Find("DailyRewardPanel/Card/Grid/Days/Day2/TimeContent/TimeChip/TimeText"), nullptr)
+        << "day 2 shows no countdown";
+    Run(1.5);
+    EXPECT_EQ(Find("DailyRewardPanel/Card"), nullptr) << "the calendar stays after the claim";
+    tu::Picture menu = Shot("tap-to-start-calendar-button");
+    ExpectStandsOut("TapToStartScreen/ButtonRow/DailyRewardButton", menu, 0.3);
+    const tu::UiRect button = ScreenBox("TapToStartScreen/ButtonRow/DailyRewardButton");
+    const tu::UiRect trophy = ScreenBox("TapToStartScreen/ButtonRow/ChallengesButton");
+    EXPECT_TRUE(button.Intersect(trophy).empty()) << "the calendar's button covers the challenges";
+    EXPECT_GE(button.min.x, 0.0f);
 }
 
 // The store over the menu, one page per tab: the sheet covers the lower part of the screen and the
