@@ -1,14 +1,19 @@
 #include "scene/CrossPromotionView.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Scene.h"
+#include "platform/fs/Files.h"
+#include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiFactory.h"
+#include "platform/urls/UrlOpener.h"
 #include "platform/video/VideoPlayer.h"
 #include "scene/Widgets.h"
 #include "services/CrossAdsManager.h"
@@ -27,6 +32,35 @@ std::vector<tu::VideoClip> ClipsIn(const std::filesystem::path& dir) {
         if (it->path().extension() == ".mp4") clips.push_back({it->path().stem().string(), it->path()});
     std::sort(clips.begin(), clips.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return clips;
+}
+
+// The promoted game's links, kept beside its clips in promotion.json. A link that is missing, or that the
+// URL opener would refuse, is logged and left empty.
+void ReadLinks(const std::filesystem::path& dir, CrossAdsManager& manager) {
+    const std::filesystem::path file = dir / "promotion.json";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        if (!ClipsIn(dir).empty()) tu::Log::Warning("CrossPromotion: no ", file.string());
+        return;
+    }
+    tu::files::ReadResult read = tu::files::ReadCapped(file, 64 * 1024);
+    nlohmann::json j = read ? nlohmann::json::parse(read.text, nullptr, false) : nlohmann::json();
+    if (!j.is_object()) {
+        tu::Log::Error("CrossPromotion: ", file.string(), read ? " is not a JSON object" : " " + read.error);
+        return;
+    }
+    const std::pair<const char*, std::string*> links[] = {{"impression_link", &manager.ImpressionLink},
+                                                          {"click_link", &manager.ClickLink},
+                                                          {"store_link", &manager.StoreLink}};
+    for (const auto& [key, out] : links) {
+        auto it = j.find(key);
+        std::string why = "is missing";
+        if (it != j.end() && it->is_string() && tu::UrlOpener::IsAllowed(it->get<std::string>(), &why)) {
+            *out = it->get<std::string>();
+            continue;
+        }
+        tu::Log::Error("CrossPromotion: \"", key, "\" of ", file.string(), " ", why, "; left empty");
+    }
 }
 
 }  // namespace
@@ -59,6 +93,7 @@ CrossAdsManager& BuildCrossPromotion(tu::Scene& scene, GameObject& screen,
 
     CrossAdsManager& manager = screen.AddComponent<CrossAdsManager>();
     manager.Videos = ClipsIn(promoDir);
+    ReadLinks(promoDir, manager);
     manager.VideoPlayer = &player;
     manager.VideoContent = &content;
     manager.VideoFrame = &card.gameObject();

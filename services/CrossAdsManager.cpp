@@ -61,6 +61,10 @@ void CrossAdsManager::OnCreate() {
         tu::Log::Info("CrossAdsManager: this build plays no video; the promotion stays hidden");
         mCurrentClips.clear();
         mToldEmpty = true;
+    } else if (!mCurrentClips.empty() && StoreLink.empty() && IsActive()) {
+        tu::Log::Warning("CrossAdsManager: no store page for the promoted game; the promotion stays hidden");
+        mCurrentClips.clear();
+        mToldEmpty = true;
     }
     if (ShowAfterClick()) SetShow(true);
     if (VideoPlayer) {

@@ -26,10 +26,12 @@ public:
     tu::Ref<tu::VideoPlayer> VideoPlayer;
     tu::Ref<tu::GameObject> VideoContent;  // the promotion view
     tu::Ref<tu::GameObject> VideoFrame;    // its visible card and tap area, under VideoContent
-    // The tracker's links (they end in the same token) and the promoted game's store page.
-    std::string ImpressionLink = "https://tracker.taviro.com/impression/tm4k7qz";
-    std::string ClickLink = "https://tracker.taviro.com/click/tm4k7qz";
-    std::string StoreLink = "market://details?id=com.taviro.twistmaster";
+    // The tracker's links (they end in the same token) and the promoted game's store page, set by the
+    // scene from the data beside the clips. Without a store page a tap could open nothing, so the
+    // promotion stays hidden.
+    std::string ImpressionLink;
+    std::string ClickLink;
+    std::string StoreLink;
 
     bool IsActive() const;
     int LevelInterval() const;

@@ -223,6 +223,39 @@ TEST_F(CrossPromotion, ATapReportsAndOpensTheStoreAndCanHideItForGood) {
     }
 }
 
+// A creative the game does not ship (a typo in the configuration, or no promotion folder at all), or a
+// store page the URL opener would refuse, leaves nothing to play or to open: the view stays hidden, one
+// log line says why, and no view is counted anywhere.
+TEST_F(CrossPromotion, NothingToPlayOrToOpenKeepsItHiddenWithOneLogLine) {
+    const fs::path shipped = fs::path(TWISTUP_ASSETS_DIR) / "promo";
+    fs::create_directories(dir / "unsafe");
+    fs::copy_file(shipped / "tm_1.mp4", dir / "unsafe" / "tm_1.mp4");
+    std::ofstream(dir / "unsafe" / "promotion.json")
+        << R"json({"impression_link": "https://t.example/i/abcdefg",
+        "click_link": "https://t.example/c/abcdefg", "store_link": "javascript:alert(1)"})json";
+    struct Case {
+        const char* name;
+        const char* creatives;
+        fs::path folder;
+        const char* logged;
+    };
+    for (const Case& c : {Case{"not shipped", "tm_9", shipped, "cross_promotion_creatives"},
+                          Case{"no folder", "tm_1", dir / "nowhere", "cross_promotion_creatives"},
+                          Case{"unsafe store page", "tm_1", dir / "unsafe", "store_link"}}) {
+        SCOPED_TRACE(c.name);
+        tu::LogCapture log;
+        Start(4, {{"cross_promotion_active", "true"}, {"cross_promotion_creatives", c.creatives}}, c.folder);
+        ShowMenuAgain();
+        session->AdvanceUntil([] { return false; }, 0.5);
+        EXPECT_TRUE(Manager().CurrentClips().empty());
+        EXPECT_FALSE(Content().activeSelf());
+        EXPECT_FALSE(Manager().VideoPlayer->isPlaying());
+        EXPECT_EQ(log.Count(c.logged), 1u);
+        EXPECT_TRUE(Reports().empty());
+        EXPECT_TRUE(Tracked().empty());
+    }
+}
+
 // A clip that is cut short, or gone by the time it is played, hides the whole view with one log line
 // and counts no view; it leaves the rotation, so the next showing plays the next clip, silently.
 TEST_F(CrossPromotion, AClipThatCannotPlayHidesItWithOneLogLine) {
@@ -232,7 +265,8 @@ TEST_F(CrossPromotion, AClipThatCannotPlayHidesItWithOneLogLine) {
     ASSERT_GT(bytes.size(), 20000u);
     for (const char* folder : {"cut", "gone"}) {
         fs::create_directories(dir / folder);
-        fs::copy_file(shipped / "tm_2.mp4", dir / folder / "tm_2.mp4");
+        for (const char* file : {"tm_2.mp4", "promotion.json"})
+            fs::copy_file(shipped / file, dir / folder / file);
     }
     std::ofstream(dir / "cut" / "tm_1.mp4", std::ios::binary) << bytes.substr(0, 20000);
     std::ofstream(dir / "gone" / "tm_1.mp4", std::ios::binary) << bytes;
