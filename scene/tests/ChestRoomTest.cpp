@@ -17,6 +17,8 @@
 #include "game/GameplayStateMachine.h"
 #include "game/LevelProgression.h"
 #include "game/TapToStartState.h"
+#include "platform/core/Scene.h"
+#include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -218,6 +220,48 @@ TEST(ChestBar, ShowsOnlyWhereItCounts) {
         s.game.gameManager->ComboManager->RopeFinished();
         EXPECT_EQ(s.store.GetInt("CHEST_EXPERIENCE", 0), c.shown ? 3 : 0);
     }
+}
+
+// A challenge counts nothing towards a chest: the bar stays hidden, finished ropes collect nothing,
+// and a bar already full does not open the room when the challenge is won.
+TEST(ChestBar, AChallengeNeitherFillsTheBarNorOpensTheRoom) {
+    GameSessionOptions o;
+    for (int id = 0; id < 30; ++id)
+        o.levelFiles.push_back({"Level" + std::to_string(id + 1), OneRopeLevel(id)});
+    for (int i = 1; i <= 3; ++i)
+        o.levelFiles.push_back({"Challenge" + std::to_string(i), OneRopeLevel(100 + i)});
+    o.remote = {{"chest_mode", "true"}, {"challenge_mode", "true"}, {"bar_size", "3"}};
+    o.prefs = {{"LastLevel", 25},
+               {"ChallengeUnlock10", 1},
+               {"ChallengePassed10", 1},
+               {"ChallengeRewardTaken10", 1},
+               {"CHEST_EXPERIENCE", 3}};
+    o.catalogueDir = std::filesystem::path(TWISTUP_ASSETS_DIR) / "catalogue";
+    GameSession s(o);
+    s.AdvanceUntil([] { return false; }, 0.5);
+    ASSERT_EQ(s.State(), "TapToStartState");
+    s.game.gameManager->TapToStartState->OpenCloseChallangesPanel();
+    s.AdvanceUntil([] { return false; }, 0.5);
+    tu::Button* play = nullptr;
+    for (tu::Button* b : s.engine->scene().FindComponents<tu::Button>()) {
+        const std::string path = b->gameObject().Path();
+        if (b->gameObject().activeInHierarchy() && path.size() > 16 &&
+            path.compare(path.size() - 16, 16, "Card0/OpenButton") == 0)
+            play = b;
+    }
+    ASSERT_NE(play, nullptr) << "no card to replay the won challenge from";
+    play->onClick.Invoke();
+    ASSERT_TRUE(s.AdvanceUntil([&] { return s.State() == "SelectState"; }, 5.0));
+    ASSERT_TRUE(s.game.gameManager->IsChallenge);
+    EXPECT_FALSE(s.game.gameManager->chestSlider->gameObject().activeInHierarchy())
+        << "a chest bar in a challenge";
+    ASSERT_TRUE(s.Tap(0));
+    ASSERT_TRUE(s.AdvanceUntil([&] { return s.State() == "TargetingState"; }, 2.0));
+    ASSERT_TRUE(s.Tap(1));
+    s.AdvanceUntil([] { return false; }, 6.0);
+    EXPECT_NE(s.State(), "ChestState") << "a won challenge opened the chest room";
+    EXPECT_EQ(s.store.GetInt("CHEST_EXPERIENCE", 0), 3) << "the challenge's rope counted";
+    EXPECT_EQ(s.store.GetInt("BAR_SIZE", 0), 0);
 }
 
 // The bar's ticks, its marker and its key follow the chest experience; the key shines and punches
