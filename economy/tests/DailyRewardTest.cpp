@@ -227,6 +227,26 @@ TEST_F(DailyRewardFixture, ScriptedDatesClaimOncePerDayAndRestartAfterAGap) {
     }
 }
 
+// Offline at start-up, the menu's button still opens the calendar (empty) and asks again; the answer
+// fills it.
+TEST_F(DailyRewardFixture, TheMenuButtonAfterAFailedRequestOpensTheCalendarAndAsksAgain) {
+    Run("ERROR");
+    EXPECT_FALSE(manager->IsBuilt());
+    EXPECT_FALSE(PanelShown());
+    EXPECT_TRUE(manager->MenuButton->activeSelf());
+    Reopen("ERROR");
+    EXPECT_TRUE(PanelShown()) << "the button opens the calendar, empty";
+    EXPECT_TRUE(manager->DailyRewardPanel->_dailyRewardItemArray.empty());
+    EXPECT_EQ(Reported("daily_reward_time_url_error"), 2u);
+    Reopen("2027-03-01 10:00");
+    ASSERT_TRUE(manager->IsBuilt());
+    EXPECT_EQ(manager->DailyRewardPanel->_dailyRewardItemArray.size(), 9u);
+    EXPECT_EQ(Claimable(), 1);
+    Press(1);
+    EXPECT_EQ(Coins(), 100);
+    EXPECT_EQ(Reported("daily_reward_menu_open"), 2u);
+}
+
 // Nine days in a row finish the calendar for good; missing the last one restarts it.
 TEST_F(DailyRewardFixture, TheFinishedCalendarStaysFinishedAndAMissedLastDayRestartsIt) {
     owned = {20, 21, 22, 130, 131};  // every skin owned: each gift day pays a coin amount
