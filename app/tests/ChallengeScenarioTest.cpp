@@ -154,6 +154,11 @@ TEST_F(ChallengeScenario, ReachBuyLoseOnTimeRetryByVideoAndWin) {
     ExpectFirstChallenge("challenge_opened", 1);
     EXPECT_EQ(Param(Events("challenge_opened")[0], "from"), "level_end");
     ExpectFirstChallenge("challenge_level_started", 1);
+    // The purchase is reported once the cost is taken: the balance it names is what is left.
+    std::vector<json> bought = Events("challenge_accepted", true);
+    ASSERT_EQ(bought.size(), 1u);
+    EXPECT_EQ(bought[0]["amount"], -250);
+    EXPECT_EQ(bought[0]["final_amount"], int(coins) - 250);
 
     // The clock runs out: the fail screen offers only the video retry (never won before).
     ASSERT_TRUE(AdvanceUntil([&] { return State()["state"] == "ChallengeFailedState"; }, 30));
@@ -185,6 +190,11 @@ TEST_F(ChallengeScenario, ReachBuyLoseOnTimeRetryByVideoAndWin) {
     Click("ClaimButton");
     ASSERT_TRUE(AdvanceUntil([&] { return State()["state"] == "TapToStartState"; }, 4));
     EXPECT_EQ(State()["coins"], before + 500);
+    // The reward is reported as it is claimed, before the coins arrive.
+    std::vector<json> paid = Events("challenge_complete", true);
+    ASSERT_EQ(paid.size(), 1u);
+    EXPECT_EQ(paid[0]["amount"], 500);
+    EXPECT_EQ(paid[0]["final_amount"], int(before));
     EXPECT_EQ(app().prefs().GetInt("ChallengePassed10", 0), 1);
     EXPECT_EQ(app().prefs().GetInt("ChallengeRewardTaken10", 0), 1);
     const int best = app().prefs().GetInt("ChallengeBestValue10", 0);
