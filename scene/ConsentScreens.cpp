@@ -383,10 +383,11 @@ void BuildConsentScreens(Scene& scene, GameObject& canvas, IDFAController& c) {
             Explanation(scene, holder, c,
                         {ConsentScreen::thisgameisfree, "emoji:1F193", "THIS GAME IS FREE",
                          "Ads pay for new levels. Allow tracking and they will be about things you like.",
-                         "CONTINUE", "Not now", 1300.0f});
+                         "CONTINUE", "Not now", 1380.0f, kGreen, kBody * 0.92f, 510.0f});
+        // The link has a finger's height of its own between the explanation and the main button.
         tu::Button& more = QuietButton(scene, "LearnMore", *f.card, "Learn more");
         if (GameObject* t = more.gameObject().Find("Text")) t->GetComponent<tu::Text>()->color = kBlue;
-        Place(more.gameObject(), {0.5f, 0.0f}, {0, 400}, {560, kMinTap});
+        Place(more.gameObject(), {0.5f, 0.0f}, {0, 425}, {560, kMinTap});
         more.onClick.AddListener([&c] { c.ShowMakeItYourOwn(); });
     }
     {
