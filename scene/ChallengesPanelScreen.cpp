@@ -32,6 +32,7 @@ constexpr float kCardWidth = 320, kCardHeight = 720, kCardSpacing = 30;
 struct CardWidgets {
     tu::Image* back = nullptr;
     tu::Text* title = nullptr;
+    tu::Image* icon = nullptr;  // the level's own icon, else the mode's: a stopwatch or a finger
     tu::Text* detail = nullptr;
     tu::Text* status = nullptr;
     tu::Text* reward = nullptr;
@@ -81,6 +82,8 @@ void Fill(CardWidgets& w, ChallangeItem* item, int number) {
     w.button->gameObject().SetActive(true);
     w.rewardCoin->SetActive(cardLook == ChallangeItem::Look::Open || cardLook == ChallangeItem::Look::Fail);
     w.lock->SetActive(cardLook == ChallangeItem::Look::Locked);
+    w.icon->gameObject().SetActive(cardLook != ChallangeItem::Look::Locked);
+    w.icon->sprite = !item->Icon.empty() ? item->Icon : time ? "clock" : "hand";
     w.priceCoin->SetActive(cardLook == ChallangeItem::Look::Open);
     w.videoMark->SetActive(cardLook == ChallangeItem::Look::Fail);
     const bool marked = cardLook == ChallangeItem::Look::Open || cardLook == ChallangeItem::Look::Fail;
@@ -192,6 +195,9 @@ ChallangesPanel& BuildChallengesPanel(Scene& scene, GameObject& canvas, TapToSta
         Place(card, {0.5f, 0.5f}, {(i - 1) * step, 0}, {kCardWidth, kCardHeight});
         w.title = &Label(scene, "Number", card, "", kHeading, kInk);
         Place(w.title->gameObject(), {0.5f, 1.0f}, {0, -80}, {300, 100});
+        w.icon = &ui::CreateImage(scene, "IconImage", card, {60, 60}, kWhite, "clock");
+        w.icon->raycastTarget = false;
+        Place(w.icon->gameObject(), {0.0f, 1.0f}, {56, -58}, {60, 60});
         w.detail = &Label(scene, "DetailText", card, "", kBody, kBlue);
         Place(w.detail->gameObject(), {0.5f, 1.0f}, {0, -240}, {300, 160});
         w.status = &Label(scene, "StatusText", card, "", kCaption, kInkSoft);
