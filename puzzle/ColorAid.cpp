@@ -6,6 +6,8 @@
 #include "economy/PreferenceKeys.h"
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
+#include "platform/core/Scene.h"
+#include "platform/graphics/EnvironmentLook.h"
 #include "platform/graphics/Renderers.h"
 #include "platform/graphics/SkinPattern.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -42,19 +44,35 @@ glm::vec3 ColorAid::InkFor(glm::vec3 c) {
     return Contrast(c, white) >= 3.6f || Contrast(c, white) >= Contrast(c, black) ? white : black;
 }
 
+glm::vec4 ColorAid::RimFor(glm::vec3 floor) {
+    const glm::vec3 white(1.0f), ink(0.02f, 0.02f, 0.035f);
+    return glm::vec4(Contrast(floor, white) >= Contrast(floor, ink) ? white : ink, 1.0f);
+}
+
+glm::vec4 ColorAid::Rim(const tu::Scene& scene) {
+    const tu::EnvironmentLook* look = scene.FindComponent<tu::EnvironmentLook>();
+    return RimFor(glm::vec3(look ? look->floor : tu::EnvironmentLook().floor));
+}
+
 void ColorAid::Apply(Rope& rope) {
     const bool on = IsOn();
     const Mark mark = on ? MarkOf(rope.RopeIndex) : Mark::None;
     const glm::vec3 ink = InkFor(glm::vec3(rope.MyColor));
-    for (tu::RopeRenderer* r : {rope.mExtrudedRenderer.get(), rope.mChainRenderer.get()}) {
-        if (!r) continue;
+    auto put = [mark, ink](tu::Material& m) {
         if (mark == Mark::None) {
-            r->material.RemoveFloat(tu::skin::kAidMark);
+            m.RemoveFloat(tu::skin::kAidMark);
         } else {
-            r->material.SetFloat(tu::skin::kAidMark, float(mark));
-            r->material.SetColor(tu::skin::kAidInk, glm::vec4(ink, 1.0f));
+            m.SetFloat(tu::skin::kAidMark, float(mark));
+            m.SetColor(tu::skin::kAidInk, glm::vec4(ink, 1.0f));
         }
-    }
+    };
+    for (tu::RopeRenderer* r : {rope.mExtrudedRenderer.get(), rope.mChainRenderer.get()})
+        if (r) put(r->material);
+    // The collars too: on a rod holding several ends, the collar is what a tap moves, and the hue is
+    // all that tells them apart without the mark.
+    for (const auto& collar : rope.NormalHandles)
+        if (collar)
+            if (auto* r = collar->GetComponentInChildren<tu::MeshRenderer>(true)) put(r->material);
 }
 
 void ColorAid::ApplyToLevel() {

@@ -7,6 +7,9 @@
 #include <glm/vec4.hpp>
 
 class Rope;
+namespace tu {
+class Scene;
+}
 
 class ColorAid {
 public:
@@ -41,9 +44,11 @@ public:
     // Every rope of the level on screen.
     static void ApplyToLevel();
 
-    // The rims while the aid is on: light and wide enough to read on every floor without hue.
-    static constexpr glm::vec4 kTargetRim{1.0f, 1.0f, 1.0f, 1.0f};
+    // The rims while the aid is on, wide, in white or in dark ink, whichever stands out more from the
+    // floor they are seen on: a white rim is all but lost on the pale floors.
     static constexpr float kTargetRimPx = 9.0f;
-    static constexpr glm::vec4 kFinishedRim{1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr float kFinishedRimPx = 8.0f;
+    static glm::vec4 RimFor(glm::vec3 linearFloor);
+    // For the floor of the environment on screen (the default floor without one).
+    static glm::vec4 Rim(const tu::Scene& scene);
 };

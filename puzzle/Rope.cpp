@@ -177,7 +177,7 @@ void Rope::ShowFinishGlow(float progress) {
     // With the aid on, a solved rope also gets a light rim: brightening alone is lost on some ropes.
     if (ColorAid::IsOn() && mExtrudedRenderer) {
         mExtrudedRenderer->material.SetFloat("_Outline", ColorAid::kFinishedRimPx * k);
-        mExtrudedRenderer->material.SetColor("_OutlineColor", ColorAid::kFinishedRim);
+        mExtrudedRenderer->material.SetColor("_OutlineColor", ColorAid::Rim(scene()));
     }
 }
 

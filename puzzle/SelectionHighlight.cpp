@@ -60,9 +60,10 @@ void SelectionHighlight::LateUpdate() {
     });
     for (tu::MeshRenderer* r : want)
         if (std::none_of(mRods.begin(), mRods.end(), [&](const auto& m) { return m.get() == r; })) {
-            // The warm rim is a hue; with the aid on the rods that take the end get a wide white one.
+            // The warm rim is a hue; with the aid on the rods that take the end get a wide one that
+            // stands out from the floor by lightness.
             if (ColorAid::IsOn())
-                Light(*r, ColorAid::kTargetRimPx, ColorAid::kTargetRim, RodGlow);
+                Light(*r, ColorAid::kTargetRimPx, ColorAid::Rim(scene()), RodGlow);
             else
                 Light(*r, RodOutline, RodOutlineColor, RodGlow);
             mRods.emplace_back(r);

@@ -177,7 +177,7 @@ MeshData BuildMesh(MeshKind kind) {
         case MeshKind::Rod:
             return Rod();
         case MeshKind::Collar: {
-            MeshData m = BuildLink(0.39f, 0.11f, 1.0f, 32, 10);
+            MeshData m = BuildLink(kCollarRingRadius, kCollarTubeRadius, 1.0f, 32, 10);
             // Lay the ring into X-Z: (x, y, z) -> (x, z, -y).
             for (MeshVertex& v : m.vertices) {
                 v.position = {v.position.x, v.position.z, -v.position.y};

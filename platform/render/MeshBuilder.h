@@ -31,6 +31,8 @@ struct MeshData {
 // ChainCollar: six links round the same circle. Sphere: radius 0.5. Cube: 1 × 1 × 1 centred.
 // Plane: 1 × 1 in X-Z facing +Y. Coin: radius 0.5, 0.12 thick, faces ±Z.
 MeshData BuildMesh(MeshKind kind);
+// The collar's ring: the radius of its centre line and of its tube, in its mesh's units.
+inline constexpr float kCollarRingRadius = 0.39f, kCollarTubeRadius = 0.11f;
 
 // A ring-shaped link: a torus of `major` radius (centre of the tube) and tube radius `minor` in the
 // X-Y plane, its long axis X stretched by `stretch` (1: round).

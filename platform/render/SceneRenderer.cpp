@@ -620,8 +620,10 @@ void SceneRenderer::Impl::DrawOpaque(glm::ivec2 viewport, SceneStats& stats) {
     for (MeshRenderer* r : meshList) {
         if (r->mesh == MeshKind::Plane) continue;
         if (NeedsSkinShader(r->material))
-            DrawSkinned(meshes[size_t(r->mesh)], r->transform().localToWorldMatrix(), r->material,
-                        SkinProgram::Coords::MeshAxis, viewport, stats);
+            DrawSkinned(
+                meshes[size_t(r->mesh)], r->transform().localToWorldMatrix(), r->material,
+                r->mesh == MeshKind::Collar ? SkinProgram::Coords::Ring : SkinProgram::Coords::MeshAxis,
+                viewport, stats);
         else
             DrawMesh(meshes[size_t(r->mesh)], r->transform().localToWorldMatrix(), r->material, viewport,
                      stats);
@@ -641,10 +643,10 @@ void SceneRenderer::Impl::DrawOpaque(glm::ivec2 viewport, SceneStats& stats) {
 void SceneRenderer::Impl::DrawSkinned(const GpuMesh& m, const glm::mat4& model, const Material& mat,
                                       SkinProgram::Coords coords, glm::ivec2 viewport, SceneStats& stats) {
     Specular sp = SpecularFor(mat.shading);
-    skin.SetDraw(model, mat, coords, {sp.strength, sp.power});
+    skin.SetDraw(model, mat, coords, {sp.strength, sp.power}, kCollarRingRadius);
     glBindVertexArray(m.vao);
     IdentityInstance();
-    if (coords == SkinProgram::Coords::MeshAxis) {
+    if (coords != SkinProgram::Coords::Attribute) {
         glDisableVertexAttribArray(kSurfaceCoordAttribute);
         glVertexAttrib3f(kSurfaceCoordAttribute, 0.0f, 1.0f, 0.0f);
     }

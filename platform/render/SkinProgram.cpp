@@ -36,7 +36,8 @@ void main() {
     vWorld = world.xyz;
     // Meshes (sticks) stand along their own +Y: height and the angle round that axis.
     vec2 radial = length(aPos.xz) > 1e-5 ? normalize(aPos.xz) : vec2(1.0, 0.0);
-    vSurface = uCoords == 0 ? aSurface : vec3(aPos.y, radial.x, radial.y);
+    // Rings (a rope end's collar) hand their own position on: the fragment finds its place on them.
+    vSurface = uCoords == 0 ? aSurface : uCoords == 2 ? aPos : vec3(aPos.y, radial.x, radial.y);
     gl_Position = uViewProj * world;
 })";
 
@@ -60,6 +61,8 @@ uniform float uMetallic;
 uniform float uGlow;
 uniform int uAidMark;  // 0 none, else one of the nine marks of the colour-blind aid
 uniform vec3 uAidInk;
+uniform highp int uCoords;  // as the vertex stage has it
+uniform vec2 uRing;  // a ring's centre-line radius in its mesh's units, metres per unit
 out vec4 oColor;
 )";
 
@@ -73,9 +76,20 @@ float Band(float x, float width) {
     float d = abs(fract(x - width * 0.5 + 0.5) - 0.5);
     return 1.0 - smoothstep(width * 0.5 - w, width * 0.5 + w, d);
 }
-void Pattern(out float m, out float r) {
-    float around = atan(vSurface.z, vSurface.y) / TAU + 0.5;  // 0..1 round the rope
-    float u = vSurface.x * uPatternParams.x;
+// Metres along, cos and sin round the tube. A ring lying in X-Z round +Y is a tube bent round its
+// centre line: along it by the angle round +Y, rounded to whole repeats of the aid's marks so they
+// meet at the seam (at the ring's back, -Z), and round its tube in the plane of its radius and +Y.
+vec3 Surface() {
+    if (uCoords != 2) return vSurface;
+    float r = length(vSurface.xz);
+    float turns = atan(vSurface.x, vSurface.z) / TAU + 0.5;
+    float repeats = max(1.0, floor(TAU * uRing.x * uRing.y * 7.0 + 0.5));
+    vec2 tube = normalize(vec2(r - uRing.x, vSurface.y) + vec2(1e-6, 0.0));
+    return vec3(turns * repeats / 7.0, tube.y, tube.x);
+}
+void Pattern(vec3 surface, out float m, out float r) {
+    float around = atan(surface.z, surface.y) / TAU + 0.5;  // 0..1 round the rope
+    float u = surface.x * uPatternParams.x;
     float twist = uPatternParams.y;
     float width = uPatternParams.z;
     m = 0.0;
@@ -135,11 +149,12 @@ float AidMark(float s, float a) {
 }
 void main() {
     float m, relief;
-    Pattern(m, relief);
+    vec3 surface = Surface();
+    Pattern(surface, m, relief);
     vec3 base = mix(uColor.rgb, uPatternColor.rgb, m * uPatternColor.a);
     if (uAidMark > 0) {
-        float around = atan(vSurface.z, vSurface.y) / TAU + 0.5;
-        base = mix(base, uAidInk, AidMark(vSurface.x, around) * 0.92);
+        float around = atan(surface.z, surface.y) / TAU + 0.5;
+        base = mix(base, uAidInk, AidMark(surface.x, around) * 0.92);
     }
     base *= 1.0 - 0.45 * relief;
     vec3 n = normalize(vNormal);
@@ -200,6 +215,7 @@ bool SkinProgram::Init() {
     mMetallic = at("uMetallic");
     mGlow = at("uGlow");
     mCoords = at("uCoords");
+    mRing = at("uRing");
     mAidMark = at("uAidMark");
     mAidInk = at("uAidInk");
     return true;
@@ -218,7 +234,7 @@ void SkinProgram::SetFrame(const glm::mat4& viewProj, glm::vec3 lightDir, glm::v
 }
 
 void SkinProgram::SetDraw(const glm::mat4& model, const Material& m, Coords coords,
-                          glm::vec2 fallbackSpecular) {
+                          glm::vec2 fallbackSpecular, float ringRadius) {
     glUseProgram(mProgram);
     glUniformMatrix4fv(mModel, 1, GL_FALSE, glm::value_ptr(model));
     glm::mat3 nm = glm::inverseTranspose(glm::mat3(model));
@@ -243,6 +259,7 @@ void SkinProgram::SetDraw(const glm::mat4& model, const Material& m, Coords coor
     glUniform1f(mMetallic, std::clamp(m.GetFloat(skin::kMetallic), 0.0f, 1.0f));
     glUniform1f(mGlow, std::clamp(m.GetFloat(skin::kGlow), 0.0f, 1.0f));
     glUniform1i(mCoords, int(coords));
+    glUniform2f(mRing, ringRadius, glm::length(glm::vec3(model[0])));
 }
 
 }  // namespace tu::render

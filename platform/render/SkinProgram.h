@@ -22,7 +22,8 @@ bool NeedsSkinShader(const Material& material);
 
 class SkinProgram {
 public:
-    enum class Coords { Attribute = 0, MeshAxis = 1 };
+    // Rope tubes carry their own surface coordinates; meshes stand along +Y; a ring lies in X-Z.
+    enum class Coords { Attribute = 0, MeshAxis = 1, Ring = 2 };
 
     ~SkinProgram();
     bool Init();
@@ -32,15 +33,17 @@ public:
     void SetFrame(const glm::mat4& viewProj, glm::vec3 lightDir, glm::vec3 lightColor, glm::vec3 skyAmbient,
                   glm::vec3 groundAmbient, glm::vec3 cameraPos);
     // Per draw; leaves the program bound. `fallbackSpecular` is the shading's usual highlight,
-    // used when the material sets no gloss of its own.
-    void SetDraw(const glm::mat4& model, const Material& material, Coords coords, glm::vec2 fallbackSpecular);
+    // used when the material sets no gloss of its own; `ringRadius`, a ring's centre-line radius in its
+    // mesh's units, for Coords::Ring.
+    void SetDraw(const glm::mat4& model, const Material& material, Coords coords, glm::vec2 fallbackSpecular,
+                 float ringRadius = 0.0f);
 
 private:
     unsigned mProgram = 0;
     int mModel = -1, mNormalMat = -1, mViewProj = -1, mColor = -1, mEmission = -1, mLightDir = -1,
         mLightColor = -1, mSky = -1, mGround = -1, mCameraPos = -1, mSpecular = -1, mPattern = -1,
         mPatternParams = -1, mPatternColor = -1, mMetallic = -1, mGlow = -1, mCoords = -1, mAidMark = -1,
-        mAidInk = -1;
+        mAidInk = -1, mRing = -1;
 };
 
 }  // namespace tu::render

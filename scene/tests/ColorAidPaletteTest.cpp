@@ -8,6 +8,7 @@
 
 #include "economy/Catalogue.h"
 #include "puzzle/ColorAid.h"
+#include "scene/Environments.h"
 #include "scene/SceneLook.h"
 
 namespace {
@@ -52,13 +53,25 @@ void ExpectLevelsReadable(const std::string& palette, const std::vector<glm::vec
     }
 }
 
+// The aid's rims (the rods a lifted end may go to, a solved rope) are told by lightness: they must stand
+// 3:1 from the floor around them in every vision.
+void ExpectRimReadable(const std::string& environment, glm::vec4 floor) {
+    const glm::vec3 rim = glm::vec3(ColorAid::RimFor(glm::vec3(floor)));
+    for (const Vision& v : kVisions)
+        EXPECT_GE(ColorAid::Contrast(Seen(v, rim), Seen(v, glm::vec3(floor))), 3.0f)
+            << environment << ", " << v.name << ": the rims fade into the floor";
+}
+
 TEST(ColorAidPalette, EveryEnvironmentsRopesStayApartInEveryColourVision) {
     Catalogue catalogue = Catalogue::LoadFolder(TWISTUP_ASSETS_DIR "/catalogue");
     const InventoryItemList* page = catalogue.FirstPage(PageName::ENVIRONMENTS);
     ASSERT_NE(page, nullptr);
     ASSERT_FALSE(page->itemList.empty());
-    for (const InventoryItem& item : page->itemList)
+    for (const InventoryItem& item : page->itemList) {
         ExpectLevelsReadable(item.itemName, item.Environment.ropeColors);
+        ExpectRimReadable(item.itemName, item.Environment.floor);
+    }
+    for (const EnvironmentSky& sky : EnvironmentSkies()) ExpectRimReadable(sky.name, look::Hex(sky.floor));
     for (size_t row = 0; row < std::size(look::kRopeRows); ++row) {
         std::vector<glm::vec4> colours;
         for (uint32_t c : look::kRopeRows[row]) colours.push_back(look::Hex(c));

@@ -269,17 +269,25 @@ TEST_F(Settings, ArabicMovesTheLevelLabelToTheReverseLayout) {
 
 namespace {
 
-// The rope marks of the level on screen, by rope index (0 where a rope has none).
+// The rope marks of the level on screen, by rope index (0 where a rope has none, -1 where one of its
+// collars is not marked like its tube).
 std::vector<int> RopeMarks(GameSession& s) {
     std::vector<int> marks;
-    for (const auto& rope : s.game.levelManager->Ropes)
-        if (rope && rope->mExtrudedRenderer)
-            marks.push_back(int(rope->mExtrudedRenderer->material.GetFloat(tu::skin::kAidMark, 0.0f)));
+    for (const auto& rope : s.game.levelManager->Ropes) {
+        if (!rope || !rope->mExtrudedRenderer) continue;
+        int mark = int(rope->mExtrudedRenderer->material.GetFloat(tu::skin::kAidMark, 0.0f));
+        for (const auto& collar : rope->NormalHandles) {
+            auto* r = collar ? collar->GetComponentInChildren<tu::MeshRenderer>(true) : nullptr;
+            if (!r || int(r->material.GetFloat(tu::skin::kAidMark, 0.0f)) != mark) mark = -1;
+        }
+        marks.push_back(mark);
+    }
     return marks;
 }
 
-// The colour-blind aid's switch: every rope of the level gets the mark of its slot at once, no two
-// alike; it is saved, so the next start builds its levels marked; off takes the marks away again.
+// The colour-blind aid's switch: every rope of the level, collars and all, gets the mark of its slot
+// at once, no two alike; it is saved, so the next start builds its levels marked; off takes the marks away
+// again.
 TEST_F(Settings, ColourAidMarksEveryRopeByItsSlotAndIsSaved) {
     scenetest::GameSessionOptions o;
     o.levelsDir = std::filesystem::path(TWISTUP_ASSETS_DIR) / "levels";
