@@ -8,7 +8,8 @@
 void MoveCountPanel::OnEnable() {
     if (MoveCountText) MoveCountText->text = std::string(1, '0');
     GameManager* gm = GameManager::Instance;
-    bool challenge = gm && gm->LevelManager && gm->LevelManager->IsChallenge;
+    // A challenge being built, or one restarted (its build flag is spent by then, the game's is not).
+    bool challenge = gm && (gm->IsChallenge || (gm->LevelManager && gm->LevelManager->IsChallenge));
     if (Label) Label->SetActive(challenge);
     if (MoveUI) {
         glm::vec2 p = MoveUI->anchoredPosition();

@@ -8,5 +8,7 @@
 void TimeCountdownPanel::OnEnable() {
     if (TimeCountdownText) TimeCountdownText->text = "00:00";
     GameManager* gm = GameManager::Instance;
-    if (Label) Label->SetActive(gm && gm->LevelManager && gm->LevelManager->IsChallenge);
+    // A challenge being built, or one restarted (its build flag is spent by then, the game's is not).
+    if (Label)
+        Label->SetActive(gm && (gm->IsChallenge || (gm->LevelManager && gm->LevelManager->IsChallenge)));
 }

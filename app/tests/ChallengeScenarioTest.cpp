@@ -326,6 +326,7 @@ TEST_F(ChallengeScenario, ARestartKeepsTheChallengeAndGivingUpLeavesIt) {
     ExpectFirstChallenge("restart_challenge_tapped", 1);
     EXPECT_TRUE(Events("restart_tapped").empty()) << "a challenge's restart is not a level's";
     EXPECT_EQ(Ui("TimeCountdownText").value("text", ""), "00:20") << "the full clock again";
+    EXPECT_FALSE(Ui("TimeCountdownPanel/Label").is_null()) << "still named a challenge";
     Advance(12.0);
     ASSERT_EQ(State()["state"], "SelectState") << "the clock began again at the restart";
 
@@ -422,6 +423,7 @@ TEST_F(ChallengeScenario, ThePanelsCardsRetryByVideoAndBuyAndStartTheirChallenge
     EXPECT_EQ(s["state"], "SelectState");
     EXPECT_TRUE(s["isChallenge"].get<bool>());
     EXPECT_EQ(Ui("MoveCountText").value("text", ""), "3") << "the move challenge's budget";
+    EXPECT_FALSE(Ui("MoveCountPanel/Label").is_null()) << "the counter says it is a challenge";
     EXPECT_TRUE(Ui("ChallengesPanel/Title").is_null());
     EXPECT_EQ(Ui("Hud/LevelText").value("text", ""), "26");
     std::vector<json> opened = Events("challenge_opened");
@@ -430,6 +432,15 @@ TEST_F(ChallengeScenario, ThePanelsCardsRetryByVideoAndBuyAndStartTheirChallenge
     EXPECT_EQ(Param(opened[0], "challengeID"), 2);
     EXPECT_EQ(ParamOrder(opened[0]), (Keys{"challengeID", "LevelID", "from", "challenge_type"}));
     EXPECT_EQ(Pref("ChallengeUnlock20"), 1);
+
+    // Restarted, it is still the challenge, and its counter still says so.
+    Click("RestartButton");
+    Advance(1.0);
+    EXPECT_TRUE(State()["isChallenge"].get<bool>());
+    EXPECT_EQ(Ui("MoveCountText").value("text", ""), "3");
+    EXPECT_FALSE(Ui("MoveCountPanel/Label").is_null()) << "a restart keeps the caption";
+    EXPECT_EQ(Pref("ChallengeUnlock20"), 1);
+    EXPECT_EQ(State()["coins"], 600.0) << "a restart is not a second purchase";
 }
 
 }  // namespace
