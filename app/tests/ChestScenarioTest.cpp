@@ -2,7 +2,6 @@
 // bar opens the chest room, its key opens a chest, a watched video gives the next key, and leaving
 // goes on to the level's end. And the one-time coin claim, paid once across restarts of the app.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,10 +9,8 @@
 #include <string>
 
 #include "analytics/RemoteConfig.h"
-#include "app/Automation.h"
-#include "app/GameApp.h"
+#include "app/testing/AppDriver.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "platform/runtime/Engine.h"
 #include "scene/testing/TestLevels.h"
 
 namespace fs = std::filesystem;
@@ -21,11 +18,10 @@ using nlohmann::json;
 
 namespace {
 
-class ChestScenario : public ::testing::Test {
+class ChestScenario : public ::testing::Test, protected apptest::AppDriver {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("twistup-chest-" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        root = apptest::ScenarioRoot("twistup-chest");
         fs::create_directories(root / "assets" / "levels");
         fs::create_directories(root / "config");
         fs::create_directories(root / "profile");
@@ -40,8 +36,7 @@ protected:
         std::ofstream(root / "remote.json") << remote.dump();
     }
     void TearDown() override {
-        automation.reset();
-        app.reset();
+        Shutdown();
         pangolin::RemoteConfig::GetInstance().Clear();
         fs::remove_all(root);
     }
@@ -49,59 +44,12 @@ protected:
         std::ofstream(root / "profile" / "preferences.json") << preferences;
     }
     void Boot() {
-        automation.reset();
-        app.reset();
+        Shutdown();
         pangolin::RemoteConfig::GetInstance().Clear();
-        GameAppOptions o;
-        o.profileDir = root / "profile";
-        o.assetsDir = root / "assets";
-        o.configDir = root / "config";
-        o.remoteConfigPath = root / "remote.json";
-        o.keepReadOut = true;
-        app = std::make_unique<GameApp>(o);
-        automation = std::make_unique<tu::Automation>();
-        automation->Register("advance", [this](const json& c) {
-            app->engine().Advance(c.at("seconds").get<double>());
-            return json::object();
-        });
-        app->RegisterAutomation(*automation);
-    }
-    json Do(const json& command) {
-        json answer = json::parse(automation->HandleLine(command.dump()));
-        EXPECT_TRUE(answer.value("ok", false)) << command.dump() << " -> " << answer.dump();
-        return answer;
-    }
-    void Advance(double s) { Do({{"cmd", "advance"}, {"seconds", s}}); }
-    json State() { return Do({{"cmd", "state"}}); }
-    void Click(const std::string& name) { Do({{"cmd", "click"}, {"name", name}}); }
-    template <typename F>
-    bool AdvanceUntil(F done, double seconds) {
-        for (double t = 0; t < seconds; t += 0.25) {
-            if (done()) return true;
-            Advance(0.25);
-        }
-        return done();
-    }
-    json Ui(const std::string& name) {
-        const json state = State();
-        for (const json& e : state["ui"]) {
-            const std::string path = e["path"];
-            if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
-                return e;
-        }
-        return nullptr;
-    }
-    std::vector<json> Events(const std::string& type) {
-        std::vector<json> out;
-        const json answer = Do({{"cmd", "events"}, {"since", 0}});
-        for (const json& e : answer["events"])
-            if (e["data"].value("type", "") == type) out.push_back(e["data"]);
-        return out;
+        AppDriver::Boot(apptest::ScenarioOptions(root, /*withRemote=*/true));
     }
 
     fs::path root;
-    std::unique_ptr<GameApp> app;
-    std::unique_ptr<tu::Automation> automation;
 };
 
 TEST_F(ChestScenario, APassWithAFullBarOpensTheRoomAndItsKeysPay) {
@@ -120,8 +68,8 @@ TEST_F(ChestScenario, APassWithAFullBarOpensTheRoomAndItsKeysPay) {
     ASSERT_TRUE(AdvanceUntil([&] { return State()["state"] == "ChestState"; }, 6));
     EXPECT_TRUE(Ui("CoinButton").is_null());
     EXPECT_EQ(Events("chest_room_shown").size(), 1u);
-    EXPECT_EQ(app->prefs().GetInt("CHEST_EXPERIENCE", -1), 0);
-    EXPECT_EQ(app->prefs().GetInt("BAR_SIZE", 0), 1);
+    EXPECT_EQ(app().prefs().GetInt("CHEST_EXPERIENCE", -1), 0);
+    EXPECT_EQ(app().prefs().GetInt("BAR_SIZE", 0), 1);
 
     Advance(1.0);
     Click("Chest0");
@@ -174,7 +122,7 @@ TEST_F(ChestScenario, TheCoinClaimPaysOnceAcrossRestarts) {
         Advance(1.0);
         EXPECT_TRUE(Ui("ClaimCoinButton").is_null()) << "offered again after it was claimed";
         EXPECT_EQ(State()["coins"], 2100);
-        EXPECT_EQ(app->prefs().GetInt("CLAIM_COIN", 0), 1);
+        EXPECT_EQ(app().prefs().GetInt("CLAIM_COIN", 0), 1);
     }
 }
 

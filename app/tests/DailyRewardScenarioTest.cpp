@@ -2,7 +2,6 @@
 // dates the test sets: day 1 claimed, a second claim the same day refused, day 2 claimed the next
 // date, the streak restarted after a gap, and nothing offered when the date cannot be read.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,11 +13,10 @@
 #include <thread>
 
 #include "analytics/RemoteConfig.h"
-#include "app/Automation.h"
-#include "app/GameApp.h"
+#include "app/testing/AppDriver.h"
 #include "economy/DailyRewardManager.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "platform/runtime/Engine.h"
+#include "scene/testing/TestLevels.h"
 #include "tools/devserver/DevServer.h"
 
 namespace fs = std::filesystem;
@@ -28,40 +26,15 @@ namespace {
 
 // One rod pair with a rope between them: a level passed in one move.
 json TwoRodLevel(int id) {
-    json particles;
-    for (const char* k :
-         {"Positions", "RestPositions", "Orientations", "RestOrientations", "Velocities", "AngularVelocities",
-          "InvMasses", "InvRotationalMasses", "Phases", "PrincipalRadii", "Colors"})
-        particles[k] = json::array();
-    json rods = json::array();
-    json handles = json::array();
-    for (int r = 0; r < 2; ++r) {
-        const float x = 0.7f * (float(r) - 0.5f);
-        json paths = json::array();
-        for (int s = 0; s < 4; ++s) paths.push_back({{"IsFull", s == 0}, {"RopeIndex", s == 0 ? 0 : -1}});
-        handles.push_back({x, 0.073f, 0.0f});
-        rods.push_back(
-            {{"RodPosition", {x, 0.033f, 0.0f}}, {"IsLocked", false}, {"RodName", r}, {"Paths", paths}});
-    }
-    json ropes = json::array({{{"RopeIndex", 0},
-                               {"RopeHandlePositions", handles},
-                               {"RopeHandleRotations", json::array({{0, 0, 0, 1}, {0, 0, 0, 1}})},
-                               {"RopeSolverData", particles}}});
-    return {{"GameModeInfo", {{"Mode", 0}, {"MaxValue", 0}, {"LevelID_Index", id}}},
-            {"RopeID", -1},
-            {"EnvironmentID", -1},
-            {"Rods", rods},
-            {"Ropes", ropes}};
+    return scenetest::SnapshotLevelJson(id, 0, 0, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}});
 }
 
-class DailyRewardScenario : public ::testing::Test {
+class DailyRewardScenario : public ::testing::Test, protected apptest::AppDriver {
 protected:
     void SetUp() override {
         // The device's zone is part of what a test sets: UTC unless it says otherwise.
         SetDeviceZone("UTC0");
-        root = fs::temp_directory_path() / ("twistup-daily-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        root = apptest::ScenarioRoot("twistup-daily");
         fs::create_directories(root / "assets" / "levels");
         fs::create_directories(root / "config");
         fs::create_directories(root / "profile");
@@ -92,8 +65,7 @@ protected:
         fs::permissions(root / "config" / "settings.json", fs::perms::owner_read | fs::perms::owner_write);
     }
     void TearDown() override {
-        automation.reset();
-        app.reset();
+        Shutdown();
         server.reset();
         fs::remove_all(root);
         ::unsetenv("TZ");
@@ -109,28 +81,16 @@ protected:
     // A run of the game on the date the time service answers from now on.
     void Start(const char* date, tu::devserver::TimeFault fault = tu::devserver::TimeFault::None,
                bool calendarOn = true) {
-        automation.reset();
-        app.reset();
+        Shutdown();
         pangolin::RemoteConfig::GetInstance().Clear();
         server->SetTime(tu::devserver::ParseServedDate(date), fault);
-        GameAppOptions o;
-        o.profileDir = root / "profile";
-        o.assetsDir = root / "assets";
-        o.configDir = root / "config";
-        o.keepReadOut = true;
-        app = std::make_unique<GameApp>(o);
-        automation = std::make_unique<tu::Automation>();
-        automation->Register("advance", [this](const json& c) {
-            app->engine().Advance(c.at("seconds").get<double>());
-            return json::object();
-        });
-        app->RegisterAutomation(*automation);
+        AppDriver::Boot(apptest::ScenarioOptions(root));
         // The open request and the time request go to a real server: their answers take real time.
         const size_t errors = Count("daily_reward_time_url_error");
         for (int i = 0; i < 300 && State()["state"] != "TapToStartState"; ++i) Wait();
         ASSERT_EQ(State()["state"], "TapToStartState");
         auto answered = [&] {
-            return (app->game().dailyRewards && app->game().dailyRewards->IsBuilt()) ||
+            return (app().game().dailyRewards && app().game().dailyRewards->IsBuilt()) ||
                    Count("daily_reward_time_url_error") > errors;
         };
         if (!calendarOn) return;
@@ -142,27 +102,8 @@ protected:
         Do({{"cmd", "advance"}, {"seconds", 0.05}});
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    json Do(const json& command, bool expectOk = true) {
-        json answer = json::parse(automation->HandleLine(command.dump()));
-        if (expectOk) EXPECT_TRUE(answer.value("ok", false)) << command.dump() << " -> " << answer.dump();
-        return answer;
-    }
-    json State() { return Do({{"cmd", "state"}}); }
-    json Ui(const std::string& suffix) {
-        const json state = State();  // kept: the loop runs over a part of it
-        for (const json& e : state["ui"]) {
-            const std::string path = e["path"];
-            if (path.size() >= suffix.size() &&
-                path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
-                return e;
-        }
-        return nullptr;
-    }
     bool Shown(const std::string& suffix) { return !Ui(suffix).is_null(); }
-    bool Claimable(int day) {
-        json e = Ui("Day" + std::to_string(day) + "/ClaimButton");
-        return !e.is_null() && e.value("interactable", false);
-    }
+    bool Claimable(int day) { return Interactable("Day" + std::to_string(day) + "/ClaimButton"); }
     // Presses a day's cell as the automation's click does; false when it would not take the press.
     bool Claim(int day) {
         json e = Ui("Day" + std::to_string(day) + "/ClaimButton");
@@ -170,17 +111,9 @@ protected:
         return Do({{"cmd", "click"}, {"name", e["path"]}}, false).value("ok", false);
     }
     double Coins() { return State()["coins"].get<double>(); }
-    size_t Count(const std::string& type) {
-        size_t n = 0;
-        const json answer = Do({{"cmd", "events"}, {"since", 0}});
-        for (const json& e : answer["events"]) n += e["data"].value("type", "") == type;
-        return n;
-    }
 
     fs::path root;
     std::unique_ptr<tu::devserver::DevServer> server;
-    std::unique_ptr<GameApp> app;
-    std::unique_ptr<tu::Automation> automation;
 };
 
 TEST_F(DailyRewardScenario, DayOneThenRefusedTheSameDayThenDayTwoThenARestartAfterAGap) {
@@ -192,9 +125,9 @@ TEST_F(DailyRewardScenario, DayOneThenRefusedTheSameDayThenDayTwoThenARestartAft
     Do({{"cmd", "advance"}, {"seconds", 2.0}});
     EXPECT_FALSE(Shown("DailyRewardPanel/Card/Title")) << "the calendar closes after the claim";
     EXPECT_EQ(Coins(), 100.0);
-    EXPECT_EQ(app->prefs().GetInt("0ClaimDayKey", -1), 1);
-    EXPECT_EQ(app->prefs().GetString("DailyRewardClaimKey").find("1 March 2027") != std::string::npos, true)
-        << app->prefs().GetString("DailyRewardClaimKey");
+    EXPECT_EQ(app().prefs().GetInt("0ClaimDayKey", -1), 1);
+    EXPECT_EQ(app().prefs().GetString("DailyRewardClaimKey").find("1 March 2027") != std::string::npos, true)
+        << app().prefs().GetString("DailyRewardClaimKey");
 
     // Later the same day, a new run of the game: nothing to claim, and the menu's button opens the
     // calendar without a prize.
@@ -221,7 +154,7 @@ TEST_F(DailyRewardScenario, DayOneThenRefusedTheSameDayThenDayTwoThenARestartAft
     EXPECT_EQ(Count("daily_reward_menu_reset"), 1u);
     ASSERT_TRUE(Claimable(1));
     EXPECT_FALSE(Claimable(2));
-    EXPECT_EQ(app->prefs().GetInt("1ClaimDayKey", -1), -1);
+    EXPECT_EQ(app().prefs().GetInt("1ClaimDayKey", -1), -1);
     EXPECT_TRUE(Claim(1));
     Do({{"cmd", "advance"}, {"seconds", 2.0}});
     EXPECT_EQ(Coins(), 400.0);
@@ -233,14 +166,14 @@ TEST_F(DailyRewardScenario, NoDateOrABrokenOneOffersNothingAndKeepsTheRun) {
     Start("2027-03-01");
     ASSERT_TRUE(Claim(1));
     Do({{"cmd", "advance"}, {"seconds", 2.0}});
-    const std::string firstDay = app->prefs().GetString("DailyRewardClaimKey");
+    const std::string firstDay = app().prefs().GetString("DailyRewardClaimKey");
     for (auto fault : {tu::devserver::TimeFault::NoDate, tu::devserver::TimeFault::Malformed,
                        tu::devserver::TimeFault::Error}) {
         Start("2027-03-02", fault);
         EXPECT_EQ(Count("daily_reward_time_url_error"), 1u);
         EXPECT_FALSE(Shown("Day1/ClaimButton")) << "no cells without a date";
-        EXPECT_EQ(app->prefs().GetString("DailyRewardClaimKey"), firstDay);
-        EXPECT_EQ(app->prefs().GetInt("0ClaimDayKey", -1), 1);
+        EXPECT_EQ(app().prefs().GetString("DailyRewardClaimKey"), firstDay);
+        EXPECT_EQ(app().prefs().GetInt("0ClaimDayKey", -1), 1);
     }
     // The date comes back: day 2, not a new run.
     Start("2027-03-02");
