@@ -120,7 +120,8 @@ SettingsScreen BuildSettings(Scene& scene, GameObject& canvas, SettingsManager& 
         list.captionText->color = kBlue;
     }
     list.itemFontSize = kCaption;
-    list.itemHeight = 96.0f;
+    list.itemHeight =
+        120.0f;  // a finger's height; the list opens over the panel when it is taller than the room
     list.itemTextColor = kInk;
     list.listSprite = "rounded";
 

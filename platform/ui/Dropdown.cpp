@@ -1,6 +1,7 @@
 #include "platform/ui/Dropdown.h"
 
 #include <algorithm>
+#include <glm/common.hpp>
 
 #include "platform/core/Scene.h"
 #include "platform/log/Log.h"
@@ -87,7 +88,9 @@ void Dropdown::Show() {
     });
     mBlocker = &blocker.gameObject();
 
-    // Under the drop-down, as wide as it is; above it when there is no room below.
+    // Under the drop-down, as wide as it is; above it when there is no room below. A list too long for
+    // either side is pushed back onto the canvas (over the drop-down itself, as a phone's picker opens),
+    // a margin from its edge when there is room for one: no option is ever off screen.
     glm::mat4 m = self->LocalToCanvasMatrix();
     UiRect r = self->rect();
     glm::vec2 bottomLeft(m * glm::vec4(r.min, 0.0f, 1.0f));
@@ -95,12 +98,18 @@ void Dropdown::Show() {
     glm::vec2 bottomRight(m * glm::vec4(r.max.x, r.min.y, 0.0f, 1.0f));
     float width = glm::length(bottomRight - bottomLeft);
     float height = itemHeight * float(options.size());
-    bool below = bottomLeft.y - height >= -0.5f * canvas->size().y;
+    const float halfCanvas = 0.5f * canvas->size().y;
+    bool below = bottomLeft.y - height >= -halfCanvas;
+    glm::vec2 corner = below ? bottomLeft : topLeft;  // the list's top left below, bottom left above
+    if (!below) {
+        const float margin = glm::clamp(2.0f * halfCanvas - height, 0.0f, 40.0f) * 0.5f;
+        corner.y = glm::min(corner.y, halfCanvas - margin - height);
+    }
 
     Image& list = ui::CreateImage(s, "Dropdown List", root, {width, height}, listColor, listSprite);
     RectTransform* lr = list.rectTransform();
     lr->pivot = below ? glm::vec2(0, 1) : glm::vec2(0, 0);
-    lr->SetAnchoredPosition(below ? bottomLeft : topLeft);
+    lr->SetAnchoredPosition(corner);
     mList = &list.gameObject();
 
     for (size_t i = 0; i < options.size(); ++i) {

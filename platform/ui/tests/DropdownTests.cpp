@@ -65,6 +65,29 @@ TEST_F(DropdownTest, PickingAnOptionFromTheOpenedListSetsItAndCloses) {
     EXPECT_EQ(dropdown.captionText->text, "de");
 }
 
+// A list taller than the room on either side (twelve languages, big enough for a finger, on a phone)
+// opens over the drop-down instead of off the screen: its first and last options can be tapped.
+TEST_F(DropdownTest, AListTooLongForEitherSideStaysOnScreen) {
+    dropdown.ClearOptions();
+    dropdown.AddOptions({"en", "de", "fr", "es", "pt", "it", "tr", "ru", "ar", "ja", "ko", "zh"});
+    dropdown.itemHeight = 140.0f;
+    const UiRect screen = root.GetComponent<RectTransform>()->ScreenRect();
+    for (float y : {-300.0f, 0.0f, 300.0f}) {
+        SCOPED_TRACE(y);
+        dropdown.gameObject().GetComponent<RectTransform>()->SetAnchoredPosition({0, y});
+        for (size_t pick : {size_t(0), size_t(11)}) {
+            Tap(CentreOf(dropdown.gameObject()));
+            ASSERT_TRUE(dropdown.isExpanded());
+            const UiRect opened = dropdown.list()->GetComponent<RectTransform>()->ScreenRect();
+            EXPECT_GE(opened.min.y, screen.min.y - 0.01f);
+            EXPECT_LE(opened.max.y, screen.max.y + 0.01f);
+            Tap(CentreOf(dropdown.list()->GetChild(pick)));
+            EXPECT_EQ(dropdown.value(), int(pick));
+            EXPECT_FALSE(dropdown.isExpanded());
+        }
+    }
+}
+
 TEST_F(DropdownTest, TappingBesideTheOpenListClosesItWithoutAChange) {
     Button& behind = ui::CreateButton(scene, "Behind", root, {200, 200});
     behind.gameObject().GetComponent<RectTransform>()->SetAnchoredPosition({0, 600});
