@@ -191,11 +191,13 @@ void ChallengeFailedState::OnEnable() {
     PangolinConnection::ChallengeLevelFailed(info.challengeID, info.levelID, info.mode);
 }
 
-// Until a video is ready the retry button waits behind its countdown.
+// Until a video is ready the retry button waits behind its countdown, and again after a video that
+// was closed early, until the next one has loaded: a live-looking button that does nothing is worse.
 void ChallengeFailedState::Update() {
-    if (FailedButton && !FailedButton->interactable && VideoReady()) {
-        SetActive(FailedButtonCountdown, false);
-        FailedButton->interactable = true;
+    const bool ready = VideoReady();
+    if (FailedButton && FailedButton->interactable != ready) {
+        SetActive(FailedButtonCountdown, !ready);
+        FailedButton->interactable = ready;
     }
 }
 

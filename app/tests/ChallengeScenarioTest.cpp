@@ -166,9 +166,19 @@ TEST_F(ChallengeScenario, ReachBuyLoseOnTimeRetryByVideoAndWin) {
     EXPECT_FALSE(Ui("RetryButton/FailedButton").is_null());
     EXPECT_TRUE(Ui("FreeRetryButton").is_null());
     ASSERT_TRUE(AdvanceUntil([&] { return Ui("FailedButton").value("interactable", false); }, 10));
+    // A video closed before its end pays nothing: the fail screen stays as it was.
+    Click("FailedButton");
+    Advance(2.0);
+    ASSERT_EQ(State()["ads"]["showing"], "rewarded");
+    Click("AdSkipButton");
+    Advance(1.1);
+    EXPECT_EQ(State()["state"], "ChallengeFailedState");
+    ExpectFirstChallenge("challenge_level_started", 1);
+    EXPECT_FALSE(Interactable("FailedButton")) << "waits for the next video";
+    ASSERT_TRUE(AdvanceUntil([&] { return Ui("FailedButton").value("interactable", false); }, 10));
     Click("FailedButton");
     Advance(0.2);
-    ExpectFirstChallenge("retry_challenge_rw_tapped", 1);
+    ExpectFirstChallenge("retry_challenge_rw_tapped", 2);
     ASSERT_EQ(State()["ads"]["showing"], "rewarded");
     Advance(15.2);
     Click("AdCloseButton");
