@@ -14,10 +14,13 @@ void HoldState::OnEnable() {
     isStateOver = false;
     backToPlaceRoutine = {};
     IsGameOverRequested = false;
+    mDroppedByFinger = false;
 }
 
 void HoldState::OnDisable() {
-    InputManager::ResetQueue();
+    // Taps during the drop of a released end wait for the select state, as they do while a tapped end
+    // flies; only an end sent home (an over-stretched rope) drops what was tapped meanwhile.
+    if (!mDroppedByFinger) InputManager::ResetQueue();
 }
 
 void HoldState::Update() {
@@ -70,6 +73,7 @@ void HoldState::SelectTarget() {
     Path* toPath = mTargetPath ? mTargetPath : moveData->SelectedPath();
     mTargetPath = toPath;
     isStateOver = true;
+    mDroppedByFinger = true;
     backToPlaceRoutine = tu::Tasks::Start(*this, BackToPlaceRoutine(moveData, toPath));
 }
 
@@ -78,6 +82,7 @@ void HoldState::SetTarget(Path* path) {
     if (!c.controller || !c.controller->MoveData) return;
     mTargetPath = path;
     isStateOver = true;
+    mDroppedByFinger = false;
     // A drop already on its way is replaced, so the end is not lowered twice.
     if (backToPlaceRoutine) tu::Tasks::Stop(backToPlaceRoutine);
     backToPlaceRoutine = tu::Tasks::Start(*this, BackToPlaceRoutine(c.controller->MoveData, path));

@@ -31,4 +31,6 @@ private:
     void SelectTarget();
     void CheckStateChange();
     tu::Task BackToPlaceRoutine(std::shared_ptr<MoveData> moveData, Path* toPath);
+    // The finger let go over its target: taps made while the end drops are the player's next move.
+    bool mDroppedByFinger = false;
 };

@@ -1,5 +1,7 @@
 #include "puzzle/SelectState.h"
 
+#include <utility>
+
 #include "platform/tasks/TaskScheduler.h"
 #include "puzzle/Path.h"
 #include "puzzle/PlayContext.h"
@@ -12,6 +14,11 @@ void SelectState::OnEnable() {
     isFingerUp = false;
     // The target was tapped too before this state was entered.
     if (InputManager::RodQueue().size() > 1) isFingerUp = true;
+    // The queued tap was made while the last move landed and its finger has already left: no finger
+    // holds the end it lifts, and where the finger let go (a quick drag) is its target.
+    const KeyState key = InputManager::Mouse0KeyState();
+    mLetGoEarly = !InputManager::RodQueue().empty() && key != KeyState::Down && key != KeyState::Pressed;
+    if (mLetGoEarly) isFingerUp = true;
     StopFinishRoutine();
     mFinishRoutine = tu::Tasks::Start(*this, CheckFinishKnodeRoutine());
 }
@@ -29,6 +36,7 @@ void SelectState::Update() {
         StopFinishRoutine();
         c.SetSolverEnabled(true);
         Rod* rod = InputManager::GetRodFromQueue();
+        const bool letGoEarly = std::exchange(mLetGoEarly, false);
         Path* path = nullptr;
         if (!rod || !rod->TopElement(path)) {
             InputManager::ResetQueue();
@@ -41,6 +49,7 @@ void SelectState::Update() {
         mSelectedRod = rod;
         if (c.haptics) c.haptics->PlayActionMaded();
         c.controller->MoveData = c.controller->MoveY(path, true);
+        if (letGoEarly && c.input) c.input->QueueReleaseTarget(rod);
         return;
     }
     if (InputManager::Mouse0KeyState() == KeyState::Up) {

@@ -13,6 +13,7 @@ public:
     Path* mSelectedPath = nullptr;
     const Rod* mSelectedRod = nullptr;  // the rod the end is being lifted from
     bool isFingerUp = false;
+    bool mLetGoEarly = false;  // the queued tap's finger left before this state came: where it let go counts
     tu::TaskId mFinishRoutine;
 
     // Idle check: a level whose ropes came loose by themselves is passed; then the solver sleeps.

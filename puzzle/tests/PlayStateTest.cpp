@@ -117,6 +117,67 @@ TEST_F(PlayFixture, AHeldEndFollowsTheFingerAndDropsOnTheRodUnderIt) {
     EXPECT_TRUE(ropes[1]->IsFinished());
 }
 
+// The next move made while the last one is still landing (a dragged end dropping into its slot, a
+// tapped end flying and lowering) is played once it has landed, however its taps fall: the first tap's
+// finger has long left the screen, so the end it lifts waits for its target (or goes where a quick drag
+// let go) instead of following a finger that is not there and dropping back home.
+struct NextMoveCase {
+    const char* name;
+    bool dragged;                       // the first move: dragged from rod 0 to rod 2, else tapped
+    int firstTapAfter, secondTapAfter;  // frames after the release (or the target tap), after the first tap
+    bool flick = false;                 // the next move a quick drag from rod 0 to rod 1 instead of two taps
+};
+
+struct NextMoveFixture : PlayFixture, ::testing::WithParamInterface<NextMoveCase> {};
+
+TEST_P(NextMoveFixture, MovesMadeWhileTheLastMoveLandsArePlayedAfterIt) {
+    const NextMoveCase& c = GetParam();
+    auto& pointer = tu::Pointer::Main();
+    if (c.dragged) {
+        pointer.Queue(tu::Pointer::Phase::Move, s.RodPoint(*rods[0]));
+        pointer.Queue(tu::Pointer::Phase::Down, s.RodPoint(*rods[0]));
+        Frames(40);
+        ASSERT_EQ(Current(), "HoldState");
+        pointer.Queue(tu::Pointer::Phase::Move, s.RodPoint(*rods[2]));
+        Frames(5);
+        pointer.Queue(tu::Pointer::Phase::Up, s.RodPoint(*rods[2]));
+    } else {
+        s.Tap(*rods[0]);
+        Frames(40);
+        ASSERT_EQ(Current(), "TargetingState");
+        s.Tap(*rods[2]);
+    }
+    Frames(c.firstTapAfter);
+    ASSERT_NE(Current(), "SelectState") << "the last move landed before the next one";
+    if (c.flick) {
+        pointer.Queue(tu::Pointer::Phase::Move, s.RodPoint(*rods[0]));
+        pointer.Queue(tu::Pointer::Phase::Down, s.RodPoint(*rods[0]));
+        pointer.Queue(tu::Pointer::Phase::Move, s.RodPoint(*rods[1]));
+        pointer.Queue(tu::Pointer::Phase::Up, s.RodPoint(*rods[1]));
+        Frames(4);
+        ASSERT_NE(Current(), "SelectState") << "the last move landed during the flick";
+    } else {
+        s.Tap(*rods[0]);
+        Frames(c.secondTapAfter);
+        s.Tap(*rods[1]);
+    }
+    for (int f = 0; f < 240; ++f) Frames(1);
+    EXPECT_EQ(s.gm->Handle_Move, 2);
+    EXPECT_EQ(s.gm->DuplicateMove, 0) << "an end went back home";
+    EXPECT_TRUE(ropes[1]->IsFinished()) << "the first move";
+    EXPECT_TRUE(ropes[0]->IsFinished()) << "the second move";
+}
+
+INSTANTIATE_TEST_SUITE_P(Landing, NextMoveFixture,
+                         ::testing::Values(NextMoveCase{"DropThenBothTapsAtOnce", true, 2, 0},
+                                           NextMoveCase{"DropThenBothTapsDuringIt", true, 10, 20},
+                                           NextMoveCase{"DropThenTheTargetAfterTheLift", true, 30, 60},
+                                           NextMoveCase{"FlightThenTheTargetDuringTheLift", false, 20, 15},
+                                           NextMoveCase{"FlightThenTheTargetAfterTheLift", false, 20, 60},
+                                           NextMoveCase{"FlightThenAQuickDrag", false, 20, 0, true},
+                                           NextMoveCase{"DropThenAQuickDrag", true, 10, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A quick drag: pressed on rod 0, slid and released before the end is up. Released over another rod,
 // that rod is the target, as if it had been tapped; over the rod it came from or over the floor, the end
 // waits in the air for a tapped target.
