@@ -123,7 +123,8 @@ bool VideoReady() {
 // A panel opened before a video has loaded would keep its retry buttons dead until it is reopened.
 tu::Task ChallangesPanel::WaitForVideo() {
     co_await tu::WaitUntil([] { return VideoReady(); });
-    if (EnableRetryButtons) EnableRetryButtons();
+    mVideoReady = true;
+    if (SetFailRetryButtonsInteractable) SetFailRetryButtonsInteractable(true);
 }
 
 void ChallangesPanel::OnEnable() {
@@ -135,11 +136,18 @@ void ChallangesPanel::OnEnable() {
     SetActive(MenuTitle, false);
     if (AdManager* ads = Ads()) ads->ShowHideBanner(false, true);
     if (RefreshCards) RefreshCards();
-    if (!VideoReady()) tu::Tasks::Start(*this, WaitForVideo());
+    mVideoReady = VideoReady();
+    if (!mVideoReady) tu::Tasks::Start(*this, WaitForVideo());
 }
 
 void ChallangesPanel::Update() {
     if (AdManager* ads = Ads()) ads->ShowHideBanner(false, true);
+    // A retry video closed early takes the ready one with it: the buttons wait for the next.
+    if (mVideoReady && !VideoReady()) {
+        mVideoReady = false;
+        if (SetFailRetryButtonsInteractable) SetFailRetryButtonsInteractable(false);
+        tu::Tasks::Start(*this, WaitForVideo());
+    }
 }
 
 void ChallangesPanel::OnDisable() {

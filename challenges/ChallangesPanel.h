@@ -22,10 +22,10 @@ public:
     tu::Ref<tu::GameObject> TapToStart, StoreButton, ChallengesButton;
     // The menu's title, hidden too: the panel's own heading takes its place.
     tu::Ref<tu::GameObject> MenuTitle;
-    // Rebuilds the cards' looks; makes the retry buttons of the cards in view interactable (both set by
-    // the panel's screen).
+    // Rebuilds the cards' looks; makes the video retry buttons of the cards in view interactable or not
+    // (both set by the panel's screen).
     std::function<void()> RefreshCards;
-    std::function<void()> EnableRetryButtons;
+    std::function<void(bool)> SetFailRetryButtonsInteractable;
 
     // Builds the cards from Challanges and the remote cost list. A cost list shorter than the level
     // list, or a piece that is not a number, is a configuration fault: the cards it cannot cost are
@@ -47,6 +47,7 @@ protected:
 
 private:
     tu::Task WaitForVideo();
+    bool mVideoReady = false;  // as the retry buttons last showed it
 };
 
 // Splits "250,500,..." into numbers; false when a piece is not a decimal integer.

@@ -252,11 +252,11 @@ ChallangesPanel& BuildChallengesPanel(Scene& scene, GameObject& canvas, TapToSta
         view->opened = false;
         Refresh(*view);
     };
-    panel.EnableRetryButtons = [view] {
+    panel.SetFailRetryButtonsInteractable = [view](bool interactable) {
         const int count = int(view->panel->ChallengeItems.size());
         for (int i = 0; i < kCardsInView && view->first + i < count; ++i)
             if (view->panel->ChallengeItems[view->first + i]->CurrentLook() == ChallangeItem::Look::Fail)
-                view->cards[i].button->interactable = true;
+                view->cards[i].button->interactable = interactable;
     };
     panel.ChallengesButton = &open.gameObject();
     panel.StoreButton = storeButton;

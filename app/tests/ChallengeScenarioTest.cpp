@@ -392,12 +392,22 @@ TEST_F(ChallengeScenario, ThePanelsCardsRetryByVideoAndBuyAndStartTheirChallenge
 
     Click("ChallengesButton");
     Advance(0.1);
+    // A retry video skipped before its end starts nothing; the card waits for the next video.
+    Click("Game/Canvas/ChallengesPanel/Grid/Card0/OpenButton");
+    Advance(2.0);
+    ASSERT_EQ(State()["ads"]["showing"], "rewarded");
+    Click("AdSkipButton");
+    Advance(1.1);
+    EXPECT_EQ(State()["state"], "TapToStartState");
+    EXPECT_FALSE(State()["isChallenge"].get<bool>());
+    EXPECT_FALSE(Interactable("Card0/OpenButton")) << "no live button without a video";
+    ASSERT_TRUE(AdvanceUntil([&] { return Interactable("Card0/OpenButton"); }, 10));
     Click("Game/Canvas/ChallengesPanel/Grid/Card0/OpenButton");
     Advance(0.2);
     std::vector<json> retry = Events("retry_challenge_rw_tapped");
-    ASSERT_EQ(retry.size(), 1u);
-    EXPECT_EQ(Param(retry[0], "from"), "challenge_menu");
-    EXPECT_EQ(ParamOrder(retry[0]), (Keys{"challengeID", "LevelID", "challenge_type", "from"}));
+    ASSERT_EQ(retry.size(), 2u);
+    EXPECT_EQ(Param(retry[1], "from"), "challenge_menu");
+    EXPECT_EQ(ParamOrder(retry[1]), (Keys{"challengeID", "LevelID", "challenge_type", "from"}));
     ASSERT_EQ(State()["ads"]["showing"], "rewarded");
     Advance(15.2);
     Click("AdCloseButton");
