@@ -195,7 +195,8 @@ void BM_StartUpWithTheShippedLevels(benchmark::State& state) {
 BENCHMARK(BM_StartUpWithTheShippedLevels)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // What recording a replay adds to each frame: the state hash of the largest level (slots, tangles
-// and every particle position). The counter is the replay's size for a minute of that level.
+// and every particle position), cut short for the frame and kept in full as the final state, as the
+// recorder does at every frame's end. The counter is the replay's size for a minute of that level.
 void BM_ReplayRecordingPerFrame(benchmark::State& state) {
     Quiet();
     GameApp app(Level().Options("replay"));
@@ -204,7 +205,11 @@ void BM_ReplayRecordingPerFrame(benchmark::State& state) {
         state.SkipWithError("the level did not start");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(replay::DigestLevel().Short());
+    for (auto _ : state) {
+        replay::LevelDigest d = replay::DigestLevel();
+        benchmark::DoNotOptimize(d.Short());
+        benchmark::DoNotOptimize(d.Full());
+    }
     std::string error;
     const fs::path out = Level().root / "minute.json";
     for (int i = 0; i < 3600; ++i) app.engine().Frame(1.0 / 60);
