@@ -196,8 +196,10 @@ std::string Replay::ToJson() const {
     json entry = {{"inFrame", start.inFrame}, {"fromMenu", start.fromMenu}};
     if (knowsScreens) entry["startUp"] = start.startUp;
     json ev = json::array();
-    for (const PointerEvent& e : events)
+    for (const PointerEvent& e : events) {
         ev.push_back(json::array({e.frame, std::string(1, e.phase), e.x, e.y}));
+        if (e.onAd) ev.back().push_back("ad");
+    }
     std::vector<uint8_t> bytes;
     bytes.reserve(frames.size() * 4);
     for (const FrameHash& f : frames) {
@@ -306,9 +308,10 @@ ParseResult Parse(std::string_view text, const std::string& gameVersion) {
         if (!events.is_array() || events.size() > kMaxEvents) throw Bad{"\"events\" is not a list of events"};
         uint32_t lastFrame = 0;
         for (const json& e : events) {
-            if (!e.is_array() || e.size() != 4 || !e[0].is_number_unsigned() || !e[1].is_string() ||
-                !e[2].is_number() || !e[3].is_number())
-                throw Bad{"an event is not [frame, phase, x, y]"};
+            if (!e.is_array() || (e.size() != 4 && e.size() != 5) || !e[0].is_number_unsigned() ||
+                !e[1].is_string() || !e[2].is_number() || !e[3].is_number() ||
+                (e.size() == 5 && e[4] != "ad"))
+                throw Bad{"an event is not [frame, phase, x, y] or [frame, phase, x, y, \"ad\"]"};
             uint64_t f = e[0].get<uint64_t>();
             if (f >= rp.frames.size() || f < lastFrame)
                 throw Bad{"an event's frame is out of order or range"};
@@ -318,7 +321,7 @@ ParseResult Parse(std::string_view text, const std::string& gameVersion) {
             if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6)
                 throw Bad{"an event's position is out of range"};
             lastFrame = uint32_t(f);
-            rp.events.push_back({uint32_t(f), ph[0], float(x), float(y)});
+            rp.events.push_back({uint32_t(f), ph[0], float(x), float(y), e.size() == 5});
         }
         const json& fin = Member(j, "final");
         if (!IsHexDigest(Member(fin, "slots")) || !IsHexDigest(Member(fin, "tangles")) ||

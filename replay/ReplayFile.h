@@ -28,6 +28,8 @@ struct PointerEvent {
     uint32_t frame = 0;  // frames since the attempt began (0: the frame it began in)
     char phase = 'm';    // 'd' down, 'm' move, 'u' up
     float x = 0, y = 0;  // screen pixels, top-left origin
+    // A full-screen ad covered the game: the event went to the ad, which a replay does not show.
+    bool onAd = false;
     bool operator==(const PointerEvent&) const = default;
 };
 

@@ -104,6 +104,8 @@ struct ReplayPlayer::Impl {
         if (options.beforeFrame) options.beforeFrame(compared);
         while (nextEvent < replay.events.size() && replay.events[nextEvent].frame == compared) {
             const PointerEvent& e = replay.events[nextEvent++];
+            // A replay shows no ads: what the finger did on one never reached the game.
+            if (e.onAd) continue;
             tu::Pointer::Phase p = e.phase == 'd'   ? tu::Pointer::Phase::Down
                                    : e.phase == 'u' ? tu::Pointer::Phase::Up
                                                     : tu::Pointer::Phase::Move;

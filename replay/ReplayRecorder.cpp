@@ -13,6 +13,7 @@
 #include "platform/fs/Files.h"
 #include "platform/input/Pointer.h"
 #include "platform/log/Log.h"
+#include "platform/mediation/MediationNetwork.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/random/Random.h"
 #include "platform/runtime/Engine.h"
@@ -84,7 +85,8 @@ struct ReplayRecorder::Impl {
         if (!recording) return;
         char c = phase == tu::Pointer::Phase::Down ? 'd' : phase == tu::Pointer::Phase::Up ? 'u' : 'm';
         // Frames are numbered by the hashes taken so far: the frame under way is the next one.
-        current.events.push_back({uint32_t(current.frames.size()), c, p.x, p.y});
+        const bool onAd = tu::mediation::MediationNetwork::Main().Showing().active;
+        current.events.push_back({uint32_t(current.frames.size()), c, p.x, p.y, onAd});
     }
 
     void FrameBegun() { inFrame = true; }

@@ -12,10 +12,13 @@
 #include <thread>
 
 #include "app/testing/AppDriver.h"
+#include "platform/input/Pointer.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "replay/ReplayPlayer.h"
 #include "scene/testing/TestLevels.h"
 #include "services/AdManager.h"
 #include "services/BannerCanvas.h"
@@ -329,6 +332,53 @@ TEST_F(AdScenario, InterstitialsWaitForTheIntervalAndTheStartLevel) {
     EXPECT_FALSE(shows()) << "level index 0 is before the start level";
     ads.interstitialStartLevel = 0;
     EXPECT_TRUE(shows());
+}
+
+// An interstitial over a level attempt: the finger's taps on it (one where a rod is under the ad, then
+// its close button) went to the ad, not the game. The replay, played without ads, plays the same.
+TEST_F(AdScenario, TapsOnAnAdAreLeftOutOfTheReplaysPlayback) {
+    // The second level, past the first one's tutorial, behind the menu a tap starts.
+    apptest::WritePreferences(root / "profile", {{"LastLevel", 1}});
+    Level("Level1", RowLevel(0, 0, 0, {{0}, {0}}));
+    Level("Level2", RowLevel(1, 0, 0, {{0}, {0, 1}, {1}}));
+    Boot();
+    ASSERT_TRUE(AdvanceUntil([&] { return State()["ads"]["interstitialReady"] == true; }, 10));
+    Advance(30.5 - app().engine().clock().realtimeSinceStartup());
+    ASSERT_EQ(State()["state"], "TapToStartState");
+    for (auto phase : {tu::Pointer::Phase::Move, tu::Pointer::Phase::Down, tu::Pointer::Phase::Up})
+        tu::Pointer::Main().Queue(phase, {270, 700});
+    Advance(2.0);
+    app().game().adManager->ShowInterstitial(true);
+    Advance(0.1);
+    ASSERT_EQ(State()["ads"]["showing"], "interstitial");
+    TapRod(1);
+    Advance(5.2);
+    tu::Button* close = nullptr;
+    for (tu::Button* b : app().engine().scene().FindComponents<tu::Button>())
+        if (b->gameObject().name == "AdCloseButton" && b->gameObject().activeInHierarchy()) close = b;
+    ASSERT_NE(close, nullptr);
+    const glm::vec2 p = close->gameObject().GetComponent<tu::RectTransform>()->ScreenRect().center();
+    for (auto phase : {tu::Pointer::Phase::Move, tu::Pointer::Phase::Down, tu::Pointer::Phase::Up})
+        tu::Pointer::Main().Queue(phase, p);
+    Advance(0.5);
+    ASSERT_TRUE(State()["ads"]["showing"].is_null());
+    Move(1, 2);
+    Move(1, 0);
+    Advance(4.0);
+    const fs::path saved = root / "ad.json";
+    std::string error;
+    ASSERT_TRUE(app().SaveReplay(saved, &error)) << error;
+    Shutdown();
+
+    replay::ParseResult file = replay::Load(saved, "");
+    ASSERT_TRUE(file.replay) << file.error;
+    const replay::Replay& r = *file.replay;
+    EXPECT_EQ(r.result, "passed");
+    EXPECT_TRUE(std::any_of(r.events.begin(), r.events.end(), [](const auto& e) { return e.onAd; }));
+    replay::PlaybackOptions o;
+    o.assetsDir = root / "assets";
+    replay::PlaybackResult played = replay::PlayHeadless(r, o);
+    EXPECT_TRUE(played.same) << played.Describe(r.frames.size());
 }
 
 TEST_F(AdScenario, TheBannerAreaFollowsTheScreensWishesAndTheWindowFocus) {

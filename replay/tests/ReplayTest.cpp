@@ -308,6 +308,7 @@ TEST(ReplayFile, RefusesForeignAndTamperedFiles) {
          },
          "out of order"},
         {"event phase", [](json& j) { j["events"][0][1] = "x"; }, "phase"},
+        {"event mark", [](json& j) { j["events"][0].push_back("menu"); }, "an event is not"},
         {"event position", [](json& j) { j["events"][0][2] = 1e300; }, "position"},
         {"missing clock", [](json& j) { j["start"].erase("clock"); }, "\"clock\" is missing"},
         {"negative time", [](json& j) { j["start"]["clock"]["time"] = -1; }, "out of range"},
