@@ -212,6 +212,7 @@ ChallangesPanel& BuildChallengesPanel(Scene& scene, GameObject& canvas, TapToSta
         Place(w.button->gameObject(), {0.5f, 0.0f}, {0, 100}, {280, 150});
         w.caption = &Label(scene, "Caption", w.button->gameObject(), "", kBody, kWhite);
         Place(w.caption->gameObject(), {0.5f, 0.5f}, {0, 0}, {260, 130});
+        w.caption->wrap = false;  // one line on a button: a long caption is set smaller instead
         tu::Image& priceCoin =
             ui::CreateImage(scene, "Coin", w.button->gameObject(), {60, 60}, kWhite, "coin");
         priceCoin.raycastTarget = false;
