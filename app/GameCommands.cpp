@@ -121,6 +121,31 @@ bool RodScreenPoint(const GameSceneRefs& g, int name, glm::vec2& out) {
 }  // namespace
 
 void GameApp::RegisterAutomation(tu::Automation& automation) {
+    // The pointer as a finger or the mouse would move it, in layout pixels, applied on the next frames.
+    automation.Register("pointer", [](const json& c) {
+        const std::string phase = c.at("phase").get<std::string>();
+        // Far outside any screen, but always a finite float.
+        constexpr double kFar = 1e6;
+        glm::vec2 p{float(tu::Automation::Number(c, "x", -kFar, kFar)),
+                    float(tu::Automation::Number(c, "y", -kFar, kFar))};
+        if (phase == "down")
+            tu::Pointer::Main().Queue(tu::Pointer::Phase::Down, p);
+        else if (phase == "move")
+            tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, p);
+        else if (phase == "up")
+            tu::Pointer::Main().Queue(tu::Pointer::Phase::Up, p);
+        else
+            return tu::Automation::Error("phase must be down, move or up");
+        return json::object();
+    });
+    automation.Register("prefs", [this](const json&) {
+        json file = json::parse(prefs().Serialize(), nullptr, false);
+        json flat = json::object();
+        for (const char* section : {"ints", "floats", "strings"})
+            if (file.is_object() && file.contains(section))
+                for (auto& [k, v] : file[section].items()) flat[k] = v;
+        return json{{"prefs", flat}};
+    });
     // The attempt in progress (or the last one) to a file of the caller's choosing.
     automation.Register("save_replay", [this](const json& c) {
         if (!c.contains("path") || !c["path"].is_string())

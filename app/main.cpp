@@ -20,9 +20,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/SdlAudioDevice.h"
 #include "platform/fs/Files.h"
-#include "platform/input/Pointer.h"
 #include "platform/log/Log.h"
-#include "platform/prefs/PreferenceStore.h"
 #include "platform/random/Random.h"
 #include "platform/runtime/Engine.h"
 #include "replay/ReplayPlayer.h"
@@ -51,9 +49,8 @@ int RunHeadless(tu::Engine& engine, const tu::Options& o) {
     return 0;
 }
 
-// The commands every run understands; the game adds its own.
-void RegisterPlatformCommands(tu::Automation& automation, tu::Engine& engine, tu::PreferenceStore& prefs,
-                              DesktopFrontEnd* window) {
+// The commands of a desktop run (the clock and the window); the game adds its own.
+void RegisterPlatformCommands(tu::Automation& automation, tu::Engine& engine, DesktopFrontEnd* window) {
     using nlohmann::json;
     automation.Register("advance", [&engine, window](const json& c) {
         double seconds = tu::Automation::Number(c, "seconds", 0, 3600);
@@ -70,30 +67,6 @@ void RegisterPlatformCommands(tu::Automation& automation, tu::Engine& engine, tu
         }
         return json{{"time", engine.clock().time()}, {"frame", engine.clock().frameCount()}};
     });
-    automation.Register("pointer", [](const json& c) {
-        const std::string phase = c.at("phase").get<std::string>();
-        // Far outside any screen, but always a finite float.
-        constexpr double kFar = 1e6;
-        glm::vec2 p{float(tu::Automation::Number(c, "x", -kFar, kFar)),
-                    float(tu::Automation::Number(c, "y", -kFar, kFar))};
-        if (phase == "down")
-            tu::Pointer::Main().Queue(tu::Pointer::Phase::Down, p);
-        else if (phase == "move")
-            tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, p);
-        else if (phase == "up")
-            tu::Pointer::Main().Queue(tu::Pointer::Phase::Up, p);
-        else
-            return tu::Automation::Error("phase must be down, move or up");
-        return json::object();
-    });
-    automation.Register("prefs", [&prefs](const json&) {
-        json file = json::parse(prefs.Serialize(), nullptr, false);
-        json flat = json::object();
-        for (const char* section : {"ints", "floats", "strings"})
-            if (file.is_object() && file.contains(section))
-                for (auto& [k, v] : file[section].items()) flat[k] = v;
-        return json{{"prefs", flat}};
-    });
     automation.Register("screenshot", [window](const json& c) {
         if (!window) return tu::Automation::Error("screenshots need a window (run without --headless)");
         const std::string path = c.at("path").get<std::string>();
@@ -105,7 +78,7 @@ void RegisterPlatformCommands(tu::Automation& automation, tu::Engine& engine, tu
 
 int RunAutomation(GameApp& app, DesktopFrontEnd* window) {
     tu::Automation automation;
-    RegisterPlatformCommands(automation, app.engine(), app.prefs(), window);
+    RegisterPlatformCommands(automation, app.engine(), window);
     app.RegisterAutomation(automation);
     automation.Run(STDIN_FILENO, std::cout, [] { return gQuitRequested != 0; });
     return 0;
