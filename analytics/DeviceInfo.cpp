@@ -1,10 +1,6 @@
 #include "analytics/DeviceInfo.h"
 
-#ifdef TWISTUP_MBEDTLS
-#include <mbedtls/md.h>
-#else
 #include <openssl/evp.h>
-#endif
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -31,16 +27,9 @@ std::string AppSpecificId() {
     auto id = tu::files::Read("/etc/machine-id", 4096);
     if (!id || id->size() < 8) return {};
     std::string seed = "com.taviro.twistup3d:" + *id;
-#ifdef TWISTUP_MBEDTLS
-    unsigned char md[32];
-    if (mbedtls_md(mbedtls_md_info_from_type(MBEDTLS_MD_SHA256),
-                   reinterpret_cast<const unsigned char*>(seed.data()), seed.size(), md) != 0)
-        return {};
-#else
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     if (!EVP_Digest(seed.data(), seed.size(), md, &len, EVP_sha256(), nullptr)) return {};
-#endif
     static const char kHex[] = "0123456789abcdef";
     std::string out;
     for (unsigned int i = 0; i < 16; ++i) {

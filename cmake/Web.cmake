@@ -2,17 +2,16 @@
 # header-only ones from Debian's headers, and what only tests, tools and benchmarks link gets an empty
 # stand-in, so every folder's CMakeLists reads the same; the `web` build preset builds the game only.
 
-if(NOT TWISTUP_WEB_DEPS)
-  # A plain `cmake --preset web` builds (or finds in the cache) the libraries itself.
-  execute_process(COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/web-deps
-                  OUTPUT_VARIABLE deps_out RESULT_VARIABLE deps_rc)
-  if(NOT deps_rc EQUAL 0)
-    message(FATAL_ERROR "scripts/web-deps failed")
-  endif()
-  string(STRIP "${deps_out}" deps_out)
-  string(REGEX REPLACE ".*\n" "" deps_out "${deps_out}")
-  set(TWISTUP_WEB_DEPS ${deps_out} CACHE PATH "Prefix of the libraries built for wasm by scripts/web-deps")
+# Every configure asks scripts/web-deps for the prefix: it builds the libraries the first time and
+# answers from its cache after that, so a changed script or source version is never missed.
+execute_process(COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/web-deps
+                OUTPUT_VARIABLE deps_out RESULT_VARIABLE deps_rc)
+if(NOT deps_rc EQUAL 0)
+  message(FATAL_ERROR "scripts/web-deps failed")
 endif()
+string(STRIP "${deps_out}" deps_out)
+string(REGEX REPLACE ".*\n" "" TWISTUP_WEB_DEPS "${deps_out}")
+message(STATUS "wasm libraries: ${TWISTUP_WEB_DEPS}")
 if(NOT EXISTS ${TWISTUP_WEB_DEPS}/lib/libSDL2.a)
   message(FATAL_ERROR "No wasm libraries in ${TWISTUP_WEB_DEPS}: run scripts/web-deps")
 endif()
@@ -58,8 +57,14 @@ add_library(PkgConfig::EPOXY INTERFACE IMPORTED GLOBAL)
 set_target_properties(PkgConfig::EPOXY PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
                       ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web-include)
 
+# OpenSSL's digest, HMAC and base64 calls on Mbed TLS, under OpenSSL's names: a few kilobytes of wasm
+# where OpenSSL's libcrypto would bring its whole provider machinery.
+add_library(OpenSSL::Crypto INTERFACE IMPORTED GLOBAL)
+set_target_properties(OpenSSL::Crypto PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web-openssl
+                      INTERFACE_LINK_LIBRARIES MbedTLS::mbedcrypto)
+
 # Only tests, tools and benchmarks link these; nothing the game builds reaches them.
-foreach(t GTest::gtest GTest::gtest_main GTest::gmock PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto
+foreach(t GTest::gtest GTest::gtest_main GTest::gmock PkgConfig::HTTPLIB OpenSSL::SSL
           Threads::Threads benchmark::benchmark)
   add_library(${t} INTERFACE IMPORTED GLOBAL)
 endforeach()

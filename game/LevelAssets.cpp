@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/fs/Files.h"
+#include "platform/log/FloatText.h"
 #include "platform/log/Log.h"
 
 using nlohmann::json;
@@ -373,11 +374,7 @@ void ShortenFloats(json& j) {
     } else if (j.is_number_float()) {
         const double v = j.get<double>();
         if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max())) return;
-        char buf[32];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, float(v));
-        if (ec != std::errc()) return;
-        *end = '\0';
-        j = std::strtod(buf, nullptr);
+        j = tu::ShortestDecimal(float(v));
     }
 }
 
