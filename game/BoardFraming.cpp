@@ -10,6 +10,9 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Screen.h"
 #include "puzzle/Rod.h"
+#include "puzzle/Rope.h"
+#include "puzzle/RopeActor.h"
+#include "puzzle/RopeSolver.h"
 #include "puzzle/SolverCollider.h"
 
 namespace {
@@ -64,7 +67,8 @@ FramingFigures MeasureFraming(const std::vector<glm::vec3>& rodBases, const Fram
 }
 
 FramingPose SolveFraming(const std::vector<glm::vec3>& rodBases, float aspect, float horizontalFoV,
-                         const FramingGoal& goal, const RodShape& shape) {
+                         const FramingGoal& goal, const RodShape& shape,
+                         const std::vector<glm::vec3>& keepInView) {
     if (rodBases.empty() || !(aspect > 0.0f)) return {};
     glm::vec3 lo = rodBases.front(), hi = rodBases.front();
     for (const glm::vec3& b : rodBases) lo = glm::min(lo, b), hi = glm::max(hi, b);
@@ -82,12 +86,24 @@ FramingPose SolveFraming(const std::vector<glm::vec3>& rodBases, float aspect, f
         glm::vec3 aim{0.5f * (lo.x + hi.x), aimHeight, aimZ};
         return FramingPose{aim - forward * distance, aim};
     };
+    // A point kept in view stays this far (a rope's thickness, about) inside the screen's sides.
+    constexpr float kEdge = 0.03f;
+    auto outOfView = [&](const FramingPose& pose) {
+        if (keepInView.empty()) return false;
+        const View view(pose, aspect, horizontalFoV);
+        for (const glm::vec3& p : keepInView) {
+            const glm::vec2 s = view.Project(p);
+            if (s.x < kEdge || s.x > 1.0f - kEdge || s.y < bandTop || s.y > bandBottom) return true;
+        }
+        return false;
+    };
     auto fitDistance = [&](float aimZ) {
         float nearD = 0.2f, farD = 50.0f;
         for (int i = 0; i < 30; ++i) {
             float d = 0.5f * (nearD + farD);
-            FramingFigures f = MeasureFraming(rodBases, poseFor(aimZ, d), aspect, horizontalFoV, shape);
-            bool tooBig = f.width() > goal.fill || f.height() > goal.fill * bandHeight;
+            const FramingPose pose = poseFor(aimZ, d);
+            FramingFigures f = MeasureFraming(rodBases, pose, aspect, horizontalFoV, shape);
+            bool tooBig = f.width() > goal.fill || f.height() > goal.fill * bandHeight || outOfView(pose);
             (tooBig ? nearD : farD) = d;
         }
         return farD;
@@ -113,6 +129,13 @@ void BoardFraming::LateUpdate() {
     // Pooled rods change places between levels, so their tap targets are sized every frame.
     SizeTapTargets(std::min(float(screen.width) / 540.0f, float(screen.height) / 960.0f));
     if (bases == mBases && screen.width == mWidth && screen.height == mHeight) return;
+    // The ropes are taken as they lie when the level stands: the view stays put while they move in play.
+    if (bases != mBases) {
+        mRopePoints.clear();
+        for (const auto& rope : Levels->Ropes)
+            if (rope && rope->Actor && rope->gameObject().activeInHierarchy())
+                for (const glm::vec3& p : rope->Actor->GetSolverValues().Positions) mRopePoints.push_back(p);
+    }
     mBases = std::move(bases);
     mWidth = screen.width;
     mHeight = screen.height;
@@ -149,7 +172,7 @@ void BoardFraming::Refresh() {
     const float fov = Camera->horizontalFoV;
     auto place = [&](tu::Ref<tu::GameObject>& point, const FramingGoal& goal) {
         if (!point) return;
-        FramingPose pose = SolveFraming(mBases, aspect, fov, goal, Shape);
+        FramingPose pose = SolveFraming(mBases, aspect, fov, goal, Shape, mRopePoints);
         point->transform().SetPosition(pose.position);
         point->transform().LookAt(pose.target);
     };

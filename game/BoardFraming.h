@@ -45,9 +45,12 @@ struct FramingFigures {
 };
 
 // The viewpoint that frames rods standing at `rodBases` (world positions of their feet) on a screen
-// of `aspect` (width / height) with `horizontalFoV` degrees across.
+// of `aspect` (width / height) with `horizontalFoV` degrees across. `keepInView` are points that must
+// stay on screen as well (the ropes as the level lays them out, a loop hanging far beside the rods):
+// the view draws back until they are inside the screen's width and the free band.
 FramingPose SolveFraming(const std::vector<glm::vec3>& rodBases, float aspect, float horizontalFoV,
-                         const FramingGoal& goal, const RodShape& shape = {});
+                         const FramingGoal& goal, const RodShape& shape = {},
+                         const std::vector<glm::vec3>& keepInView = {});
 FramingFigures MeasureFraming(const std::vector<glm::vec3>& rodBases, const FramingPose& pose, float aspect,
                               float horizontalFoV, const RodShape& shape = {});
 
@@ -79,5 +82,6 @@ protected:
 private:
     void SizeTapTargets(float screenScale);
     std::vector<glm::vec3> mBases;
+    std::vector<glm::vec3> mRopePoints;  // the ropes where the level laid them out
     int mWidth = 0, mHeight = 0;
 };

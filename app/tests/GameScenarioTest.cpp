@@ -19,11 +19,14 @@
 #include "economy/Store.h"
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
+#include "platform/camera/Camera.h"
 #include "platform/graphics/Renderers.h"
 #include "platform/graphics/SkinPattern.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
 #include "puzzle/Rope.h"
+#include "puzzle/RopeActor.h"
+#include "puzzle/RopeSolver.h"
 #include "scene/testing/TestLevels.h"
 
 namespace fs = std::filesystem;
@@ -200,6 +203,40 @@ TEST_F(GameScenario, AWoundLevelIsNotPassedWhileTangledAndItsSolutionPassesIt) {
     s = State();
     EXPECT_EQ(s["state"], "GameOverState");
     EXPECT_EQ(s["tangled"], json::array());
+}
+
+// The first forty levels of the shipped order as they open: every rope lies on screen, below the top
+// bar, with the loops that hang far beside the rods (the 12th and the 26th have one) in view as well.
+TEST_F(GameScenario, EveryRopeOfTheFirstLevelsStartsOnScreen) {
+    for (int level = 1; level <= 40; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        Shutdown();
+        fs::remove_all(root / "profile");
+        fs::create_directories(root / "profile");
+        std::ofstream(root / "profile" / "preferences.json") << R"({"format": 1, "ints": {"LastLevel": )" +
+                                                                    std::to_string(level - 1) +
+                                                                    R"(}, "floats": {}, "strings": {}})";
+        Boot(TWISTUP_ASSETS_DIR);
+        Advance(1.0);
+        if (State()["state"] == "TapToStartState") Click("TapToStartButton");
+        Advance(1.5);  // the camera glides from the menu's viewpoint to the level's
+        const json state = State();
+        ASSERT_EQ(state["state"], "SelectState");
+        SCOPED_TRACE(state["levelName"].get<std::string>());
+        tu::Camera& camera = *app().game().camera;
+        int outside = 0, points = 0;
+        glm::vec2 worst{0.5f};
+        for (const auto& rope : app().game().levelManager->Ropes) {
+            if (!rope || !rope->Actor || !rope->gameObject().activeInHierarchy()) continue;
+            for (const glm::vec3& p : rope->Actor->GetSolverValues().Positions) {
+                const glm::vec3 v = camera.WorldToViewportPoint(p);
+                ++points;
+                if (v.x < 0.0f || v.x > 1.0f || v.y < 0.18f || v.y > 1.0f) ++outside, worst = {v.x, v.y};
+            }
+        }
+        EXPECT_GT(points, 0);
+        EXPECT_EQ(outside, 0) << "rope particles off screen, one at " << worst.x << ", " << worst.y;
+    }
 }
 
 // With the "animation" switch the level lays itself out from its script while the player watches;
