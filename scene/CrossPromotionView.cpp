@@ -34,13 +34,13 @@ std::vector<tu::VideoClip> ClipsIn(const std::filesystem::path& dir) {
     return clips;
 }
 
-// The promoted game's links, kept beside its clips in promotion.json. A link that is missing, or that the
-// URL opener would refuse, is logged and left empty.
+// The promoted game's links, kept beside its clips in promotion.json (read after the clips). A link that
+// is missing, or that the URL opener would refuse, is logged and left empty.
 void ReadLinks(const std::filesystem::path& dir, CrossAdsManager& manager) {
     const std::filesystem::path file = dir / "promotion.json";
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
-        if (!ClipsIn(dir).empty()) tu::Log::Warning("CrossPromotion: no ", file.string());
+        if (!manager.Videos.empty()) tu::Log::Warning("CrossPromotion: no ", file.string());
         return;
     }
     tu::files::ReadResult read = tu::files::ReadCapped(file, 64 * 1024);
