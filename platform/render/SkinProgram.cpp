@@ -77,12 +77,13 @@ float Band(float x, float width) {
     return 1.0 - smoothstep(width * 0.5 - w, width * 0.5 + w, d);
 }
 // Metres along, cos and sin round the tube. A ring lying in X-Z round +Y is a tube bent round its
-// centre line: along it by the angle round +Y, rounded to whole repeats of the aid's marks so they
-// meet at the seam (at the ring's back, -Z), and round its tube in the plane of its radius and +Y.
+// centre line: along it by the angle round +Y, rounded to whole repeats of the aid's marks, with the
+// seam at +Z, the side the play camera (on -Z) does not see; round its tube in the plane of its
+// radius and +Y.
 vec3 Surface() {
     if (uCoords != 2) return vSurface;
     float r = length(vSurface.xz);
-    float turns = atan(vSurface.x, vSurface.z) / TAU + 0.5;
+    float turns = atan(-vSurface.x, -vSurface.z) / TAU + 0.5;
     float repeats = max(1.0, floor(TAU * uRing.x * uRing.y * 7.0 + 0.5));
     vec2 tube = normalize(vec2(r - uRing.x, vSurface.y) + vec2(1e-6, 0.0));
     return vec3(turns * repeats / 7.0, tube.y, tube.x);
@@ -152,9 +153,11 @@ void main() {
     vec3 surface = Surface();
     Pattern(surface, m, relief);
     vec3 base = mix(uColor.rgb, uPatternColor.rgb, m * uPatternColor.a);
+    float ink = 0.0;
     if (uAidMark > 0) {
         float around = atan(surface.z, surface.y) / TAU + 0.5;
-        base = mix(base, uAidInk, AidMark(surface.x, around) * 0.92);
+        ink = AidMark(surface.x, around) * 0.92;
+        base = mix(base, uAidInk, ink);
     }
     base *= 1.0 - 0.45 * relief;
     vec3 n = normalize(vNormal);
@@ -176,7 +179,9 @@ void main() {
     vec3 plastic = base * (ambient + uLightColor * diffuse) + uLightColor * spec + uSkyAmbient * rim;
     vec3 metal = base * (ambient * 0.15 + env * 0.6 + uLightColor * streak * 2.2) + uLightColor * spec * 2.0 +
                  env * fresnel * 0.5;
-    vec3 c = mix(plastic, metal, uMetallic) + uEmission + base * uGlow;
+    // The rope's own light stays off the aid's ink: added over a dark mark it washes the mark into the
+    // rope's colour (the night floors light their ropes most).
+    vec3 c = mix(plastic, metal, uMetallic) + uEmission * (1.0 - ink) + base * uGlow;
     float peak = max(max(c.r, c.g), c.b);
     if (peak > 1.0) c = mix(c / peak, vec3(1.0), clamp((peak - 1.0) * 0.25, 0.0, 0.35));
     oColor = vec4(LinearToSrgb(c), uColor.a);

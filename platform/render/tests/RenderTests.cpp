@@ -11,6 +11,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/core/Scene.h"
 #include "platform/graphics/Renderers.h"
+#include "platform/graphics/SkinPattern.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/testing/TestScenes.h"
@@ -170,6 +171,42 @@ TEST_F(RenderTest, ChainSkinAndLockedCollarsDrawLinks) {
     EXPECT_GT(CountHue(chained, HueOf(scenes::RopeColor(7))) - CountHue(bare, HueOf(scenes::RopeColor(7))),
               250);
     EXPECT_GT(sRenderer->sceneStats().chainLinks, 40) << "a 4.6 long chain of 0.06 links";
+}
+
+// Pixels darker than `luma` (display values).
+int CountDark(const Picture& img, float luma) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) n += Luma(At(img, x, y)) < luma;
+    return n;
+}
+
+// The colour-blind aid's dark marks stay dark on a rope that gives off its own light, and show on
+// the rope's collars too.
+TEST_F(RenderTest, AidMarksKeepTheirInkOnLitRopesAndCollars) {
+    scenes::LevelView level = scenes::BuildLevel(engine.scene());
+    auto mark = [](Material& m) {
+        m.SetFloat(skin::kAidMark, 5.0f);  // dashes
+        m.SetColor(skin::kAidInk, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    };
+    Picture plain = Shot(nullptr);
+    for (RopeRenderer* r : level.ropes) mark(r->material);
+    Picture ropes = Shot("aid-marked-ropes");
+    EXPECT_GT(CountDark(ropes, 0.12f) - CountDark(plain, 0.12f), 400) << "the ink is washed out";
+    // The collars alone, the ropes out of the way, at the size play draws them.
+    for (RopeRenderer* r : level.ropes) r->SetEnabled(false);
+    std::vector<MeshRenderer*> collars;
+    for (MeshRenderer* m : engine.scene().FindComponents<MeshRenderer>())
+        if (m->mesh == MeshKind::Collar) {
+            m->transform().localScale = glm::vec3(0.17f);
+            collars.push_back(m);
+        }
+    ASSERT_FALSE(collars.empty());
+    Picture plainCollars = Shot(nullptr);
+    for (MeshRenderer* m : collars) mark(m->material);
+    Picture markedCollars = Shot("aid-marked-collars");
+    EXPECT_GT(CountDark(markedCollars, 0.12f) - CountDark(plainCollars, 0.12f), 60)
+        << "the collars carry no mark";
 }
 
 TEST_F(RenderTest, RopesBlendBetweenPhysicsSteps) {
