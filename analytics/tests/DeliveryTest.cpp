@@ -101,7 +101,9 @@ TEST_F(DeliveryTest, EveryFaultComesBackWaitsItsPauseAndArrivesAfterRecovery) {
         Fresh();
         patient();
         StartReady();
-        ASSERT_TRUE(Pump([&] { return server->Accepted().size() == 2; }));  // start-up events
+        // The start-up events, answered on the client's side too: one still in flight when the quick
+        // timeouts start could be cut off, come back as a failure and be retried beside the twenty.
+        ASSERT_TRUE(Pump([&] { return server->Accepted().size() == 2 && core->InFlightCount() == 0; }));
         const int n = 20;
         c.down ? server->Down() : server->SetFault(c.fault);
         quick();
