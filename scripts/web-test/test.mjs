@@ -1,6 +1,6 @@
 // The browser build in Debian's Chromium, headless, in a 390 x 844 phone viewport with touch:
 // the page loads and draws its first frame, two touch taps pass the first level, a reload keeps the
-// passed level, the canvas follows a rotation, and the download keeps to its sizes. Run by
+// passed level, the canvas follows a rotation and a dense screen, and the download keeps to its sizes. Run by
 // scripts/test-web, which builds the game, serves it and passes its address and folder:
 //   node test.mjs URL ARTIFACT_DIR APP_DIR
 // Prints the start time, the frame rate of the first level and the download size, then
@@ -160,6 +160,27 @@ await check("the canvas follows a rotation of the phone", async () => {
   const p = await cmd({ cmd: "rod_point", rod: 0 });
   const at = await cmd({ cmd: "page_point", x: p.x, y: p.y });
   expect(at.x > 0 && at.x < 390 && at.y > 0 && at.y < 844, `rod 0 is off the page: ${JSON.stringify(at)}`);
+});
+
+// A phone's screen has three device pixels to a CSS pixel: the canvas draws every one of them (a blurry
+// picture otherwise), and a rod stays under the same spot of the page.
+await check("the canvas draws at the phone's pixel density", async () => {
+  const rodOnPage = async () => {
+    const p = await cmd({ cmd: "rod_point", rod: 0 });
+    return cmd({ cmd: "page_point", x: p.x, y: p.y });
+  };
+  const before = await rodOnPage();
+  // The phone opens the page with its density.
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await load(() => page.reload());
+  await sleep(500);
+  const canvas = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
+  expect(canvas[0] === 1170 && canvas[1] === 2532, `the canvas has ${canvas.join(" x ")} pixels`);
+  const colours = await distinctColours(await shot("web-dense.png"));
+  expect(colours > 50, `the dense frame is flat (${colours} colours)`);
+  const after = await rodOnPage();
+  expect(Math.abs(after.x - before.x) < 2 && Math.abs(after.y - before.y) < 2,
+    `rod 0 moved on the page: ${JSON.stringify(before)} -> ${JSON.stringify(after)}`);
 });
 
 const sizes = { raw: 0, gzip: 0, wasm: 0 };
