@@ -1,5 +1,6 @@
 // The browser build in Debian's Chromium, headless, in a 390 x 844 phone viewport with touch:
-// the page loads and draws its first frame, two touch taps pass the first level, a reload keeps the
+// the page loads and draws its first frame, the first touch starts the sound, two touch taps pass the
+// first level, a reload keeps the
 // passed level, the canvas follows a rotation and a dense screen, and the download keeps to its sizes. Run by
 // scripts/test-web, which builds the game, serves it and passes its address and folder:
 //   node test.mjs URL ARTIFACT_DIR APP_DIR
@@ -55,6 +56,18 @@ page.on("response", async (r) => {
   downloaded += length;
 });
 await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+// A phone's browser holds a page's sound until the first touch; headless Chromium lets it play at once.
+// Every audio context the page makes starts held here, as on a phone.
+await page.evaluateOnNewDocument(() => {
+  const Real = window.AudioContext;
+  window.AudioContext = class extends Real {
+    constructor(...args) {
+      super(...args);
+      this.suspend();
+    }
+  };
+});
+const audioState = () => page.evaluate(() => window.Module?.SDL2?.audioContext?.state ?? "none");
 
 const cmd = (c) => page.evaluate((c) => window.twistup(c), c);
 async function waitFor(what, fn, timeoutMs) {
@@ -118,8 +131,11 @@ await check("the page loads and draws its first frame", async () => {
 });
 const firstDownload = downloaded;
 
-await check("two touch taps pass the first level", async () => {
+await check("two touch taps pass the first level, the first one starting the sound", async () => {
+  const held = await audioState();
+  expect(held === "suspended", `before any touch the sound is ${held}`);
   await tapRod(0);
+  await waitFor("the sound to start", async () => (await audioState()) === "running", 3000);
   await sleep(700);
   await shot("web-lifted.png");
   await tapRod(1);
