@@ -202,6 +202,9 @@ struct SceneRenderer::Impl {
     void DrawShadows(const glm::mat4& viewProj, const EnvironmentLook& look, SceneStats& stats);
     void DrawOpaque(glm::ivec2 viewport, SceneStats& stats);
     void DrawChains(SceneStats& stats);
+    // The material's dark outline: the mesh again, front faces culled, pushed out along its normals by
+    // the lit shader (whose model matrices must be set).
+    void DrawOutlineHull(const GpuMesh& m, const Material& mat, glm::ivec2 viewport, SceneStats& stats);
     void DrawSkinned(const GpuMesh& m, const glm::mat4& model, const Material& mat,
                      SkinProgram::Coords coords, glm::ivec2 viewport, SceneStats& stats);
     void DrawEffects(const Camera& cam, const glm::mat4& viewProj, SceneStats& stats);
@@ -362,19 +365,23 @@ void SceneRenderer::Impl::DrawMesh(const GpuMesh& m, const glm::mat4& model, con
     IdentityInstance();
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
-    float outline = mat.GetFloat("_Outline");
-    if (outline > 0.0f) {
-        // "_Outline" is in pixels of the 1920-tall reference screen, so it keeps its weight at any size.
-        glUniform1f(u.outlinePx, outline * float(viewport.y) / 1920.0f);
-        glm::vec4 oc = mat.GetColor("_OutlineColor", glm::vec4(0.02f, 0.02f, 0.03f, 1.0f));
-        glUniform4fv(u.color, 1, glm::value_ptr(oc));
-        glUniform1i(u.mode, 2);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
-        glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
-        glDisable(GL_CULL_FACE);
-        ++stats.drawCalls;
-    }
+    DrawOutlineHull(m, mat, viewport, stats);
+}
+
+void SceneRenderer::Impl::DrawOutlineHull(const GpuMesh& m, const Material& mat, glm::ivec2 viewport,
+                                          SceneStats& stats) {
+    const float outline = mat.GetFloat("_Outline");
+    if (outline <= 0.0f) return;
+    // "_Outline" is in pixels of the 1920-tall reference screen, so it keeps its weight at any size.
+    glUniform1f(u.outlinePx, outline * float(viewport.y) / 1920.0f);
+    glm::vec4 oc = mat.GetColor("_OutlineColor", glm::vec4(0.02f, 0.02f, 0.03f, 1.0f));
+    glUniform4fv(u.color, 1, glm::value_ptr(oc));
+    glUniform1i(u.mode, 2);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+    glDisable(GL_CULL_FACE);
+    ++stats.drawCalls;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -653,21 +660,12 @@ void SceneRenderer::Impl::DrawSkinned(const GpuMesh& m, const glm::mat4& model, 
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
     glUseProgram(lit);
-    float outline = mat.GetFloat("_Outline");
-    if (outline > 0.0f) {
+    if (mat.GetFloat("_Outline") > 0.0f) {
         // The outline hull is the lit shader's; only the surface above it is the skin's.
         glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
         glm::mat3 nm = glm::inverseTranspose(glm::mat3(model));
         glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
-        glUniform1f(u.outlinePx, outline * float(viewport.y) / 1920.0f);
-        glm::vec4 oc = mat.GetColor("_OutlineColor", glm::vec4(0.02f, 0.02f, 0.03f, 1.0f));
-        glUniform4fv(u.color, 1, glm::value_ptr(oc));
-        glUniform1i(u.mode, 2);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
-        glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
-        glDisable(GL_CULL_FACE);
-        ++stats.drawCalls;
+        DrawOutlineHull(m, mat, viewport, stats);
     }
 }
 
