@@ -6,6 +6,7 @@
 #include <glm/trigonometric.hpp>
 
 #include "game/CameraManager.h"
+#include "game/GameManager.h"
 #include "game/LevelManager.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Screen.h"
@@ -77,6 +78,8 @@ FramingPose SolveFraming(const std::vector<glm::vec3>& rodBases, float aspect, f
     const float bandTop = std::clamp(goal.bandTop, 0.0f, 0.9f);
     const float bandBottom = std::clamp(goal.bandBottom, bandTop + 0.1f, 1.0f);
     const float bandCentre = 0.5f * (bandTop + bandBottom), bandHeight = bandBottom - bandTop;
+    const float sideClear = std::clamp(goal.sideClear, 0.0f, 0.4f);
+    const float widest = std::min(goal.fill, 1.0f - 2.0f * sideClear);
 
     // The camera looks along `forward` at a point above the board's middle, from some distance. The
     // picture shrinks as the distance grows and slides down the screen as the aim moves away along the
@@ -87,7 +90,7 @@ FramingPose SolveFraming(const std::vector<glm::vec3>& rodBases, float aspect, f
         return FramingPose{aim - forward * distance, aim};
     };
     // A point kept in view stays this far (a rope's thickness, about) inside the screen's sides.
-    constexpr float kEdge = 0.03f;
+    const float kEdge = std::max(0.03f, sideClear);
     auto outOfView = [&](const FramingPose& pose) {
         if (keepInView.empty()) return false;
         const View view(pose, aspect, horizontalFoV);
@@ -103,7 +106,7 @@ FramingPose SolveFraming(const std::vector<glm::vec3>& rodBases, float aspect, f
             float d = 0.5f * (nearD + farD);
             const FramingPose pose = poseFor(aimZ, d);
             FramingFigures f = MeasureFraming(rodBases, pose, aspect, horizontalFoV, shape);
-            bool tooBig = f.width() > goal.fill || f.height() > goal.fill * bandHeight || outOfView(pose);
+            bool tooBig = f.width() > widest || f.height() > goal.fill * bandHeight || outOfView(pose);
             (tooBig ? nearD : farD) = d;
         }
         return farD;
@@ -176,7 +179,12 @@ void BoardFraming::Refresh() {
         point->transform().SetPosition(pose.position);
         point->transform().LookAt(pose.target);
     };
-    place(Camera->NormalPoint, band(Gameplay, HudTop, BottomStrip));
+    FramingGoal gameplay = band(Gameplay, HudTop, BottomStrip);
+    if (GameManager::Instance && GameManager::Instance->IsShowChest) {
+        const float canvasWidth = Canvas ? Canvas->size().x : 1080.0f;
+        gameplay.sideClear = ChestBarSide / std::max(1.0f, canvasWidth);
+    }
+    place(Camera->NormalPoint, gameplay);
     place(Camera->TapToStartPoint, band(TapToStart, MenuTop, MenuBottom));
     // The camera follows its viewpoint: at once between levels, gliding if it was on its way there.
     if (Camera->State == CameraStates::Gameplay || Camera->State == CameraStates::TapToStart)

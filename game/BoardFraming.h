@@ -22,6 +22,7 @@ struct FramingGoal {
     float fill = 0.86f;          // of the width, or of the free band's height where that is tighter
     float bandTop = 0.2f;        // the free band, as fractions of the screen height from the top
     float bandBottom = 0.9f;
+    float sideClear = 0.0f;  // a strip kept clear along each side (a bar on one), of the width
 };
 
 // What a rod occupies on screen: a column of this radius from the floor to its top.
@@ -65,6 +66,9 @@ public:
     // Canvas units kept clear at the top (the top bar) and bottom (the banner strip) in play, and
     // around the title and the prompt on the tap-to-start menu.
     float HudTop = 400.0f, BottomStrip = 170.0f;
+    // Canvas units kept clear along each side in play when the chest bar stands at the right edge (the
+    // board stays centred, so both sides give way).
+    float ChestBarSide = 0.0f;
     float MenuTop = 600.0f, MenuBottom = 560.0f;
     FramingGoal Gameplay;
     FramingGoal TapToStart{30.0f, 0.72f, 0.0f, 1.0f};

@@ -8,6 +8,10 @@ class Scene;
 class ChestSliderController;
 class ComboManager;
 
+// Canvas units from the right edge that the bar and its key's disc take in play (the disc, 116 wide,
+// is centred 74 in from the edge), with a little air: the board's framing keeps its rods out of them.
+constexpr float kChestBarSide = 150.0f;
+
 // Built under `parent` (the canvas); `templates` holds the tick template. Returns the bar's object,
 // the one the controller shows and hides.
 tu::GameObject& BuildChestBar(tu::Scene& scene, tu::GameObject& parent, tu::GameObject& templates,

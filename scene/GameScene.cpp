@@ -219,6 +219,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     framing.Camera = &cameraManager;
     framing.HudTop = look::kHudBottom + 30.0f;
     framing.BottomStrip = look::kBottomStrip;
+    framing.ChestBarSide = kChestBarSide;
 
     // Templates wait under an inactive holder; copies come to life where they are placed.
     GameObject& templates = scene.CreateObject("Templates", &root);

@@ -3,6 +3,7 @@
 // goes on to the level's end. And the one-time coin claim, paid once across restarts of the app.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -10,7 +11,14 @@
 
 #include "analytics/RemoteConfig.h"
 #include "app/testing/AppDriver.h"
+#include "game/BoardFraming.h"
+#include "game/LevelManager.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/Scene.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/RectTransform.h"
+#include "puzzle/Rod.h"
 #include "scene/testing/TestLevels.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +59,46 @@ protected:
 
     fs::path root;
 };
+
+// The chest bar stands at the right edge of the play screen (not on the tutorials' levels): the
+// shipped levels' rods stay left of it and of its key, so no rod top (where the rings stack and the
+// finger taps) hides behind the bar.
+TEST_F(ChestScenario, TheShippedLevelsRodsStayClearOfTheChestBar) {
+    int withBar = 0;
+    for (int level = 1; level <= 16; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        Save(R"({"format": 1, "ints": {"LastLevel": )" + std::to_string(level - 1) +
+             R"(}, "floats": {}, "strings": {}})");
+        Shutdown();
+        pangolin::RemoteConfig::GetInstance().Clear();
+        GameAppOptions o = apptest::ScenarioOptions(root, /*withRemote=*/true);
+        o.assetsDir = TWISTUP_ASSETS_DIR;
+        AppDriver::Boot(o);
+        Advance(1.0);
+        if (State()["state"] == "TapToStartState") Click("TapToStartButton");
+        Advance(1.5);  // the camera glides to the level's viewpoint
+        ASSERT_EQ(State()["state"], "SelectState");
+        tu::GameObject* trough = app().engine().scene().Find("Game/Canvas/ChestBar/Trough");
+        tu::GameObject* disc = app().engine().scene().Find("Game/Canvas/ChestBar/Trough/KeyDisc");
+        if (!trough || !trough->activeInHierarchy()) continue;
+        ++withBar;
+        float barLeft = trough->GetComponent<tu::RectTransform>()->ScreenRect().min.x;
+        if (disc) barLeft = std::min(barLeft, disc->GetComponent<tu::RectTransform>()->ScreenRect().min.x);
+        tu::Camera& camera = *app().game().camera;
+        const RodShape shape;
+        float rightmost = 0.0f;
+        for (const auto& rod : app().game().levelManager->Rods) {
+            if (!rod || !rod->gameObject().activeInHierarchy()) continue;
+            const glm::vec3 base = rod->transform().position();
+            for (float y : {0.0f, shape.top})
+                for (float dx : {-shape.radius, shape.radius})
+                    rightmost =
+                        std::max(rightmost, camera.WorldToScreenPoint(base + glm::vec3(dx, y, 0.0f)).x);
+        }
+        EXPECT_LT(rightmost, barLeft) << "a rod reaches under the chest bar";
+    }
+    EXPECT_GE(withBar, 12) << "the chest bar hardly showed";
+}
 
 TEST_F(ChestScenario, APassWithAFullBarOpensTheRoomAndItsKeysPay) {
     Save(R"({"format": 1, "ints": {"LastLevel": 2}, "floats": {"COIN": 50}, "strings": {}})");
