@@ -1,7 +1,7 @@
-// The browser build in Debian's Chromium, headless, in a 390 x 844 phone viewport with touch:
-// the page loads and draws its first frame, the first touch starts the sound, two touch taps pass the
-// first level, a reload keeps the
-// passed level, the canvas follows a rotation and a dense screen, and the download keeps to its sizes. Run by
+// The browser build in Debian's Chromium, headless, in a 390 x 844 phone viewport with touch: the page
+// loads and draws its first frame, the first touch starts the sound, two touch taps pass the first
+// level, a reload keeps the passed level, the canvas follows a rotation and a dense screen; two mouse
+// clicks pass the first level in a desktop browser; the download keeps to its sizes. Run by
 // scripts/test-web, which builds the game, serves it and passes its address and folder:
 //   node test.mjs URL ARTIFACT_DIR APP_DIR
 // Prints the start time, the frame rate of the first level and the download size, then
@@ -69,7 +69,8 @@ await page.evaluateOnNewDocument(() => {
 });
 const audioState = () => page.evaluate(() => window.Module?.SDL2?.audioContext?.state ?? "none");
 
-const cmd = (c) => page.evaluate((c) => window.twistup(c), c);
+const cmdOn = (pg) => (c) => pg.evaluate((c) => window.twistup(c), c);
+const cmd = cmdOn(page);
 async function waitFor(what, fn, timeoutMs) {
   const end = Date.now() + timeoutMs;
   for (;;) {
@@ -106,12 +107,16 @@ async function shot(name) {
   const png = await page.screenshot({ path: join(artifacts, name) });
   return png;
 }
-async function tapRod(rod) {
-  const p = await cmd({ cmd: "rod_point", rod });
+// A finger's tap, or a mouse click on a page without touch, on a rod.
+async function pressRod(pg, rod, how = "touch") {
+  const c = cmdOn(pg);
+  const p = await c({ cmd: "rod_point", rod });
   expect(p.ok, `rod ${rod} is not on screen: ${JSON.stringify(p)}`);
-  const at = await cmd({ cmd: "page_point", x: p.x, y: p.y });
-  await page.touchscreen.tap(at.x, at.y);
+  const at = await c({ cmd: "page_point", x: p.x, y: p.y });
+  if (how === "touch") await pg.touchscreen.tap(at.x, at.y);
+  else await pg.mouse.click(at.x, at.y);
 }
+const tapRod = (rod) => pressRod(page, rod);
 
 let startMs = 0, fps = 0, gameFps = 0;
 await check("the page loads and draws its first frame", async () => {
@@ -197,6 +202,30 @@ await check("the canvas draws at the phone's pixel density", async () => {
   const after = await rodOnPage();
   expect(Math.abs(after.x - before.x) < 2 && Math.abs(after.y - before.y) < 2,
     `rod 0 moved on the page: ${JSON.stringify(before)} -> ${JSON.stringify(after)}`);
+});
+
+// A desktop browser: no touch screen, the mouse is the same pointer. A context of its own is a first
+// visit (nothing saved).
+await check("two mouse clicks pass the first level in a desktop browser", async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const desk = await context.newPage();
+    await desk.setViewport({ width: 540, height: 960, deviceScaleFactor: 1, isMobile: false, hasTouch: false });
+    await desk.goto(url);
+    await desk.waitForFunction(() => window.twistupReadyAt, { timeout: 60000 });
+    await sleep(500);
+    const first = await cmdOn(desk)({ cmd: "state" });
+    expect(first.state === "SelectState" && first.currentLevel === 0, `not a first visit: ${JSON.stringify(first).slice(0, 200)}`);
+    await pressRod(desk, 0, "mouse");
+    await sleep(700);
+    await pressRod(desk, 1, "mouse");
+    await waitFor("the level to be passed", async () => {
+      const s = await cmdOn(desk)({ cmd: "state" });
+      return s.state === "GameOverState" && s.lastLevel === 1;
+    }, 20000);
+  } finally {
+    await context.close();
+  }
 });
 
 const sizes = { raw: 0, gzip: 0, wasm: 0 };
