@@ -36,8 +36,9 @@ glm::vec3 Seen(const Vision& v, glm::vec3 linear) {
     return glm::clamp(v.m * linear, 0.0f, 1.0f);
 }
 
-// Two ropes are told apart by their marks when the marks differ and each stands 3:1 from its rope, or
-// by their colours alone when those stay far apart (in luminance contrast) for this vision.
+// With the aid on, two ropes are told apart by their marks, whatever their colours become for this
+// vision (some palettes' ropes do fall together for a deficiency): every slot has its own mark, and
+// each mark stands 3:1 from its rope.
 void ExpectLevelsReadable(const std::string& palette, const std::vector<glm::vec4>& colours) {
     ASSERT_GE(colours.size(), size_t(ColorAid::kSlots)) << palette;
     for (const Vision& v : kVisions) {
