@@ -25,7 +25,7 @@ tu::Button& AssistButton(Scene& scene, GameObject& parent, const std::string& na
     tu::Image& glyph = ui::CreateImage(scene, "Icon", b.gameObject(), {70, 70}, kWhite, icon);
     glyph.raycastTarget = false;
     Place(glyph.gameObject(), {1.0f, 0.5f}, {-56, 4}, {70, 70});
-    if (GameObject* t = b.gameObject().Find("Text")) Place(*t, {0.5f, 0.5f}, {0, 0}, {220, 100});
+    if (GameObject* t = b.gameObject().Find("Text")) Place(*t, {0.5f, 0.5f}, {8, 0}, {204, 100});
     b.gameObject().SetActive(false);
     return b;
 }

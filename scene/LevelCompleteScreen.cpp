@@ -77,7 +77,7 @@ GameObject& BuildLevelComplete(Scene& scene, GameObject& canvas, GameOverState& 
     tu::Button& triple = ActionButton(scene, "AdsCoinButton", reward, {370, 160}, "x3", kGreen);
     Place(triple.gameObject(), {0.5f, 0.0f}, {200, kButtonRow}, {370, 160});
     AdMark(scene, triple);
-    if (GameObject* t = triple.gameObject().Find("Text")) Place(*t, {0.5f, 0.5f}, {30, 22}, {260, 90});
+    if (GameObject* t = triple.gameObject().Find("Text")) Place(*t, {0.5f, 0.5f}, {40, 22}, {240, 90});
     tu::Text& tripled = Label(scene, "AdsCoinText", triple.gameObject(), "0", kCaption, kWhite);
     Place(tripled.gameObject(), {0.5f, 0.5f}, {30, -42}, {260, 50});
     GameObject& loading = LoadingBadge(scene, triple);
@@ -95,7 +95,7 @@ GameObject& BuildLevelComplete(Scene& scene, GameObject& canvas, GameOverState& 
     tu::Button& ab2 = ActionButton(scene, "Ab2RewardButton", ab2Reward, {600, 160}, "CLAIM x3", kGreen);
     Place(ab2.gameObject(), {0.5f, 0.0f}, {0, kButtonRow}, {600, 160});
     AdMark(scene, ab2);
-    if (GameObject* t = ab2.gameObject().Find("Text")) Place(*t, {0.5f, 0.5f}, {36, 0}, {480, 110});
+    if (GameObject* t = ab2.gameObject().Find("Text")) Place(*t, {0.5f, 0.5f}, {40, 0}, {472, 110});
     tu::Text& cont = Label(scene, "ContinueText", ab2Reward, "NO THANKS", kBody, kInkSoft);
     Place(cont.gameObject(), {0.5f, 0.0f}, {0, kQuietRow}, {860, 80});
     cont.gameObject().SetActive(false);

@@ -38,7 +38,7 @@ void BuildSecondChance(Scene& scene, GameObject& state, SecondChancePanel& chanc
     tu::Button& cont = ActionButton(scene, "ContinueButton", *card, {640, 160}, "CONTINUE", kGreen);
     Place(cont.gameObject(), {0.5f, 0.0f}, {0, 230}, {640, 160});
     AdMark(scene, cont);
-    if (GameObject* t = cont.gameObject().Find("Text")) Place(*t, {0.5f, 0.5f}, {36, 0}, {520, 110});
+    if (GameObject* t = cont.gameObject().Find("Text")) Place(*t, {0.5f, 0.5f}, {40, 0}, {512, 110});
     GameObject& loading = LoadingBadge(scene, cont);
     tu::Button& no = QuietButton(scene, "NoThanksButton", *card, "No thanks");
     Place(no.gameObject(), {0.5f, 0.0f}, {0, 75}, {560, kMinTap});

@@ -1,5 +1,7 @@
 #include "scene/Widgets.h"
 
+#include <algorithm>
+
 #include "game/CountDown.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
@@ -100,6 +102,18 @@ void AdMark(Scene& scene, tu::Button& button) {
     tu::Image& icon = ui::CreateImage(scene, "AdIcon", button.gameObject(), {72, 72}, look::kWhite, "video");
     icon.raycastTarget = false;
     Place(icon.gameObject(), {0.0f, 0.5f}, {62, 6}, {72, 72});
+    // A caption across the whole button keeps to the room right of the icon, so a long one (a
+    // translation) is set smaller there instead of running under the icon.
+    if (GameObject* t = button.gameObject().Find("Text")) {
+        tu::RectTransform& r = Rect(*t);
+        if (r.anchorMin == glm::vec2(0.0f) && r.anchorMax == glm::vec2(1.0f)) {
+            constexpr float kIconRight = 62.0f + 36.0f + 6.0f;
+            const float left = 0.5f * r.sizeDelta.x + r.anchoredPosition().x;  // negative: the inset
+            const float shift = std::max(0.0f, kIconRight + left);
+            r.sizeDelta.x -= shift;
+            r.SetAnchoredPosition(r.anchoredPosition() + glm::vec2(0.5f * shift, 0.0f));
+        }
+    }
 }
 
 // While no rewarded ad is ready: a badge on the button's top-right corner with a turning arc and the
