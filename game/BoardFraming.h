@@ -64,12 +64,12 @@ public:
     tu::Ref<CameraManager> Camera;
     tu::Ref<tu::Canvas> Canvas;  // the interface the free bands are measured on
     // Canvas units kept clear at the top (the top bar) and bottom (the banner strip) in play, and
-    // around the title and the prompt on the tap-to-start menu.
+    // around the title, the level progress strip under it and the prompt on the tap-to-start menu.
     float HudTop = 400.0f, BottomStrip = 170.0f;
+    float MenuTop = 770.0f, MenuBottom = 560.0f;
     // Canvas units kept clear along each side in play when the chest bar stands at the right edge (the
     // board stays centred, so both sides give way).
     float ChestBarSide = 0.0f;
-    float MenuTop = 600.0f, MenuBottom = 560.0f;
     FramingGoal Gameplay;
     FramingGoal TapToStart{30.0f, 0.72f, 0.0f, 1.0f};
     RodShape Shape;

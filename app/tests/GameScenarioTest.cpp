@@ -20,10 +20,14 @@
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
 #include "platform/camera/Camera.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/graphics/Renderers.h"
 #include "platform/graphics/SkinPattern.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/RectTransform.h"
+#include "puzzle/Rod.h"
 #include "puzzle/Rope.h"
 #include "puzzle/RopeActor.h"
 #include "puzzle/RopeSolver.h"
@@ -237,6 +241,44 @@ TEST_F(GameScenario, EveryRopeOfTheFirstLevelsStartsOnScreen) {
         EXPECT_GT(points, 0);
         EXPECT_EQ(outside, 0) << "rope particles off screen, one at " << worst.x << ", " << worst.y;
     }
+}
+
+// On the tap-to-start menu the level waits behind the title and the level progress strip under it:
+// every rod of the first thirty shipped levels stands below the strip, none with its top behind it.
+TEST_F(GameScenario, TheMenuShowsEveryRodBelowTheLevelProgressStrip) {
+    int withStrip = 0;
+    for (int level = 2; level <= 30; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        Shutdown();
+        fs::remove_all(root / "profile");
+        fs::create_directories(root / "profile");
+        std::ofstream(root / "profile" / "preferences.json") << R"({"format": 1, "ints": {"LastLevel": )" +
+                                                                    std::to_string(level - 1) +
+                                                                    R"(}, "floats": {}, "strings": {}})";
+        Boot(TWISTUP_ASSETS_DIR);
+        Advance(1.5);  // the camera eases to the menu's viewpoint
+        ASSERT_EQ(State()["state"], "TapToStartState");
+        tu::GameObject* strip = nullptr;
+        auto find = [&](auto& self, tu::GameObject& o) -> void {
+            if (strip || !o.activeInHierarchy()) return;
+            if (o.name == "LevelProgression") strip = &o;
+            for (size_t i = 0; i < o.childCount() && !strip; ++i) self(self, o.GetChild(i));
+        };
+        for (size_t i = 0; i < app().engine().scene().rootCount(); ++i)
+            find(find, app().engine().scene().root(i));
+        if (!strip) continue;
+        ++withStrip;
+        const float stripBottom = strip->GetComponent<tu::RectTransform>()->ScreenRect().max.y;
+        tu::Camera& camera = *app().game().camera;
+        float highest = 1e9f;
+        for (const auto& rod : app().game().levelManager->Rods)
+            if (rod && rod->gameObject().activeInHierarchy())
+                highest = std::min(
+                    highest,
+                    camera.WorldToScreenPoint(rod->transform().position() + glm::vec3(0, 0.433f, 0)).y);
+        EXPECT_GT(highest, stripBottom) << "a rod's top behind the level progress strip";
+    }
+    EXPECT_GE(withStrip, 20) << "the strip hardly showed";
 }
 
 // With the "animation" switch the level lays itself out from its script while the player watches;
