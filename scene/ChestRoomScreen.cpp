@@ -50,7 +50,8 @@ void BuildChestRoom(Scene& scene, GameObject& stateObject, ChestState& chest) {
     tu::Text& count = Label(scene, "KeyCount", holder.gameObject(), "x1", kHeading, kGold);
     Place(count.gameObject(), {0.5f, 0.5f}, {10, 0}, {180, 110});
     tu::Text& noKey = Label(scene, "NoKeyLeft", panel, "NO KEYS LEFT", kBody, Ui(0xc9cfea));
-    Place(noKey.gameObject(), {0.5f, 0.5f}, {190, 470}, {520, 100});
+    // Its box starts right of the key, so a long caption (カギがありません) is set smaller beside it.
+    Place(noKey.gameObject(), {0.5f, 0.5f}, {235, 470}, {440, 100});
     noKey.gameObject().SetActive(false);
     tu::Image& key = Picture(scene, "Key", panel, {150, 150}, kWhite, "key");
     Place(key.gameObject(), {0.5f, 0.5f}, {-80, 470}, {150, 150});

@@ -1,6 +1,6 @@
-// The buttons that play a rewarded ad carry a film icon at their left end: their captions keep clear
-// of it, so a long translation ("カギをもらう", "WEITERSPIELEN") is set smaller beside the icon instead
-// of running under it.
+// Captions that stand beside an icon keep clear of it, so a long translation ("カギをもらう") or a big
+// number is set smaller beside the icon instead of running under it: the film icon at the left end of
+// every button that plays a rewarded ad, and the few captions placed next to an icon of their own.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -47,4 +47,35 @@ TEST(AdButtons, EveryCaptionKeepsClearOfItsFilmIcon) {
                 << g.Path() << ": the caption \"" << caption->text << "\" runs under the icon";
         });
     EXPECT_GE(buttons, 4) << "the ad buttons with a caption of their own";
+}
+
+TEST(AdButtons, CaptionsBesideAnIconKeepClearOfIt) {
+    struct Case {
+        const char* caption;
+        const char* icon;  // on the caption's left
+    };
+    const Case cases[] = {
+        {"Canvas/Hud/Coins/CoinText", "Canvas/Hud/Coins/CoinIcon"},
+        {"Canvas/GameplayStateMachine/ChestState/ChestRoom/ChestPanel/NoKeyLeft",
+         "Canvas/GameplayStateMachine/ChestState/ChestRoom/ChestPanel/Key"},
+    };
+    scenetest::GameSessionOptions o;
+    o.levelFiles = {
+        {"Level1", scenetest::SnapshotLevelJson(0, 0, 0, {{-0.35f, 0.0f, {0}}, {0.35f, 0.0f, {0}}})}};
+    o.remote = {{"chest_mode", "true"}};
+    scenetest::GameSession session(o);
+    session.AdvanceUntil([] { return false; }, 0.5);
+    tu::GameObject* game = nullptr;
+    for (size_t r = 0; r < session.engine->scene().rootCount(); ++r)
+        if (session.engine->scene().root(r).name == "Game") game = &session.engine->scene().root(r);
+    ASSERT_NE(game, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        tu::GameObject* caption = game->Find(c.caption);
+        tu::GameObject* icon = game->Find(c.icon);
+        ASSERT_TRUE(caption && icon);
+        EXPECT_GE(caption->GetComponent<tu::RectTransform>()->ScreenRect().min.x,
+                  icon->GetComponent<tu::RectTransform>()->ScreenRect().max.x)
+            << "the caption's box reaches under the icon";
+    }
 }
