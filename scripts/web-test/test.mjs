@@ -204,6 +204,9 @@ await check("the canvas draws at the phone's pixel density", async () => {
     `rod 0 moved on the page: ${JSON.stringify(before)} -> ${JSON.stringify(after)}`);
 });
 
+// The phone is done: its page stops drawing, so the desktop one has the machine to itself.
+await page.close();
+
 // A desktop browser: no touch screen, the mouse is the same pointer. A context of its own is a first
 // visit (nothing saved).
 await check("two mouse clicks pass the first level in a desktop browser", async () => {
