@@ -280,14 +280,19 @@ void Solver::BuildContactRows() {
         p.touch2[k] = p.touch[k] = p.shareA[k] = p.shareB[k] = p.d0x[k] = p.d0y[k] = p.d0z[k] = 0.0f;
     }
 
-    // The candidates come collider by collider, and each collider's run is padded to a whole group of
-    // eight, so a group of rows never holds one particle twice.
+    mPlaneRows.slot.clear();
+    for (auto* v : mPlaneRows.Floats()) v->clear();
+    mCapsuleRows.slot.clear();
+    for (auto* v : mCapsuleRows.Floats()) v->clear();
+    AppendColliderRows(mColliderPairs);
+}
+
+// The candidates come collider by collider, and each collider's run is padded to a whole group of
+// eight, so a group of rows never holds one particle twice.
+void Solver::AppendColliderRows(std::span<const ColliderCandidate> candidates) {
+    const int32_t pad = mLaneStride - 1;
     PlaneRows& pl = mPlaneRows;
-    pl.slot.clear();
-    for (auto* v : pl.Floats()) v->clear();
     CapsuleRows& q = mCapsuleRows;
-    q.slot.clear();
-    for (auto* v : q.Floats()) v->clear();
     auto padRuns = [&](int32_t collider) {
         if (collider < 0) return;
         if (mColliders[size_t(collider)].settings.shape == ColliderShape::Plane) {
@@ -305,7 +310,7 @@ void Solver::BuildContactRows() {
         }
     };
     int32_t last = -1;
-    for (const ColliderCandidate& c : mColliderPairs) {
+    for (const ColliderCandidate& c : candidates) {
         if (c.collider != last) padRuns(last);
         last = c.collider;
         const ColliderSettings& s = mColliders[size_t(c.collider)].settings;
@@ -330,6 +335,43 @@ void Solver::BuildContactRows() {
         q.x0x.push_back(x0.x), q.x0y.push_back(x0.y), q.x0z.push_back(x0.z);
     }
     padRuns(last);
+}
+
+// Candidates are found where the particles are predicted to go, but the distance passes can carry a
+// particle much further: a rope pulled round a rod or swung by a lifted end moves by several
+// thicknesses in one step, and a particle with no row for a rod it was not near then ends the step
+// inside it. Half-way through the iterations the free particles are tested again where they are, and
+// those that came near a collider without a row get one for the remaining passes. The rows found at
+// the start stay as they are, so a step in which no particle came near a new collider is unchanged.
+void Solver::AddLateColliderRows() {
+    const float margin = mSettings.collisionMargin;
+    mLateColliderPairs.clear();
+    size_t run = 0;  // the start of collider k's run in mColliderPairs, which is grouped by collider
+    for (size_t k = 0; k < mColliders.size(); ++k) {
+        const ColliderSettings& s = mColliders[k].settings;
+        size_t end = run;
+        while (end < mColliderPairs.size() && mColliderPairs[end].collider == int32_t(k)) ++end;
+        if (!s.collidesWithRopes) continue;
+        const bool capsule = s.shape == ColliderShape::Capsule;
+        const glm::vec3 lo = glm::min(s.a, s.b) - s.radius - margin,
+                        hi = glm::max(s.a, s.b) + s.radius + margin;
+        size_t have = run;  // the run is in particle order
+        for (int32_t i = 0; i < int32_t(mPositions.size()); ++i) {
+            while (have < end && mColliderPairs[have].particle < i) ++have;
+            if (have < end && mColliderPairs[have].particle == i) continue;
+            if (mInvMasses[size_t(i)] == 0.0f) continue;
+            const size_t slot = size_t(mSlot[size_t(i)]);
+            const glm::vec3 p(mLx[slot], mLy[slot], mLz[slot]);
+            const float r = mRadii[size_t(i)];
+            if (capsule && (p.x + r < lo.x || p.y + r < lo.y || p.z + r < lo.z || p.x - r > hi.x ||
+                            p.y - r > hi.y || p.z - r > hi.z))
+                continue;
+            glm::vec3 normal;
+            if (ColliderDistance(s, p, normal) < r + margin) mLateColliderPairs.push_back({i, int32_t(k)});
+        }
+        run = end;
+    }
+    if (!mLateColliderPairs.empty()) AppendColliderRows(mLateColliderPairs);
 }
 
 // Particle pairs, Jacobi: every touching pair adds its push (along the normal n, to touching) and its

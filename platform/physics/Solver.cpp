@@ -131,6 +131,7 @@ void Solver::ResizeParticleArrays(size_t n) {
     for (auto* v : mCapsuleRows.Floats()) v->reserve(3 * n + 8 * 16);
     mReport.reserve(8 * n);
     mColliderPairs.reserve(3 * n);
+    mLateColliderPairs.reserve(3 * n);
     const size_t oldIdentity = mIdentity.size();
     mIdentity.resize(n);
     if (n > oldIdentity) std::iota(mIdentity.begin() + oldIdentity, mIdentity.end(), int32_t(oldIdentity));

@@ -166,6 +166,8 @@ private:
     void FindContacts(glm::vec3 fall);
     void FindSelfContacts();
     void BuildContactRows();
+    void AppendColliderRows(std::span<const ColliderCandidate> candidates);
+    void AddLateColliderRows();
     void SolveDistances(float h);
     void SolveBending();
     void SolveCollisions();
@@ -220,6 +222,7 @@ private:
     std::vector<Chunk> mChunks;
     std::vector<PairCandidate> mPairs;
     std::vector<ColliderCandidate> mColliderPairs;
+    std::vector<ColliderCandidate> mLateColliderPairs;  // found half-way through the iterations
     std::vector<ParticleContact> mReport;
 
     // The iterations work on positions split by parity along each rope, coordinate by coordinate:

@@ -107,6 +107,7 @@ void Solver::Substep(float h, float fractionEnd) {
     const int collisionIterations = mSettings.collisionIterations;
     const int iterations = std::max(distanceIterations, collisionIterations);
     for (int k = 0; k < iterations; ++k) {
+        if (mSettings.lateColliderContacts && k == iterations / 2 && k > 0) AddLateColliderRows();
         if ((k + 1) * distanceIterations / iterations > k * distanceIterations / iterations) {
             SolveDistances(h);
             if (mAnyBending) SolveBending();

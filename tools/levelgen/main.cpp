@@ -5,6 +5,7 @@
 //   levelgen paces  --id ID [--levels DIR]
 //   levelgen shot   --id ID --png FILE [--levels DIR] [--moves K]
 //   levelgen rewrite [--levels DIR] [--check]
+//   levelgen ropes  [--levels DIR] [--jobs N] [--only ID,ID...] [--json FILE]
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "tools/levelgen/Plot.h"
 #include "tools/levelgen/Recipe.h"
 #include "tools/levelgen/Render.h"
+#include "tools/levelgen/Ropes.h"
 #include "tools/levelgen/Search.h"
 #include "tools/levelgen/Workers.h"
 
@@ -721,6 +723,74 @@ int Rewrite(const Args& a) {
     return 0;
 }
 
+// Every main level's stored solution played at a few paces with a meter on each solver step: the
+// deepest overlaps (rope in rope, rope in itself, in a rod, in the ground, in particle radii), the
+// most stretched rope and the strands that went through another. One line per level and the worst
+// of the set; --json writes every figure.
+int Ropes(const Args& a) {
+    const fs::path dir = a.Get("levels", std::string(LEVELGEN_ASSETS_DIR) + "/levels");
+    std::vector<std::string> errors;
+    std::vector<ShippedLevel> levels = ReadShipped(dir, errors);
+    if (a.flags.count("only")) {
+        const std::set<int> only = OnlyIds(a);
+        std::erase_if(levels,
+                      [&](const ShippedLevel& s) { return !only.count(s.level.GameModeInfo.LevelID_Index); });
+    }
+    for (const std::string& e : errors) std::cerr << e << "\n";
+    const std::vector<Pace>& paces = RopePaces();
+    const int jobs = int(levels.size() * paces.size());
+    std::vector<json> results = RunInWorkers(
+        jobs, a.Int("jobs", DefaultJobs()),
+        [&](int k) {
+            const ShippedLevel& s = levels[size_t(k) / paces.size()];
+            const Pace& pace = paces[size_t(k) % paces.size()];
+            json r = MeasureRopes(s.level, s.solution, pace).Json();
+            r["id"] = s.level.GameModeInfo.LevelID_Index;
+            r["name"] = s.level.name;
+            r["pace"] = pace.Text();
+            return r;
+        },
+        "ropes");
+    const char* keys[] = {"ropeRope", "ropeRopeAtRing", "selfRope",   "selfRopeAtRing", "rod",
+                          "ground",   "stretch",        "limitShare", "passThrough"};
+    std::map<std::string, json> worst;
+    int failed = 0, through = 0;
+    std::printf("%-14s %-60s %7s %7s %7s %7s %7s %7s %7s %7s %5s\n", "level", "pace", "rope", "@ring", "self",
+                "@ring", "rod", "ground", "stretch", "limit", "thru");
+    for (const json& r : results) {
+        if (!r.value("ok", false)) {
+            ++failed;
+            std::cerr << r.value("name", std::string()) << ": " << r.value("why", std::string()) << "\n";
+            continue;
+        }
+        auto v = [&](const char* k) { return r[k].value("value", 0.0); };
+        std::printf("%-14s %-60s %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.4f %7.4f %5d\n",
+                    r.value("name", std::string()).c_str(), r.value("pace", std::string()).c_str(),
+                    v("ropeRope"), v("ropeRopeAtRing"), v("selfRope"), v("selfRopeAtRing"), v("rod"),
+                    v("ground"), v("stretch"), v("limitShare"), r.value("passThroughs", 0));
+        through += r.value("passThroughs", 0);
+        for (const char* k : keys)
+            if (!worst.count(k) || v(k) > worst[k].value("value", 0.0)) {
+                worst[k] = r[k];
+                worst[k]["level"] = r.value("name", std::string());
+                worst[k]["pace"] = r.value("pace", std::string());
+            }
+    }
+    std::printf("\nworst of %zu runs (depths in particle radii, stretch as current / rest length):\n",
+                results.size());
+    for (const char* k : keys)
+        if (worst.count(k))
+            std::printf("  %-12s %8.4f  %s, %s, move %d at %.2f s: %s\n", k, worst[k].value("value", 0.0),
+                        worst[k].value("level", std::string()).c_str(),
+                        worst[k].value("pace", std::string()).c_str(), worst[k].value("move", -1),
+                        worst[k].value("time", 0.0), worst[k].value("what", std::string()).c_str());
+    std::printf("  strands through another: %d in all\n", through);
+    if (a.flags.count("json")) {
+        std::ofstream(a.Get("json", "ropes.json")) << json(results).dump(1) << "\n";
+    }
+    return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -745,6 +815,7 @@ int main(int argc, char** argv) {
     if (a.command == "shot") return Shot(a);
     if (a.command == "paces") return Paces(a);
     if (a.command == "rewrite") return Rewrite(a);
+    if (a.command == "ropes") return Ropes(a);
     std::cerr
         << "usage: levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...] [--attempts N] "
            "[--first-draw K] [--cap S] [--dry]\n"
@@ -753,6 +824,7 @@ int main(int argc, char** argv) {
            "       levelgen report [--levels DIR]\n"
            "       levelgen paces  --id ID [--levels DIR] [--frames N]\n"
            "       levelgen shot   --id ID --png FILE [--levels DIR] [--moves K]\n"
-           "       levelgen rewrite [--levels DIR] [--check]\n";
+           "       levelgen rewrite [--levels DIR] [--check]\n"
+           "       levelgen ropes  [--levels DIR] [--jobs N] [--only ID,ID...] [--json FILE]\n";
     return 2;
 }

@@ -102,6 +102,67 @@ TEST(RopeOnRod, WrapHoldsUnderGentlePullAndSlidesOffOverTheTop) {
     }
 }
 
+// A lifted end carried to and fro over the level scene at the speed of the game's flights (a tapped
+// end, about 2.7 units/s) and of a quick drag (7.5 units/s, a fifth of a metre a step): the distance
+// passes swing the rope far beyond where its particles were predicted to go, into rods they had no
+// contact with. No free particle may end a step in a rod (the first particles of an end, on the ring
+// round its rod, are left out).
+class LiftedEndOverRods : public ::testing::TestWithParam<float> {};
+
+TEST_P(LiftedEndOverRods, NoRopeEndsAStepInARod) {
+    const float speed = GetParam();
+    SolverSettings settings;
+    settings.selfCollision = true;
+    settings.lateColliderContacts = true;
+    Solver solver(settings);
+    const testing::LevelScene scene = testing::BuildLevelScene(solver);
+    testing::Run(solver, 50);
+    std::vector<glm::vec3> rods;
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) rods.push_back(testing::RodPosition(x, y));
+    const ActorId rope = scene.ropes[0];
+    const glm::vec3 start = scene.handles[0][0];
+    const glm::vec3 up{start.x, 0.45f, start.z};
+    float deepest = 0.0f;
+    int worstStep = -1;
+    float t = 0.0f, direction = 1.0f;
+    for (int step = 1; step <= 300; ++step) {
+        // Up first, then to and fro across the board along x, 1.4 either way.
+        t += direction * speed * 0.04f;
+        if (std::fabs(t) >= 1.4f) direction = -direction;
+        const glm::vec3 target =
+            step <= 5 ? glm::mix(start, up, float(step) / 5.0f) : up + glm::vec3(t, 0, 0);
+        solver.SetAttachmentTarget(rope, 0, target);
+        solver.Step(0.04f);
+        const auto x = solver.Positions();
+        for (ActorId actor : scene.ropes) {
+            const auto particles = solver.ActorParticles(actor);
+            const float segment = solver.RestLength(actor) / float(particles.size() - 1);
+            for (size_t k = 0; k < particles.size(); ++k) {
+                const int32_t i = particles[k];
+                if (solver.InvMasses()[size_t(i)] == 0.0f) continue;
+                bool ring = false;
+                for (size_t q = 0; q < particles.size(); ++q)
+                    if (solver.InvMasses()[size_t(particles[q])] == 0.0f &&
+                        float(q > k ? q - k : k - q) * segment < testing::kRodRadius + 2.0f * kR)
+                        ring = true;
+                if (ring) continue;
+                const glm::vec3 p = x[size_t(i)];
+                for (glm::vec3 base : rods) {
+                    if (p.y > testing::kRodTop + testing::kRodRadius) continue;
+                    const float depth = testing::kRodRadius + 0.5f * testing::kThickness -
+                                        std::hypot(p.x - base.x, p.z - base.z);
+                    if (p.y > base.y && depth > deepest) deepest = depth, worstStep = step;
+                }
+            }
+        }
+    }
+    EXPECT_LT(deepest, 0.25f * testing::kThickness) << "step " << worstStep;
+    EXPECT_TRUE(test::AllFinite(solver));
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, LiftedEndOverRods, ::testing::Values(2.7f, 7.5f));
+
 TEST(Ground, RopesRestOnItWithoutSinking) {
     Solver solver;
     testing::LevelScene scene = testing::BuildLevelScene(solver);
