@@ -348,6 +348,9 @@ tu::Engine& LevelView::engine() {
 void LevelView::Run(double seconds) {
     mImpl->session->engine->Advance(seconds);
 }
+bool LevelView::Tap(int rod) {
+    return mImpl->session->Tap(rod);
+}
 bool LevelView::Play(Move move, const Pace& pace) {
     return mImpl->session->PlayMoveAt(move, pace).empty();
 }

@@ -91,6 +91,8 @@ public:
     void Run(double seconds);
     // Taps the rods of a move and waits until the end has landed.
     bool Play(Move move, const Pace& pace = {});
+    // Queues one tap on a rod (applied by the next frames); false when it is not on screen.
+    bool Tap(int rod);
 
 private:
     struct Impl;

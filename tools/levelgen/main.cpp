@@ -3,7 +3,7 @@
 //   [--cap S] [--dry] levelgen verify [--levels DIR] [--jobs N] [--main-only] [--one-pace] levelgen search
 //   [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D] levelgen report [--levels DIR]
 //   levelgen paces  --id ID [--levels DIR]
-//   levelgen shot   --id ID --png FILE [--levels DIR] [--moves K]
+//   levelgen shot   --id ID --png FILE [--levels DIR] [--moves K] [--mid SECONDS] [--frames N]
 //   levelgen rewrite [--levels DIR] [--check]
 //   levelgen ropes  [--levels DIR] [--jobs N] [--only ID,ID...] [--json FILE]
 #include <unistd.h>
@@ -677,7 +677,10 @@ int Shot(const Args& a) {
             pace.hold = std::atof(a.Get("hold", "0").c_str());
             pace.gap = std::atof(a.Get("gap", "0").c_str());
             pace.drag = a.flags.count("drag") > 0;
-            return RenderLevel(s.level, s.solution, a.Int("moves", 0), png, pace) ? 0 : 1;
+            const double mid = a.flags.count("mid") ? std::atof(a.Get("mid", "0").c_str()) : -1.0;
+            return RenderLevel(s.level, s.solution, a.Int("moves", 0), png, pace, mid, a.Int("frames", 1))
+                       ? 0
+                       : 1;
         }
     std::cerr << "level id " << id << " is not in " << dir.string() << "\n";
     return 2;
@@ -823,7 +826,8 @@ int main(int argc, char** argv) {
            "       levelgen search [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D]\n"
            "       levelgen report [--levels DIR]\n"
            "       levelgen paces  --id ID [--levels DIR] [--frames N]\n"
-           "       levelgen shot   --id ID --png FILE [--levels DIR] [--moves K]\n"
+           "       levelgen shot   --id ID --png FILE [--levels DIR] [--moves K] [--mid SECONDS] [--frames "
+           "N]\n"
            "       levelgen rewrite [--levels DIR] [--check]\n"
            "       levelgen ropes  [--levels DIR] [--jobs N] [--only ID,ID...] [--json FILE]\n";
     return 2;
