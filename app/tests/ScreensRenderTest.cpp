@@ -16,6 +16,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "platform/net/ServerTime.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/render/Screenshot.h"
+#include "platform/render/TextAtlas.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -770,6 +772,35 @@ TEST_F(FirstSize, TopBarWordsAndCountsStayOnTheirChips) {
         EXPECT_EQ(spilled, 0) << "letters off the level chip";
         EXPECT_EQ(onCoin, 0) << "digits over the coin";
     }
+}
+
+// Every phrase of every shipped language draws whole in the face its script is set in: a sign the
+// face lacks (the Arabic face has no "+") shows as an empty box in the middle of a caption.
+TEST_F(FirstSize, EveryPhraseDrawsInItsFace) {
+    WriteLevel("Level1", OneRopeLevel(0));
+    Boot("coinx3");  // a window, so the atlas has its GL context
+    tu::render::TextAtlas atlas;
+    ASSERT_TRUE(atlas.Init("/usr/share/fonts/truetype/noto"));
+    int phrases = 0;
+    for (const auto& file : fs::directory_iterator(fs::path(TWISTUP_ASSETS_DIR) / "locale")) {
+        std::ifstream in(file.path());
+        const json table = json::parse(in, nullptr, false);
+        ASSERT_TRUE(table.is_object() && table.contains("phrases")) << file.path();
+        for (const auto& [key, phrase] : table["phrases"].items()) {
+            if (!phrase.is_string()) continue;
+            ++phrases;
+            // A placeholder ("{n}") is drawn as the number put in its place.
+            const std::string shown =
+                std::regex_replace(phrase.get<std::string>(), std::regex("\\{[a-z_]+\\}"), "12");
+            for (bool bold : {false, true}) {
+                const std::string missing = atlas.MissingCharacters(shown, {40, bold, false});
+                EXPECT_TRUE(missing.empty())
+                    << file.path().filename().string() << " " << key << " \"" << phrase.get<std::string>()
+                    << "\": no glyph for \"" << missing << "\"" << (bold ? " (bold)" : "");
+            }
+        }
+    }
+    EXPECT_GT(phrases, 500);
 }
 
 // Four ropes, each between two neighbouring rods of a row: each finishes with one move.

@@ -305,6 +305,20 @@ int TextAtlas::Measure(std::string_view text, const TextStyle& st) {
     return w;
 }
 
+std::string TextAtlas::MissingCharacters(std::string_view text, const TextStyle& st) {
+    TTF_Font* f = mImpl->Font(text, st);
+    std::string missing;
+    if (!f) return missing;
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        const uint32_t cp = NextCodepoint(text, i);
+        // Spaces and joiners have no ink of their own to miss.
+        if (cp <= 0x20 || cp == 0xA0 || (cp >= 0x200B && cp <= 0x200F)) continue;
+        if (!TTF_GlyphIsProvided32(f, cp)) missing.append(text.substr(start, i - start));
+    }
+    return missing;
+}
+
 int TextAtlas::LineSkip(const TextStyle& st) {
     TTF_Font* f = mImpl->Open(mImpl->FaceFor(Script::Latin, st), st.pixelSize);
     if (!f) f = mImpl->Open(Face::Sans, st.pixelSize);

@@ -45,6 +45,9 @@ public:
 
     // Width in pixels of `text` set on one line.
     int Measure(std::string_view text, const TextStyle& style);
+    // The characters of `text` that the face it is set in cannot draw (they show as empty boxes), in
+    // order; empty when every one draws or no face could be opened.
+    std::string MissingCharacters(std::string_view text, const TextStyle& style);
     // Distance between baselines, and the part of it above the baseline.
     int LineSkip(const TextStyle& style);
     // The shaped line in the text atlas, rasterised on first use.
