@@ -83,8 +83,11 @@ BENCHMARK(BM_LevelStep)
 
 // The first rope's first end lifted and dragged to and fro across the level at 2 units per second
 // while the others rest: contacts come and go and the dragged rope pushes the ones it crosses.
+// Argument 1: with the late collider contacts on (what re-testing the particles half-way costs).
 void BM_LevelStepDragging(benchmark::State& state) {
-    Shipped s = ShippedLevel();
+    SolverSettings settings = testing::GameSettings();
+    settings.lateColliderContacts = state.range(0) != 0;
+    Shipped s = ShippedLevel(settings);
     if (!Loaded(state, s)) return;
     const ActorId rope = s.level.ropes[0];
     const glm::vec3 start = s.level.handles[0][0] + glm::vec3(0.0f, 0.3f, 0.0f);
@@ -98,7 +101,12 @@ void BM_LevelStepDragging(benchmark::State& state) {
     Counters(state, *s.solver);
     state.SetLabel(s.level.name);
 }
-BENCHMARK(BM_LevelStepDragging)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LevelStepDragging)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // Every rope with bending stiffness 0.5: the price of the optional bending pass.
 void BM_LevelStepBending(benchmark::State& state) {
