@@ -23,10 +23,11 @@ constexpr float kSelfSkip = 1.5f;
 // Crossings are followed only while the two axes are this near (in contact distances): a strand
 // moves well under that in one step, so a strand that went through another is seen on both sides.
 constexpr float kCrossingReach = 3.0f;
-// Segments nearly parallel have no stable side; ends of segments are where a strand legitimately
-// slides from one segment of the other rope onto the next.
+// Segments nearly parallel have no stable side. A crossing counts while the lines' closest points lie
+// on both segments (a little beyond their ends, so a crossing at a particle is seen by the segments on
+// either side of it); a strand that slides past a segment's end onto the next one is followed there.
 constexpr float kMinSine = 0.25f;
-constexpr float kInterior = 0.1f;
+constexpr float kBeyondEnd = 0.05f;
 
 struct Run {
     int32_t first, count;
@@ -34,21 +35,17 @@ struct Run {
     int index;  // actor number in particle order
 };
 
-// Closest points of segments p0p1 and q0q1 (parameters s, t in [0, 1]).
-void Closest(glm::vec3 p0, glm::vec3 p1, glm::vec3 q0, glm::vec3 q1, float& s, float& t) {
+// Closest points of the lines through p0p1 and q0q1, as parameters along each segment; false when
+// the segments are too near parallel to have a stable side.
+bool LineClosest(glm::vec3 p0, glm::vec3 p1, glm::vec3 q0, glm::vec3 q1, float& s, float& t) {
     const glm::vec3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
     const float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
     const float c = glm::dot(d1, r), b = glm::dot(d1, d2);
-    const float denom = a * e - b * b;
-    s = denom > 1e-12f ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
-    t = e > 1e-12f ? (b * s + f) / e : 0.0f;
-    if (t < 0.0f) {
-        t = 0.0f;
-        s = a > 1e-12f ? std::clamp(-c / a, 0.0f, 1.0f) : 0.0f;
-    } else if (t > 1.0f) {
-        t = 1.0f;
-        s = a > 1e-12f ? std::clamp((b - c) / a, 0.0f, 1.0f) : 0.0f;
-    }
+    const float denom = a * e - b * b;  // |d1 x d2|^2
+    if (denom < kMinSine * kMinSine * a * e || denom <= 0.0f) return false;
+    s = (b * f - c * e) / denom;
+    t = (a * f - b * c) / denom;
+    return true;
 }
 
 void Keep(Worst& w, float value, int move, double time, const std::string& what) {
@@ -172,6 +169,7 @@ void RopeMeter::Measure(const phys::Solver& solver, const std::vector<phys::Coll
         for (const Run& B : runs) {
             if (B.index < A.index) continue;
             const bool self = A.index == B.index;
+            bool through = false;
             for (int32_t i = A.first; i + 1 < A.first + A.count; ++i)
                 for (int32_t j = self ? i + 4 : B.first; j + 1 < B.first + B.count; ++j) {
                     const float touch = r[size_t(i)] + r[size_t(j)];
@@ -181,16 +179,15 @@ void RopeMeter::Measure(const phys::Solver& solver, const std::vector<phys::Coll
                     const glm::vec3 m = 0.5f * (q0 + q1) - 0.5f * (p0 + p1);
                     if (glm::dot(m, m) > reach * reach) continue;
                     float s, t;
-                    Closest(p0, p1, q0, q1, s, t);
-                    if (s < kInterior || s > 1 - kInterior || t < kInterior || t > 1 - kInterior) continue;
-                    const glm::vec3 gap = (q0 + t * (q1 - q0)) - (p0 + s * (p1 - p0));
+                    if (!LineClosest(p0, p1, q0, q1, s, t)) continue;
+                    if (s < -kBeyondEnd || s > 1 + kBeyondEnd || t < -kBeyondEnd || t > 1 + kBeyondEnd)
+                        continue;
+                    const glm::vec3 u = p1 - p0, v = q1 - q0;
+                    const glm::vec3 gap = (q0 + t * v) - (p0 + s * u);
                     const float dist = glm::length(gap);
                     if (dist > kCrossingReach * touch) continue;
-                    const glm::vec3 u = p1 - p0, v = q1 - q0;
                     const glm::vec3 n = glm::cross(u, v);
-                    const float nl = glm::length(n);
-                    if (nl < kMinSine * glm::length(u) * glm::length(v)) continue;
-                    const float side = glm::dot(n, gap) / nl;
+                    const float side = glm::dot(n, gap) / glm::length(n);
                     // Axes too close to tell a side: keep the side of the step before.
                     if (std::abs(side) < 1e-5f) continue;
                     const uint64_t key = (uint64_t(uint32_t(i)) << 32) | uint32_t(j);
@@ -200,7 +197,10 @@ void RopeMeter::Measure(const phys::Solver& solver, const std::vector<phys::Coll
                                                [](const Crossing& c, uint64_t k) { return c.key < k; });
                     if (it != mLast.end() && it->key == key && it->side != now && !atRing(i) && !atRing(j) &&
                         !atRing(i + 1) && !atRing(j + 1)) {
-                        ++f.passThroughs;
+                        // A crossing at a particle is seen by the segments on both sides of it: one
+                        // strand through another counts once a step for the pair of ropes.
+                        if (!through) ++f.passThroughs;
+                        through = true;
                         // The nearer the axes are afterwards, the less it looks like a strand that
                         // slipped round a bend; the deepest is the one to look at.
                         const float depth = (touch - dist) / (0.5f * touch);
