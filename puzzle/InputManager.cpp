@@ -71,7 +71,12 @@ void InputManager::Update() {
         sMouse0KeyState = KeyState::Up;
     else
         sMouse0KeyState = KeyState::None;
-    if (sMouse0KeyState == KeyState::Down) TryToAdd(false);
+    if (sMouse0KeyState == KeyState::Down) {
+        mLetGoOver = nullptr;
+        TryToAdd(false);
+    } else if (sMouse0KeyState == KeyState::Up) {
+        mLetGoOver = RodUnderPointer();
+    }
 }
 
 std::optional<InputManager::PointerHit> InputManager::CastPointer(uint32_t layerMask) const {
@@ -136,6 +141,13 @@ void InputManager::QueueReleaseTarget(const Rod* from) {
     if (!sRodQueue.empty()) return;  // a target was tapped already
     Rod* rod = RodUnderPointer();
     if (!rod || rod == from) return;
+    sRodQueue.emplace_back(rod);
+}
+
+void InputManager::QueueLetGoTarget(const Rod* from) {
+    if (!sRodQueue.empty()) return;  // a target was tapped already
+    Rod* rod = mLetGoOver.get();
+    if (!rod || rod == from || !rod->gameObject().activeInHierarchy()) return;
     sRodQueue.emplace_back(rod);
 }
 

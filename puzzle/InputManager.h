@@ -41,6 +41,9 @@ public:
     // A finger released over a rod other than `from` while the end is still rising names that rod
     // as the target, as a tap on it would; a release anywhere else queues nothing and shows no ripple.
     void QueueReleaseTarget(const Rod* from);
+    // The same for a finger that let go before the end began to rise (while the last move landed):
+    // the rod it let go over, not the one the pointer (a mouse) may hover over since.
+    void QueueLetGoTarget(const Rod* from);
     // Removes and returns the oldest queued rod (none when the queue is empty or the rod is gone).
     static Rod* GetRodFromQueue();
     static void ResetQueue() { sRodQueue.clear(); }
@@ -69,6 +72,7 @@ protected:
     void Update() override;
 
 private:
+    tu::Ref<Rod> mLetGoOver;  // the rod under the finger where it last let go; none over the floor
     static inline KeyState sMouse0KeyState = KeyState::None;
     static inline std::vector<tu::Ref<Rod>> sRodQueue;
     static inline InputManager* sMain = nullptr;

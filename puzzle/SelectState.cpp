@@ -49,7 +49,7 @@ void SelectState::Update() {
         mSelectedRod = rod;
         if (c.haptics) c.haptics->PlayActionMaded();
         c.controller->MoveData = c.controller->MoveY(path, true);
-        if (letGoEarly && c.input) c.input->QueueReleaseTarget(rod);
+        if (letGoEarly && c.input) c.input->QueueLetGoTarget(rod);
         return;
     }
     if (InputManager::Mouse0KeyState() == KeyState::Up) {

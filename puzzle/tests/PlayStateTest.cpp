@@ -178,6 +178,23 @@ INSTANTIATE_TEST_SUITE_P(Landing, NextMoveFixture,
                                            NextMoveCase{"DropThenAQuickDrag", true, 10, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A tap made while the last move lands lifts its end once the move is in; a mouse that has since
+// wandered over another rod (hovering, not pressed) does not make that rod the target: the end waits.
+TEST_F(PlayFixture, AMouseHoveringOverARodAfterAnEarlyTapDoesNotAimTheEnd) {
+    s.Tap(*rods[0]);
+    Frames(40);
+    ASSERT_EQ(Current(), "TargetingState");
+    s.Tap(*rods[2]);
+    Frames(20);
+    ASSERT_NE(Current(), "SelectState");
+    s.Tap(*rods[0]);
+    tu::Pointer::Main().Queue(tu::Pointer::Phase::Move, s.RodPoint(*rods[1]));
+    for (int f = 0; f < 240; ++f) Frames(1);
+    EXPECT_EQ(Current(), "TargetingState") << "the end did not wait for its target";
+    EXPECT_EQ(s.gm->Handle_Move, 1);
+    EXPECT_FALSE(ropes[0]->IsFinished());
+}
+
 // A quick drag: pressed on rod 0, slid and released before the end is up. Released over another rod,
 // that rod is the target, as if it had been tapped; over the rod it came from or over the floor, the end
 // waits in the air for a tapped target.
