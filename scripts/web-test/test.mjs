@@ -1,7 +1,8 @@
 // The browser build in Debian's Chromium, headless, in a 390 x 844 phone viewport with touch: the page
 // loads and draws its first frame, the first touch starts the sound, two touch taps pass the first
-// level, a reload keeps the passed level, the canvas follows a rotation and a dense screen; two mouse
-// clicks pass the first level in a desktop browser; the download keeps to its sizes. Run by
+// level, a reload keeps the passed level, the canvas follows a rotation and a dense screen, a second tab
+// waits for the first to close and starts on its save; two mouse clicks pass the first level in a
+// desktop browser; the download keeps to its sizes. Run by
 // scripts/test-web, which builds the game, serves it and passes its address and folder:
 //   node test.mjs URL ARTIFACT_DIR APP_DIR
 // Prints the start time, the frame rate of the first level and the download size, then
@@ -23,10 +24,11 @@ mkdirSync(artifacts, { recursive: true });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const results = [];
 async function check(name, fn) {
+  const t0 = Date.now();
   try {
     await fn();
     results.push([name, true]);
-    console.log(`ok   ${name}`);
+    console.log(`ok   ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
   } catch (e) {
     results.push([name, false]);
     console.log(`FAIL ${name}: ${e && e.stack ? e.stack : e}`);
@@ -204,8 +206,39 @@ await check("the canvas draws at the phone's pixel density", async () => {
     `rod 0 moved on the page: ${JSON.stringify(before)} -> ${JSON.stringify(after)}`);
 });
 
-// The phone is done: its page stops drawing, so the desktop one has the machine to itself.
-await page.close();
+// A second tab of the game on the same phone: each would keep its own copy of the save and write it over
+// the other's. It says the game is open elsewhere and waits; closing the first tab (the phone is done
+// with it: it stops drawing, so the pages after it have the machine to themselves) starts it, on the
+// save the first one left.
+await check("a second tab waits for the first to close, then starts on its save", async () => {
+  const second = await browser.newPage();
+  second.on("console", (m) => log.push("second tab: " + m.text()));
+  try {
+    await second.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+    await second.goto(url);
+    await second.waitForFunction(
+      () => document.getElementById("loading").classList.contains("busy") || window.twistupReadyAt, { timeout: 30000 });
+    // Long enough for a tab that was going to start anyway to have started (the first took startMs).
+    await sleep(1000);
+    const waiting = await second.evaluate(() => ({
+      started: window.twistupReadyAt !== undefined,
+      shown: getComputedStyle(document.getElementById("busy")).display !== "none",
+      text: document.getElementById("busy").innerText,
+    }));
+    expect(!waiting.started, "the second tab started with the first one open");
+    expect(waiting.shown && /another tab/.test(waiting.text), `the second tab does not say why: ${JSON.stringify(waiting)}`);
+    await second.screenshot({ path: join(artifacts, "web-second-tab.png") });
+    await page.close();
+    await second.waitForFunction(() => window.twistupReadyAt, { timeout: 60000 });
+    await sleep(300);
+    const s = await cmdOn(second)({ cmd: "state" });
+    expect(s.lastLevel === 1 && s.currentLevel === 1,
+      `the second tab lost the passed level: ${JSON.stringify({ c: s.currentLevel, l: s.lastLevel })}`);
+  } finally {
+    if (!page.isClosed()) await page.close();
+    await second.close();
+  }
+});
 
 // A desktop browser: no touch screen, the mouse is the same pointer. A context of its own is a first
 // visit (nothing saved).
