@@ -105,7 +105,7 @@ GameObject& BuildGiftScreen(Scene& scene, GameObject& canvas, GameObject& templa
     tu::Button& equip = ActionButton(scene, "EquipAndContinueButton", panel, {600, 170}, "EQUIP", kGreen);
     Place(equip.gameObject(), {0.5f, 0.0f}, {0, 420}, {600, 170});
     equip.onClick.AddListener([&gift] { gift.EquipAndContinue(); });
-    tu::Button& decline = QuietButton(scene, "LoseItButton", panel, "No, thanks");
+    tu::Button& decline = QuietButton(scene, "LoseItButton", panel, "No thanks");
     Place(decline.gameObject(), {0.5f, 0.0f}, {0, 240}, {500, kMinTap});
     if (tu::Text* t = decline.gameObject().GetComponentInChildren<tu::Text>(true)) t->color = kWhite;
     decline.onClick.AddListener([&gift] { gift.LoseItOnClick(); });
