@@ -63,6 +63,14 @@ protected:
         AppDriver::Boot(o);
     }
 
+    // The shipped levels on a fresh profile whose next level is `level` (counted from 1).
+    void BootShippedAt(int level) {
+        Shutdown();
+        fs::remove_all(root / "profile");
+        apptest::WritePreferences(root / "profile", {{"LastLevel", level - 1}});
+        Boot(TWISTUP_ASSETS_DIR);
+    }
+
     void Tap(int rod) {
         TapRod(rod);
         Advance(0.1);
@@ -214,13 +222,7 @@ TEST_F(GameScenario, AWoundLevelIsNotPassedWhileTangledAndItsSolutionPassesIt) {
 TEST_F(GameScenario, EveryRopeOfTheFirstLevelsStartsOnScreen) {
     for (int level = 1; level <= 40; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
-        Shutdown();
-        fs::remove_all(root / "profile");
-        fs::create_directories(root / "profile");
-        std::ofstream(root / "profile" / "preferences.json") << R"({"format": 1, "ints": {"LastLevel": )" +
-                                                                    std::to_string(level - 1) +
-                                                                    R"(}, "floats": {}, "strings": {}})";
-        Boot(TWISTUP_ASSETS_DIR);
+        BootShippedAt(level);
         Advance(1.0);
         if (State()["state"] == "TapToStartState") Click("TapToStartButton");
         Advance(1.5);  // the camera glides from the menu's viewpoint to the level's
@@ -249,13 +251,7 @@ TEST_F(GameScenario, TheMenuShowsEveryRodBelowTheLevelProgressStrip) {
     int withStrip = 0;
     for (int level = 2; level <= 30; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
-        Shutdown();
-        fs::remove_all(root / "profile");
-        fs::create_directories(root / "profile");
-        std::ofstream(root / "profile" / "preferences.json") << R"({"format": 1, "ints": {"LastLevel": )" +
-                                                                    std::to_string(level - 1) +
-                                                                    R"(}, "floats": {}, "strings": {}})";
-        Boot(TWISTUP_ASSETS_DIR);
+        BootShippedAt(level);
         Advance(1.5);  // the camera eases to the menu's viewpoint
         ASSERT_EQ(State()["state"], "TapToStartState");
         tu::GameObject* strip = nullptr;
