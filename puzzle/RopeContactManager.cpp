@@ -45,6 +45,9 @@ void RopeContactManager::OnCreate() {
         s.collisionRelaxation = 2.0f;
         // A rope never passes through itself: the shipped tangles are settled with this on.
         s.selfCollision = true;
+        // A rope the distance passes swing into a rod it had no contact with is pushed out half-way
+        // through the step instead of cutting through it.
+        s.lateColliderContacts = true;
         Solver->ApplySettings(s);
     }
     // The templates decide the limit of every rope copied from them.

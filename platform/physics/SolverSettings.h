@@ -43,8 +43,8 @@ struct SolverSettings {
     // Half-way through a substep's iterations, free particles that the distance passes carried near a
     // collider they had no contact with get one (see Solver::AddLateColliderRows). Without it a rope
     // swung by a fast end or pulled tight round a rod can end a step inside the rod or cut through it.
-    // Off until the shipped levels are rebuilt with it: 28 of the 288 stored solutions pass only
-    // because a rope goes through a rod on the way.
+    // Off by default; the game turns it on (RopeContactManager, testing::GameSettings), and the stored
+    // solutions are proven with it.
     bool lateColliderContacts = false;
     // Compliance of the chain solve (inverse stiffness per unit impulse). Keeps the system regular
     // when a rope is pulled straight between fixed ends; larger values make ropes visibly elastic.

@@ -251,7 +251,7 @@ SearchResult FindShortest(const LoadedLevel& level, int upper, const SearchOptio
     s.AdvanceUntil([] { return false; }, options.pace.gap);
     const std::vector<int> names = s.RodNames();
     Search search{options, start + options.capSeconds};
-    for (int limit = std::max(1, out.ruleBound); limit <= top; ++limit) {
+    for (int limit = std::max({1, out.ruleBound, options.minDepth}); limit <= top; ++limit) {
         search.limit = limit;
         search.visited.assign(size_t(limit + 1), {});
         std::vector<Move> prefix;

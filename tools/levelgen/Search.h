@@ -24,6 +24,7 @@ struct SearchOptions {
     double capSeconds = 120;  // per level, wall clock
     Pace pace = kSearchPace;  // how each move is played
     size_t keep = 8;          // passing sequences of the shortest length to hand back
+    int minDepth = 0;         // no shorter sequence is tried (to look past lengths whose answers failed)
     int attempts = 8;         // levelgen build: draws settled and proven in the game at most
     int firstDraw = 0;        // levelgen build: the first scramble drawn (to look past draws known to fail)
     std::filesystem::path keepFailed;  // levelgen build: where a draw that failed is written, if set

@@ -1,7 +1,8 @@
 // levelgen: turns level recipes into finished, proven levels, and proves the shipped set.
 //   levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...] [--attempts N] [--first-draw K]
 //   [--cap S] [--dry] levelgen verify [--levels DIR] [--jobs N] [--main-only] [--one-pace] levelgen search
-//   [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D] levelgen report [--levels DIR]
+//   [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D] [--keep N] levelgen report
+//   [--levels DIR]
 //   levelgen paces  --id ID [--levels DIR]
 //   levelgen shot   --id ID --png FILE [--levels DIR] [--moves K] [--mid SECONDS] [--frames N]
 //   levelgen rewrite [--levels DIR] [--check]
@@ -252,43 +253,73 @@ json SearchOne(const ShippedLevel& s, const SearchOptions& options, const fs::pa
     json r = {{"id", id}, {"name", s.level.name}, {"ok", false}};
     const ProofResult stored = Prove(s.level, s.solution, options.pace);
     r["startTangles"] = PairsJson(stored.startTangles);
-    if (!stored.passed) {
-        WriteTwin(dir, s);
-        r["why"] = "the stored solution does not pass: " + stored.why;
-        return r;
-    }
-    const SearchResult found = FindShortest(s.level, int(s.solution.size()), options);
+    // A stored solution the physics no longer lets pass is replaced by the shortest that does, of
+    // any length up to the search depth.
+    const std::string storedFault = stored.passed ? PaceFault(s.level, s.solution) : stored.why;
+    const bool storedOk = storedFault.empty();
+    const int upper = storedOk ? int(s.solution.size()) : options.maxDepth + 1;
+    SearchResult found = FindShortest(s.level, upper, options);
     if (!found.why.empty()) {
         r["why"] = found.why;
         return r;
     }
+    if (!storedOk && found.found.empty()) {
+        WriteTwin(dir, s);
+        r["why"] = "the stored solution does not pass (" + storedFault + ") and the search found none" +
+                   (found.timedOut ? " before its cap" : "");
+        return r;
+    }
+    const int shortest = found.shortest;  // at the search's pace, whether or not it is shipped
+    const int exhaustiveDepth = found.exhaustiveDepth;
     ShippedLevel ship = s;
     std::string kept;
-    for (const std::vector<Move>& candidate : found.found) {
-        ShippedLevel c = s;
-        c.solution = candidate;
-        if (std::string bad = PaceFault(c.level, c.solution); !bad.empty()) {
-            kept = bad;
-            continue;
+    SearchOptions deeper = options;
+    for (;;) {
+        for (const std::vector<Move>& candidate : found.found) {
+            ShippedLevel c = s;
+            c.solution = candidate;
+            if (std::string bad = PaceFault(c.level, c.solution); !bad.empty()) {
+                kept = bad;
+                continue;
+            }
+            const KnotProof knots = ProveLevelKnots(c);
+            std::string bad = knots.why;
+            if (bad.empty()) bad = CheckTutorial(c, Prove(c.level, c.solution), knots);
+            if (!bad.empty()) {
+                kept = bad;
+                continue;
+            }
+            ship = c;
+            kept.clear();
+            break;
         }
-        const KnotProof knots = ProveLevelKnots(c);
-        std::string bad = knots.why;
-        if (bad.empty()) bad = CheckTutorial(c, Prove(c.level, c.solution), knots);
-        if (!bad.empty()) {
-            kept = bad;
-            continue;
-        }
-        ship = c;
-        kept.clear();
-        break;
+        // Without a sound stored solution to fall back on, the next length is searched when every
+        // answer of this one depends on the pace or breaks a rule.
+        if (storedOk || !(ship.solution == s.solution) || found.shortest < 0 ||
+            found.shortest >= options.maxDepth)
+            break;
+        deeper.minDepth = found.shortest + 1;
+        SearchResult next = FindShortest(s.level, upper, deeper);
+        if (!next.why.empty() || next.found.empty()) break;
+        next.played += found.played;
+        next.merged += found.merged;
+        next.replayed += found.replayed;
+        next.seconds += found.seconds;
+        found = std::move(next);
+    }
+    if (!storedOk && ship.solution == s.solution) {
+        WriteTwin(dir, s);
+        r["why"] = "the stored solution does not pass (" + storedFault +
+                   ") and no sequence found keeps to the rules (" + kept + ")";
+        return r;
     }
     if (!(ship.solution == s.solution)) WriteSnapshot(s.file, ship.level, ship.solution, ship.knots);
     WriteTwin(dir, ship);
     r["ok"] = true;
     r["ruleBound"] = found.ruleBound;
-    r["shortestMoves"] = found.shortest >= 0 ? found.shortest : int(s.solution.size());
-    r["exhaustiveDepth"] = found.exhaustiveDepth;
-    r["exhaustive"] = found.exhaustiveDepth >= r["shortestMoves"].get<int>() - 1;
+    r["shortestMoves"] = shortest >= 0 ? shortest : int(s.solution.size());
+    r["exhaustiveDepth"] = exhaustiveDepth;
+    r["exhaustive"] = exhaustiveDepth >= r["shortestMoves"].get<int>() - 1;
     r["searchTimedOut"] = found.timedOut;
     r["searchPlayed"] = found.played;
     r["searchMerged"] = found.merged;
@@ -297,7 +328,7 @@ json SearchOne(const ShippedLevel& s, const SearchOptions& options, const fs::pa
     r["storedMoves"] = ship.solution.size();
     r["solution"] = MovesJson(ship.solution);
     r["solutionMoves"] = ship.solution.size();
-    if (found.shortest >= 0 && ship.solution.size() > size_t(found.shortest))
+    if (shortest >= 0 && ship.solution.size() > size_t(shortest))
         r["shorterNotShipped"] = kept.empty() ? "no candidate kept to the rules" : kept;
     return r;
 }
@@ -315,6 +346,7 @@ int SearchCmd(const Args& a) {
     SearchOptions options;
     options.capSeconds = std::atof(a.Get("cap", "120").c_str());
     options.maxDepth = a.Int("depth", options.maxDepth);
+    options.keep = size_t(std::max(1, a.Int("keep", int(options.keep))));
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<json> results = RunInWorkers(
         int(levels.size()), a.Int("jobs", DefaultJobs()),
@@ -823,7 +855,8 @@ int main(int argc, char** argv) {
         << "usage: levelgen build  [--recipes FILE] [--out DIR] [--jobs N] [--only ID,ID...] [--attempts N] "
            "[--first-draw K] [--cap S] [--dry]\n"
            "       levelgen verify [--levels DIR] [--jobs N] [--main-only] [--one-pace]\n"
-           "       levelgen search [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D]\n"
+           "       levelgen search [--levels DIR] [--jobs N] [--only ID,ID...] [--cap SECONDS] [--depth D] "
+           "[--keep N]\n"
            "       levelgen report [--levels DIR]\n"
            "       levelgen paces  --id ID [--levels DIR] [--frames N]\n"
            "       levelgen shot   --id ID --png FILE [--levels DIR] [--moves K] [--mid SECONDS] [--frames "

@@ -66,6 +66,7 @@ SolverSettings GameSettings() {
     s.collisionIterations = 30;
     s.collisionRelaxation = 2.0f;
     s.selfCollision = true;
+    s.lateColliderContacts = true;
     return s;
 }
 

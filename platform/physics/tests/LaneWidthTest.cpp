@@ -97,7 +97,7 @@ uint64_t GoldenRun(LaneWidth width) {
 }
 
 TEST(Determinism, GoldenHashOfTheSwingingLevelSceneAtEveryWidth) {
-    for (LaneWidth w : Widths()) EXPECT_EQ(GoldenRun(w), 17522079783628966473ull) << int(w) << " lanes";
+    for (LaneWidth w : Widths()) EXPECT_EQ(GoldenRun(w), 13264083679114922619ull) << int(w) << " lanes";
 }
 
 }  // namespace
