@@ -333,16 +333,32 @@ json SearchOne(const ShippedLevel& s, const SearchOptions& options, const fs::pa
     return r;
 }
 
-int SearchCmd(const Args& a) {
-    const fs::path dir = a.Get("levels", std::string(LEVELGEN_ASSETS_DIR) + "/levels");
+// The main levels of --levels (the shipped ones by default), only those of --only when it is given;
+// files that cannot be read are named on standard error and counted.
+struct LevelsToRun {
+    fs::path dir;
+    std::vector<ShippedLevel> levels;
+    size_t unreadable = 0;
+};
+LevelsToRun ShippedLevelsToRun(const Args& a) {
+    LevelsToRun run;
+    run.dir = a.Get("levels", std::string(LEVELGEN_ASSETS_DIR) + "/levels");
     std::vector<std::string> errors;
-    std::vector<ShippedLevel> levels = ReadShipped(dir, errors);
+    run.levels = ReadShipped(run.dir, errors);
     if (a.flags.count("only")) {
         const std::set<int> only = OnlyIds(a);
-        std::erase_if(levels,
+        std::erase_if(run.levels,
                       [&](const ShippedLevel& s) { return !only.count(s.level.GameModeInfo.LevelID_Index); });
     }
     for (const std::string& e : errors) std::cerr << e << "\n";
+    run.unreadable = errors.size();
+    return run;
+}
+
+int SearchCmd(const Args& a) {
+    const LevelsToRun run = ShippedLevelsToRun(a);
+    const fs::path& dir = run.dir;
+    const std::vector<ShippedLevel>& levels = run.levels;
     SearchOptions options;
     options.capSeconds = std::atof(a.Get("cap", "120").c_str());
     options.maxDepth = a.Int("depth", options.maxDepth);
@@ -361,7 +377,7 @@ int SearchCmd(const Args& a) {
     std::printf("%zu levels searched in %.0f s with %d jobs, %d failed\n", levels.size(),
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
                 a.Int("jobs", DefaultJobs()), failed);
-    return failed || !errors.empty() ? 1 : 0;
+    return failed || run.unreadable ? 1 : 0;
 }
 
 // Fewest moves the band of an order position asks for; 0 for the tutorials, which stand outside.
@@ -763,15 +779,8 @@ int Rewrite(const Args& a) {
 // most stretched rope and the strands that went through another. One line per level and the worst
 // of the set; --json writes every figure.
 int Ropes(const Args& a) {
-    const fs::path dir = a.Get("levels", std::string(LEVELGEN_ASSETS_DIR) + "/levels");
-    std::vector<std::string> errors;
-    std::vector<ShippedLevel> levels = ReadShipped(dir, errors);
-    if (a.flags.count("only")) {
-        const std::set<int> only = OnlyIds(a);
-        std::erase_if(levels,
-                      [&](const ShippedLevel& s) { return !only.count(s.level.GameModeInfo.LevelID_Index); });
-    }
-    for (const std::string& e : errors) std::cerr << e << "\n";
+    const LevelsToRun run = ShippedLevelsToRun(a);
+    const std::vector<ShippedLevel>& levels = run.levels;
     const std::vector<Pace>& paces = RopePaces();
     const int jobs = int(levels.size() * paces.size());
     std::vector<json> results = RunInWorkers(
