@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/OffscreenWindow.h"
 #include "platform/core/Scene.h"
 #include "platform/graphics/Renderers.h"
 #include "platform/physics/testing/LevelScene.h"
@@ -61,12 +62,8 @@ BENCHMARK(BM_BuildAllRopeMeshes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // A whole frame of the level in play under the level-complete panel, finished on the GPU (glFinish),
 // at 540 × 960: on CI and this machine that is Mesa's software rasteriser through the offscreen driver.
 void BM_FrameAt540x960(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Window window;
-    if (!window.Open({540, 960, "bench", false})) {
-        state.SkipWithError("no GL window");
-        return;
-    }
+    if (!bench::OpenOffscreenWindow(window, state)) return;
     {
         render::Renderer renderer;
         render::Renderer::Settings settings;

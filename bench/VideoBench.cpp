@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "bench/Budget.h"
+#include "bench/OffscreenWindow.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Renderer.h"
 #include "platform/runtime/Engine.h"
@@ -92,12 +93,8 @@ BENCHMARK(BM_NewPictureOnMainThread)->Unit(benchmark::kMicrosecond)->Iterations(
 // A UI frame at 540 x 960 holding the 240 x 240 picture, finished on the GPU: /1 with a new picture
 // every frame (uploaded), /0 with the same one (not uploaded). The difference is the upload.
 void BM_PictureUpload(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Window window;
-    if (!window.Open({540, 960, "bench", false})) {
-        state.SkipWithError("no GL window");
-        return;
-    }
+    if (!bench::OpenOffscreenWindow(window, state)) return;
     {
         render::Renderer renderer;
         renderer.Init();
